@@ -1,0 +1,114 @@
+#include "BirthdayRecord.h"
+
+#include "Cp1252.h"
+
+#include <QList>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kDayOffset = 60;
+constexpr int kMonthOffset = 68;
+constexpr int kYearOffset = 76;
+constexpr int kHomePhoneOffset = 84;
+constexpr int kBusinessPhoneOffset = 99;
+constexpr int kEmailOffset = 114;
+
+void putText(char* out, const QString& text, int width)
+{
+    QByteArray bytes = cp1252::fromUnicode(text);
+    bytes.resize(qMin<qsizetype>(bytes.size(), width));
+    std::memset(out, ' ', static_cast<size_t>(width));
+    std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void putDouble(char* out, double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    qToLittleEndian(bits, out);
+}
+
+QString getText(const char* in, int width)
+{
+    return cp1252::toUnicode(QByteArrayView(in, width));
+}
+
+double getDouble(const char* in)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(in);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+QString FitField(const QString& text, int width)
+{
+    // Count characters, not UTF-16 units, so a character outside the BMP takes
+    // one place as it does in the file (where it is stored as '?').
+    const QList<uint> ucs4 = text.toUcs4();
+    if (ucs4.size() == width)
+        return text;
+    if (ucs4.size() > width)
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), width);
+    return text + QString(width - ucs4.size(), u' ');
+}
+
+BirthdayRecord BirthdayRecord::fitted() const
+{
+    BirthdayRecord r = *this;
+    r.FirstName = FitField(FirstName, FirstNameWidth);
+    r.LastName = FitField(LastName, LastNameWidth);
+    r.HomePhone = FitField(HomePhone, HomePhoneWidth);
+    r.BusinessPhone = FitField(BusinessPhone, BusinessPhoneWidth);
+    r.Email = FitField(Email, EmailWidth);
+    return r;
+}
+
+QByteArray BirthdayRecord::encode() const
+{
+    QByteArray out(RecordLength, ' ');
+    char* p = out.data();
+    putText(p, FirstName, FirstNameWidth);
+    putText(p + FirstNameWidth, LastName, LastNameWidth);
+    putDouble(p + kDayOffset, Day);
+    putDouble(p + kMonthOffset, Month);
+    putDouble(p + kYearOffset, Year);
+    putText(p + kHomePhoneOffset, HomePhone, HomePhoneWidth);
+    putText(p + kBusinessPhoneOffset, BusinessPhone, BusinessPhoneWidth);
+    putText(p + kEmailOffset, Email, EmailWidth);
+    return out;
+}
+
+BirthdayRecord BirthdayRecord::decode(QByteArrayView bytes)
+{
+    // A short buffer (a file cut since it was counted) reads as blanks and zeros.
+    char buf[RecordLength];
+    std::memset(buf, ' ', sizeof buf);
+    std::memset(buf + kDayOffset, 0, 24);
+    std::memcpy(buf, bytes.data(), static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
+
+    BirthdayRecord r;
+    r.FirstName = getText(buf, FirstNameWidth);
+    r.LastName = getText(buf + FirstNameWidth, LastNameWidth);
+    r.Day = getDouble(buf + kDayOffset);
+    r.Month = getDouble(buf + kMonthOffset);
+    r.Year = getDouble(buf + kYearOffset);
+    r.HomePhone = getText(buf + kHomePhoneOffset, HomePhoneWidth);
+    r.BusinessPhone = getText(buf + kBusinessPhoneOffset, BusinessPhoneWidth);
+    r.Email = getText(buf + kEmailOffset, EmailWidth);
+    return r;
+}
+
+bool operator==(const BirthdayRecord& a, const BirthdayRecord& b)
+{
+    const BirthdayRecord x = a.fitted();
+    const BirthdayRecord y = b.fitted();
+    return x.FirstName == y.FirstName && x.LastName == y.LastName && x.Day == y.Day &&
+           x.Month == y.Month && x.Year == y.Year && x.HomePhone == y.HomePhone &&
+           x.BusinessPhone == y.BusinessPhone && x.Email == y.Email;
+}

@@ -1,0 +1,115 @@
+#include "RecordStore.h"
+
+#include <limits>
+
+RecordStore::RecordStore(FileCalls& calls) : m_calls(calls) {}
+
+RecordStore::~RecordStore()
+{
+    CloseAllFiles();
+}
+
+qint16 RecordStore::AvailableFileNumber() const
+{
+    for (qint16 n = 1; n <= MaxFileNumber; ++n) {
+        if (!isOpen(n))
+            return n;
+    }
+    return 0;
+}
+
+const RecordStore::OpenFile* RecordStore::find(qint16 number) const
+{
+    const auto it = m_files.find(number);
+    return it == m_files.end() ? nullptr : &it->second;
+}
+
+FileCalls::Handle RecordStore::handle(qint16 number) const
+{
+    const OpenFile* f = find(number);
+    return f ? f->handle : -1;
+}
+
+FileErrorCode RecordStore::OpenRecordFile(const QString& name, qint16 number, qint16 recordLength,
+                                          FileCalls::Access access)
+{
+    if (number < 1 || number > MaxFileNumber || recordLength < 1)
+        return FileError::BadFileNameOrNumber;
+    if (isOpen(number))
+        return FileError::AlreadyOpen;
+    FileCalls::Handle h;
+    if (const FileErrorCode e = m_calls.open(name, access, h))
+        return e;
+    m_files.emplace(number, OpenFile{h, recordLength});
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::RecordFileLength(qint16 number, qint32& length)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    qint64 size = 0;
+    if (const FileErrorCode e = m_calls.size(f->handle, size))
+        return e;
+    if (size > std::numeric_limits<qint32>::max())
+        return FileError::BadRecordNumber;
+    length = static_cast<qint32>(size);
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::CountRecords(qint16 number, qint32& count)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    qint32 length = 0;
+    if (const FileErrorCode e = RecordFileLength(number, length))
+        return e;
+    count = length / f->recordLength;
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::ReadRecord(qint16 number, qint32 n, BirthdayRecord& record)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    if (n < 1)
+        return FileError::BadRecordNumber;
+    char buf[RecordLength];
+    qint64 got = 0;
+    const qint64 offset = qint64(n - 1) * f->recordLength;
+    if (const FileErrorCode e = m_calls.readAt(f->handle, offset, buf, RecordLength, got))
+        return e;
+    record = BirthdayRecord::decode(QByteArrayView(buf, got));
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    if (n < 1)
+        return FileError::BadRecordNumber;
+    const QByteArray bytes = record.encode();
+    const qint64 offset = qint64(n - 1) * f->recordLength;
+    return m_calls.writeAt(f->handle, offset, bytes.constData(), bytes.size());
+}
+
+FileErrorCode RecordStore::CloseFile(qint16 number)
+{
+    const auto it = m_files.find(number);
+    if (it == m_files.end())
+        return FileError::BadFileNameOrNumber;
+    const FileCalls::Handle h = it->second.handle;
+    m_files.erase(it);
+    return m_calls.close(h);
+}
+
+void RecordStore::CloseAllFiles()
+{
+    while (!m_files.empty())
+        CloseFile(m_files.begin()->first);
+}

@@ -1,0 +1,116 @@
+#include "MessageBox.h"
+
+#include "ProgramIcon.h"
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace desktop {
+namespace {
+
+MessageBoxService* g_installed = nullptr;
+QString g_programTitle;
+
+struct ButtonSpec
+{
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+QList<ButtonSpec> buttonsFor(int set)
+{
+    switch (set) {
+    case 1: return {{QMessageBox::Ok, BoxAnswer::OK}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
+    case 2:
+        return {{QMessageBox::Abort, BoxAnswer::Abort},
+                {QMessageBox::Retry, BoxAnswer::Retry},
+                {QMessageBox::Ignore, BoxAnswer::Ignore}};
+    case 3:
+        return {{QMessageBox::Yes, BoxAnswer::Yes},
+                {QMessageBox::No, BoxAnswer::No},
+                {QMessageBox::Cancel, BoxAnswer::Cancel}};
+    case 4: return {{QMessageBox::Yes, BoxAnswer::Yes}, {QMessageBox::No, BoxAnswer::No}};
+    case 5: return {{QMessageBox::Retry, BoxAnswer::Retry}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
+    default: return {{QMessageBox::Ok, BoxAnswer::OK}};
+    }
+}
+
+QMessageBox::Icon iconFor(int icon)
+{
+    switch (icon) {
+    case 16: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case 48: return QMessageBox::Warning;
+    case 64: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int QtMessageBoxes::show(const QString& text, int code, const QString& title)
+{
+    const QList<ButtonSpec> specs = buttonsFor(code & 7);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setWindowIcon(ProgramIcon());
+    box.setIcon(iconFor(code & 0x70));
+    box.setTextFormat(Qt::PlainText);
+    QString shown = text;
+    box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    QList<QPushButton*> buttons;
+    for (const ButtonSpec& spec : specs)
+        buttons.append(box.addButton(spec.button));
+    // The default is always set: left to itself Qt picks one by role.
+    const qsizetype defaultIndex = (code & 256) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons[defaultIndex]);
+    // Escape answers as the desktop's own boxes do: Cancel where there is one,
+    // OK on a box with OK alone, nothing on Yes/No and Abort/Retry/Ignore.
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (specs[i].answer == BoxAnswer::Cancel || specs.size() == 1)
+            box.setEscapeButton(buttons[i]);
+    }
+    if (specs.size() > 1 && !box.escapeButton())
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+
+    box.exec();
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return specs[i].answer;
+    }
+    // Closed without a button (only possible where Escape maps to one).
+    return specs.size() == 1 ? BoxAnswer::OK : BoxAnswer::Cancel;
+}
+
+MessageBoxService& messageBoxes()
+{
+    static QtMessageBoxes real;
+    return g_installed ? *g_installed : real;
+}
+
+void installMessageBoxes(MessageBoxService* service)
+{
+    g_installed = service;
+}
+
+void setProgramTitle(const QString& title)
+{
+    g_programTitle = title;
+}
+
+QString programTitle()
+{
+    return g_programTitle;
+}
+
+int MessageBox(const QString& text, int code, const QString& title)
+{
+    return messageBoxes().show(text, code, title.isEmpty() ? programTitle() : title);
+}
+
+} // namespace desktop

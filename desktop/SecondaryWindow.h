@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace desktop {
+
+// A secondary window (About, Help) of a main window, in one of three states:
+//   Absent  - not created yet, or destroyed by the user's close command;
+//   Shown   - shown without modality while the main window is disabled;
+//   Hidden  - after its OK button; the next opening shows the same window
+//             where the user left it.
+// The window is a top-level of its own, tied to the main window only as a
+// transient: so it has no task-bar entry, and it stays usable while the main
+// window is disabled (a child window would be disabled with its parent).
+class SecondaryWindow : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Absent, Shown, Hidden };
+    // `create` builds the window at its design place; its push button named
+    // `okButtonName` hides it.
+    SecondaryWindow(QWidget* mainWindow, std::function<QWidget*()> create, QString okButtonName);
+    ~SecondaryWindow() override;
+
+    State state() const;
+    QWidget* window() const { return m_window; }
+
+    void open();
+    void hideByOk();
+
+private:
+    QWidget* m_main;
+    std::function<QWidget*()> m_create;
+    QString m_okButtonName;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace desktop

@@ -1,0 +1,73 @@
+#include "TextHelpers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace desktop {
+
+QString NumberText(double value)
+{
+    QString digits;
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        digits = QString::number(static_cast<qint64>(std::fabs(value)));
+    else if (std::isfinite(value))
+        digits = QString::number(std::fabs(value), 'g', 15);
+    else
+        digits = std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Infinity");
+    return (std::signbit(value) && value != 0 ? u'-' : u' ') + digits;
+}
+
+double LeadingNumber(const QString& text)
+{
+    const qsizetype n = text.size();
+    const auto isDigit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    qsizetype i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+
+    QByteArray number;
+    bool wholePartNonZero = false;
+    while (isDigit(i)) {
+        wholePartNonZero = wholePartNonZero || text[i] != u'0';
+        number.append(static_cast<char>(text[i++].unicode()));
+    }
+    if (i < n && text[i] == u'.' && isDigit(i + 1)) {
+        number.append('.');
+        ++i;
+        while (isDigit(i))
+            number.append(static_cast<char>(text[i++].unicode()));
+    }
+    if (number.isEmpty())
+        return 0;
+
+    // from_chars reads the "C" form whatever the user's locale says.
+    double value = 0;
+    const auto result = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = wholePartNonZero ? HUGE_VAL : 0.0; // too large, or too small to hold
+    return negative ? -value : value;
+}
+
+QString TrimmedField(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u' ')
+        ++start;
+    while (end > start && text[end - 1] == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString DateText(const QDate& date, const QLocale& locale)
+{
+    return QStringLiteral("%1 %2, %3.")
+        .arg(date.day())
+        .arg(locale.monthName(date.month(), QLocale::LongFormat))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+} // namespace desktop

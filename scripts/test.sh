@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up the machine, then builds and runs every test twice: a plain build,
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+
+jobs=$(nproc)
+run_suites() {
+  local dir=$1
+  shift
+  bash "$root/scripts/build.sh" "$dir" "$@"
+  (cd "$dir" && ctest --output-on-failure --parallel "$jobs")
+}
+
+echo "== Tests"
+run_suites "$root/build" -DCMAKE_BUILD_TYPE=Debug
+echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+run_suites "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE=ON

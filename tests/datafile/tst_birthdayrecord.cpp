@@ -1,0 +1,191 @@
+#include "BirthdayRecord.h"
+#include "Cp1252.h"
+#include "DataFolder.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestBirthdayRecord : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newEntryBytes();
+    void numberBytes_data();
+    void numberBytes();
+    void textFields_data();
+    void textFields();
+    void windows1252_data();
+    void windows1252();
+    void everyByteRoundTrips();
+    void shortBufferReadsBlank();
+    void countRule_data();
+    void countRule();
+    void comparison();
+};
+
+static QByteArray blanks(int n)
+{
+    return QByteArray(n, ' ');
+}
+
+void TestBirthdayRecord::newEntryBytes()
+{
+    BirthdayRecord r;
+    r.Day = 1;
+    r.Month = 1;
+    r.Year = 1900;
+    const QByteArray expected = blanks(60) + QByteArray::fromHex("000000000000F03F") +
+                                QByteArray::fromHex("000000000000F03F") +
+                                QByteArray::fromHex("0000000000B09D40") + blanks(80);
+    QCOMPARE(r.encode(), expected);
+    QCOMPARE(r.encode().size(), RecordLength);
+
+    const BirthdayRecord back = BirthdayRecord::decode(expected);
+    QCOMPARE(back.FirstName, QString(30, u' '));
+    QCOMPARE(back.LastName.size(), 30);
+    QCOMPARE(back.HomePhone.size(), 15);
+    QCOMPARE(back.BusinessPhone.size(), 15);
+    QCOMPARE(back.Email.size(), 50);
+    QCOMPARE(back.Day, 1.0);
+    QCOMPARE(back.Year, 1900.0);
+}
+
+void TestBirthdayRecord::numberBytes_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("1") << 1.0 << QByteArray::fromHex("000000000000F03F");
+    QTest::newRow("1900") << 1900.0 << QByteArray::fromHex("0000000000B09D40");
+    QTest::newRow("0") << 0.0 << QByteArray(8, '\0');
+    QTest::newRow("5.5") << 5.5 << QByteArray::fromHex("0000000000001640");
+    QTest::newRow("-2") << -2.0 << QByteArray::fromHex("00000000000000C0");
+}
+
+void TestBirthdayRecord::numberBytes()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, bytes);
+    for (int field = 0; field < 3; ++field) {
+        BirthdayRecord r;
+        (field == 0 ? r.Day : field == 1 ? r.Month : r.Year) = value;
+        const QByteArray encoded = r.encode();
+        QCOMPARE(encoded.mid(60 + 8 * field, 8), bytes);
+        const BirthdayRecord back = BirthdayRecord::decode(encoded);
+        QCOMPARE(field == 0 ? back.Day : field == 1 ? back.Month : back.Year, value);
+    }
+}
+
+void TestBirthdayRecord::textFields_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("short is filled") << "Ann" << QByteArray("Ann") + blanks(27);
+    QTest::newRow("31 characters cut to 30")
+        << QString(31, u'x') << QByteArray(30, 'x');
+    QTest::newRow("leading blanks kept") << "  Ann" << QByteArray("  Ann") + blanks(25);
+    QTest::newRow("inside blanks kept") << "Ann Marie" << QByteArray("Ann Marie") + blanks(21);
+}
+
+void TestBirthdayRecord::textFields()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QByteArray, stored);
+    BirthdayRecord r;
+    r.FirstName = firstName;
+    const QByteArray encoded = r.encode();
+    QCOMPARE(encoded.left(30), stored);
+    QCOMPARE(encoded.mid(30, 30), blanks(30));
+    QCOMPARE(BirthdayRecord::decode(encoded).FirstName, QString::fromLatin1(stored));
+}
+
+void TestBirthdayRecord::windows1252_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << "Ann" << QByteArray("Ann");
+    QTest::newRow("latin-1") << QStringLiteral("Jos\u00e9 M\u00fcller") << QByteArray("Jos\xe9 M\xfcller");
+    QTest::newRow("euro") << QStringLiteral("\u20ac") << QByteArray("\x80");
+    QTest::newRow("quotes and dashes")
+        << QStringLiteral("\u201cA\u201d \u2013 \u0160\u0153") << QByteArray("\x93""A\x94 \x96 \x8a\x9c");
+    QTest::newRow("not representable") << QStringLiteral("\u4e2d\u03a9") << QByteArray("??");
+    QTest::newRow("outside the BMP is one character")
+        << QStringLiteral("a\U0001F382b") << QByteArray("a?b");
+}
+
+void TestBirthdayRecord::windows1252()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(cp1252::fromUnicode(text), bytes);
+    BirthdayRecord r;
+    r.Email = text;
+    QCOMPARE(r.encode().mid(114, bytes.size()), bytes);
+}
+
+void TestBirthdayRecord::everyByteRoundTrips()
+{
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
+    QCOMPARE(cp1252::fromUnicode(cp1252::toUnicode(all)), all);
+
+    // Any 164 bytes decode and encode back to themselves (NaN payloads too).
+    QByteArray record(RecordLength, '\0');
+    for (int i = 0; i < RecordLength; ++i)
+        record[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    QCOMPARE(BirthdayRecord::decode(record).encode(), record);
+}
+
+void TestBirthdayRecord::shortBufferReadsBlank()
+{
+    const BirthdayRecord r = BirthdayRecord::decode(QByteArray("Ann"));
+    QCOMPARE(r.FirstName, QStringLiteral("Ann") + QString(27, u' '));
+    QCOMPARE(r.LastName, QString(30, u' '));
+    QCOMPARE(r.Day, 0.0);
+    QCOMPARE(r.Year, 0.0);
+    QCOMPARE(r.Email, QString(50, u' '));
+}
+
+void TestBirthdayRecord::countRule_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("count");
+    QTest::newRow("0") << qint64(0) << 0;
+    QTest::newRow("163") << qint64(163) << 0;
+    QTest::newRow("164") << qint64(164) << 1;
+    QTest::newRow("200") << qint64(200) << 1;
+    QTest::newRow("327") << qint64(327) << 1;
+    QTest::newRow("328") << qint64(328) << 2;
+    QTest::newRow("492") << qint64(492) << 3;
+}
+
+void TestBirthdayRecord::countRule()
+{
+    QFETCH(qint64, length);
+    QFETCH(int, count);
+    QCOMPARE(RecordCountForLength(length), count);
+}
+
+void TestBirthdayRecord::comparison()
+{
+    BirthdayRecord a = Person(QStringLiteral("Ann"), QStringLiteral("Lee"), 3, 4);
+    BirthdayRecord b = a;
+    b.FirstName = QStringLiteral("Ann   "); // trailing blanks are the same fixed-width value
+    QVERIFY(a == b);
+    b.FirstName = QStringLiteral("ann");
+    QVERIFY(!(a == b));
+    b = a;
+    b.FirstName = QStringLiteral("  Ann");
+    QVERIFY(!(a == b));
+    b = a;
+    b.Day = 3.5;
+    QVERIFY(!(a == b));
+    b = a;
+    b.Email = QStringLiteral("x");
+    QVERIFY(!(a == b));
+}
+
+QTEST_GUILESS_MAIN(TestBirthdayRecord)
+#include "tst_birthdayrecord.moc"

@@ -1,0 +1,126 @@
+#include "TextHelpers.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace desktop;
+
+class TestTextHelpers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void numberText_data();
+    void numberText();
+    void leadingNumber_data();
+    void leadingNumber();
+    void leadingNumberIgnoresLocale();
+    void trimmedField_data();
+    void trimmedField();
+    void dateText_data();
+    void dateText();
+};
+
+void TestTextHelpers::numberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1900") << 1900.0 << " 1900";
+    QTest::newRow("1") << 1.0 << " 1";
+    QTest::newRow("0") << 0.0 << " 0";
+    QTest::newRow("negative zero") << -0.0 << " 0";
+    QTest::newRow("-3") << -3.0 << "-3";
+    QTest::newRow("1.5") << 1.5 << " 1.5";
+    QTest::newRow("-0.25") << -0.25 << "-0.25";
+    QTest::newRow("32768") << 32768.0 << " 32768";
+    QTest::newRow("large whole") << 123456789012.0 << " 123456789012";
+}
+
+void TestTextHelpers::numberText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText(value), text);
+}
+
+void TestTextHelpers::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "12" << 12.0;
+    QTest::newRow("12th") << "12th" << 12.0;
+    QTest::newRow("leading blanks") << "   7" << 7.0;
+    QTest::newRow("number text") << " 1900" << 1900.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("blanks only") << "   " << 0.0;
+    QTest::newRow("text") << "abc" << 0.0;
+    QTest::newRow("fraction") << "1.5" << 1.5;
+    QTest::newRow("31.5") << "31.5" << 31.5;
+    QTest::newRow("point without digits after") << "5." << 5.0;
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("minus") << "-4" << -4.0;
+    QTest::newRow("plus") << "+4" << 4.0;
+    QTest::newRow("sign alone") << "-" << 0.0;
+    QTest::newRow("stops at second point") << "1.2.3" << 1.2;
+    QTest::newRow("no exponent") << "1e5" << 1.0;
+    QTest::newRow("stops at blank") << "1 2" << 1.0;
+    QTest::newRow("32768") << "32768" << 32768.0;
+    QTest::newRow("huge") << QString(400, u'9') << HUGE_VAL;
+    QTest::newRow("tiny") << QStringLiteral("0.") + QString(400, u'0') + u'1' << 0.0;
+}
+
+void TestTextHelpers::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(LeadingNumber(text), value);
+}
+
+void TestTextHelpers::leadingNumberIgnoresLocale()
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const QByteArray saved = old ? QByteArray(old) : QByteArray("C");
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    QCOMPARE(LeadingNumber(QStringLiteral("1.5")), 1.5);
+    std::setlocale(LC_NUMERIC, saved.constData());
+}
+
+void TestTextHelpers::trimmedField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("both ends") << "  Ann Marie   " << "Ann Marie";
+    QTest::newRow("all blanks") << "      " << "";
+    QTest::newRow("none") << "Lee" << "Lee";
+    QTest::newRow("line break stays") << "a\r\nb  " << "a\r\nb";
+}
+
+void TestTextHelpers::trimmedField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimmedField(field), trimmed);
+}
+
+void TestTextHelpers::dateText_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("december") << QDate(2026, 12, 20) << "en_GB" << "20 December, 2026.";
+    QTest::newRow("first of may") << QDate(2027, 5, 1) << "en_US" << "1 May, 2027.";
+    QTest::newRow("29 february") << QDate(2028, 2, 29) << "en_GB" << "29 February, 2028.";
+    QTest::newRow("german") << QDate(2026, 3, 5) << "de_DE" << "5 M\u00e4rz, 2026.";
+    QTest::newRow("french") << QDate(2026, 8, 9) << "fr_FR" << "9 ao\u00fbt, 2026.";
+}
+
+void TestTextHelpers::dateText()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QCOMPARE(DateText(date, QLocale(locale)), text);
+}
+
+QTEST_GUILESS_MAIN(TestTextHelpers)
+#include "tst_texthelpers.moc"

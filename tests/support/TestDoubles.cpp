@@ -1,0 +1,164 @@
+#include "TestDoubles.h"
+
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int ScriptedMessageBoxes::show(const QString& text, int code, const QString& title)
+{
+    const Box box{text, code, title};
+    boxes.append(box);
+    if (onShow)
+        onShow(box);
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    const bool second = (code & 256) != 0;
+    switch (code & 7) {
+    case 1: return second ? BoxAnswer::Cancel : BoxAnswer::OK;
+    case 2: return second ? BoxAnswer::Retry : BoxAnswer::Abort;
+    case 3: return second ? BoxAnswer::No : BoxAnswer::Yes;
+    case 4: return second ? BoxAnswer::No : BoxAnswer::Yes;
+    case 5: return second ? BoxAnswer::Cancel : BoxAnswer::Retry;
+    default: return BoxAnswer::OK;
+    }
+}
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList list;
+    for (const Box& b : boxes)
+        list.append(b.text);
+    return list;
+}
+
+void RecordingProgramEnd::end(int code)
+{
+    ended = true;
+    exitCode = code;
+    if (qApp) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* w : windows)
+            w->hide();
+    }
+}
+
+bool RecordingLauncher::start(const QString& path, const QString& folder)
+{
+    started.append(path);
+    folders.append(folder);
+    return succeed;
+}
+
+void FaultyFileCalls::fail(Op op, FileErrorCode code, int times)
+{
+    m_faults.append({op, {}, code, times});
+}
+
+void FaultyFileCalls::failFor(Op op, const QString& nameSuffix, FileErrorCode code, int times)
+{
+    m_faults.append({op, nameSuffix, code, times});
+}
+
+int FaultyFileCalls::calls(Op op) const
+{
+    const auto it = m_calls.find(op);
+    return it == m_calls.end() ? 0 : it->second;
+}
+
+FileErrorCode FaultyFileCalls::check(Op op, const QString& name)
+{
+    ++m_calls[op];
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        Fault& f = m_faults[i];
+        if (f.op != op || (!f.nameSuffix.isEmpty() && !name.endsWith(f.nameSuffix)))
+            continue;
+        const FileErrorCode code = f.code;
+        if (f.times > 0 && --f.times == 0)
+            m_faults.removeAt(i);
+        return code;
+    }
+    return FileError::None;
+}
+
+FileErrorCode FaultyFileCalls::open(const QString& name, Access access, Handle& handle)
+{
+    if (const FileErrorCode e = check(Op::Open, name))
+        return e;
+    return m_real.open(name, access, handle);
+}
+
+FileErrorCode FaultyFileCalls::size(Handle handle, qint64& size)
+{
+    if (const FileErrorCode e = check(Op::Size))
+        return e;
+    return m_real.size(handle, size);
+}
+
+FileErrorCode FaultyFileCalls::readAt(Handle handle, qint64 offset, char* data, qint64 length,
+                                      qint64& got)
+{
+    if (const FileErrorCode e = check(Op::ReadAt))
+        return e;
+    return m_real.readAt(handle, offset, data, length, got);
+}
+
+FileErrorCode FaultyFileCalls::writeAt(Handle handle, qint64 offset, const char* data,
+                                       qint64 length)
+{
+    if (const FileErrorCode e = check(Op::WriteAt))
+        return e;
+    return m_real.writeAt(handle, offset, data, length);
+}
+
+FileErrorCode FaultyFileCalls::sync(Handle handle)
+{
+    if (const FileErrorCode e = check(Op::Sync))
+        return e;
+    return m_real.sync(handle);
+}
+
+FileErrorCode FaultyFileCalls::close(Handle handle)
+{
+    // The handle is released even when the close is made to fail.
+    const FileErrorCode e = check(Op::Close);
+    const FileErrorCode real = m_real.close(handle);
+    return e ? e : real;
+}
+
+FileErrorCode FaultyFileCalls::isOrdinaryFile(const QString& name, bool& exists)
+{
+    if (const FileErrorCode e = check(Op::IsOrdinaryFile, name))
+        return e;
+    return m_real.isOrdinaryFile(name, exists);
+}
+
+FileErrorCode FaultyFileCalls::remove(const QString& name)
+{
+    if (const FileErrorCode e = check(Op::Remove, name))
+        return e;
+    return m_real.remove(name);
+}
+
+FileErrorCode FaultyFileCalls::replace(const QString& from, const QString& to)
+{
+    if (const FileErrorCode e = check(Op::Replace, to))
+        return e;
+    return m_real.replace(from, to);
+}
+
+TestDoubles::TestDoubles()
+{
+    desktop::installMessageBoxes(&boxes);
+    desktop::installClock(&clock);
+    desktop::installProgramEnd(&end);
+    desktop::installProgramLauncher(&launcher);
+}
+
+TestDoubles::~TestDoubles()
+{
+    desktop::installMessageBoxes(nullptr);
+    desktop::installClock(nullptr);
+    desktop::installProgramEnd(nullptr);
+    desktop::installProgramLauncher(nullptr);
+}

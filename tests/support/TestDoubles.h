@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Clock.h"
+#include "FileCalls.h"
+#include "MessageBoxService.h"
+#include "ProgramEnd.h"
+#include "ProgramStart.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+// A message box that records what it was asked and answers from a script.
+// Without a scripted answer it answers as Enter would: the default button.
+class ScriptedMessageBoxes final : public MessageBoxService
+{
+public:
+    struct Box
+    {
+        QString text;
+        int code;
+        QString title;
+    };
+
+    int show(const QString& text, int code, const QString& title) override;
+
+    void answer(int answer) { m_answers.append(answer); }
+    // Runs while the box is "on the screen", before it answers.
+    std::function<void(const Box&)> onShow;
+
+    QList<Box> boxes;
+    QStringList texts() const;
+
+private:
+    QList<int> m_answers;
+};
+
+class FixedClock final : public desktop::Clock
+{
+public:
+    explicit FixedClock(QDate day = QDate(2026, 12, 20)) : date(day) {}
+    QDate today() const override { return date; }
+    QDate date;
+};
+
+// Records the end instead of ending the test process, and hides every window
+// as the real end makes them vanish.
+class RecordingProgramEnd final : public desktop::ProgramEnd
+{
+public:
+    void end(int exitCode) override;
+    bool ended = false;
+    int exitCode = -1;
+};
+
+class RecordingLauncher final : public desktop::ProgramLauncher
+{
+public:
+    bool start(const QString& path, const QString& folder) override;
+    bool succeed = true;
+    QStringList started; // paths
+    QStringList folders;
+};
+
+// The system's file calls, with any of them made to fail on purpose.
+class FaultyFileCalls final : public FileCalls
+{
+public:
+    enum class Op { Open, Size, ReadAt, WriteAt, Sync, Close, IsOrdinaryFile, Remove, Replace };
+
+    // The next `times` calls of `op` fail with `code` (times < 0: every call).
+    void fail(Op op, FileErrorCode code, int times = 1);
+    // Fails only calls whose name argument ends with `nameSuffix`.
+    void failFor(Op op, const QString& nameSuffix, FileErrorCode code, int times = 1);
+    void clear() { m_faults.clear(); }
+    int calls(Op op) const;
+
+    FileErrorCode open(const QString& name, Access access, Handle& handle) override;
+    FileErrorCode size(Handle handle, qint64& size) override;
+    FileErrorCode readAt(Handle handle, qint64 offset, char* data, qint64 length,
+                         qint64& got) override;
+    FileErrorCode writeAt(Handle handle, qint64 offset, const char* data, qint64 length) override;
+    FileErrorCode sync(Handle handle) override;
+    FileErrorCode close(Handle handle) override;
+    FileErrorCode isOrdinaryFile(const QString& name, bool& exists) override;
+    FileErrorCode remove(const QString& name) override;
+    FileErrorCode replace(const QString& from, const QString& to) override;
+
+private:
+    struct Fault
+    {
+        Op op;
+        QString nameSuffix;
+        FileErrorCode code;
+        int times;
+    };
+    FileErrorCode check(Op op, const QString& name = {});
+    QList<Fault> m_faults;
+    std::map<Op, int> m_calls;
+    FileCalls& m_real = SystemFileCalls();
+};
+
+// Installs the doubles for the lifetime of the object (one per test), and
+// puts the real services back afterwards.
+struct TestDoubles
+{
+    TestDoubles();
+    ~TestDoubles();
+    TestDoubles(const TestDoubles&) = delete;
+    TestDoubles& operator=(const TestDoubles&) = delete;
+
+    ScriptedMessageBoxes boxes;
+    FixedClock clock;
+    RecordingProgramEnd end;
+    RecordingLauncher launcher;
+};
