@@ -1,0 +1,6 @@
+#include "Compaction.h"
+
+FileErrorCode CompactDataFile(EditorState&, FileRoutines&)
+{
+    return FileError::None;
+}
