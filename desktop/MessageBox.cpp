@@ -69,14 +69,12 @@ int QtMessageBoxes::show(const QString& text, int code, const QString& title)
     // The default is always set: left to itself Qt picks one by role.
     const qsizetype defaultIndex = (code & 256) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex]);
-    // Escape answers as the desktop's own boxes do: Cancel where there is one,
-    // OK on a box with OK alone, nothing on Yes/No and Abort/Retry/Ignore.
+    // Escape answers Cancel where there is one and OK on a box with OK alone;
+    // elsewhere Qt's own choice stands (No on a Yes/No box).
     for (qsizetype i = 0; i < specs.size(); ++i) {
         if (specs[i].answer == BoxAnswer::Cancel || specs.size() == 1)
             box.setEscapeButton(buttons[i]);
     }
-    if (specs.size() > 1 && !box.escapeButton())
-        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
 
     box.exec();
     for (qsizetype i = 0; i < specs.size(); ++i) {
