@@ -5,6 +5,8 @@
 #include "ProgramEnd.h"
 #include "TextHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 // The boxes in index order: 0 first name, 1 last name, 2 day, 3 month,
@@ -20,6 +22,47 @@ QString NumberBoxText(double value)
 // Record numbers that the operations themselves count: the deletion's move
 // runs over every record of the file, so it counts like RecordCount.
 using RecordNumber = decltype(EditorState::RecordCount);
+
+// Records from + 1 to last of an open record file, each one place down:
+// record n + 1 becomes record n, in ascending order, so every record is read
+// before it is overwritten. The file ends as a move one record at a time
+// leaves it, but a block of whole records is read and written at once: a
+// deletion near the start of a large file would otherwise take two file calls
+// for every record behind it. The buffer is the move's own.
+FileErrorCode MoveRecordsDown(RecordStore& store, qint16 number, RecordNumber from,
+                              RecordNumber last)
+{
+    constexpr qint64 BlockRecords = 512;
+    if (!store.isOpen(number))
+        return FileError::BadFileNameOrNumber;
+    if (from < 1)
+        return FileError::BadRecordNumber;
+    FileCalls& calls = store.calls();
+    const FileCalls::Handle handle = store.handle(number);
+    QByteArray block;
+    for (qint64 n = from; n < last; n += BlockRecords) {
+        const qint64 records = std::min<qint64>(BlockRecords, last - n);
+        const qint64 length = records * RecordLength;
+        block.resize(length);
+        qint64 got = 0;
+        // Records n + 1 onwards begin at byte n × RecordLength.
+        if (const FileErrorCode e =
+                calls.readAt(handle, n * RecordLength, block.data(), length, got))
+            return e;
+        // A file cut behind the editor's back: the missing part of a record
+        // reads as blanks and zeros, as a single record read gives it.
+        for (qint64 r = got / RecordLength; r < records; ++r) {
+            const qint64 at = r * RecordLength;
+            const QByteArrayView present =
+                QByteArrayView(block).sliced(at, std::clamp<qint64>(got - at, 0, RecordLength));
+            block.replace(at, RecordLength, BirthdayRecord::decode(present).encode());
+        }
+        if (const FileErrorCode e =
+                calls.writeAt(handle, (n - 1) * RecordLength, block.constData(), length))
+            return e;
+    }
+    return FileError::None;
+}
 
 } // namespace
 
@@ -227,14 +270,11 @@ void RecordOperations::DeleteEntry()
         return;
     }
 
-    // Every later record one place down, through a buffer of its own; the
-    // last record then stands twice, and compaction cuts the second one off.
-    BirthdayRecord buffer;
-    for (RecordNumber n = m_state.CurrentRecord; n <= m_state.RecordCount - 1; ++n) {
-        if (failed(store.ReadRecord(m_state.DataFileNumber, n + 1, buffer)) ||
-            failed(store.WriteRecord(m_state.DataFileNumber, n, buffer)))
-            return;
-    }
+    // Every later record one place down; the last record then stands twice,
+    // and compaction cuts the second one off.
+    if (failed(MoveRecordsDown(store, m_state.DataFileNumber, m_state.CurrentRecord,
+                               m_state.RecordCount)))
+        return;
     --m_state.RecordCount;
     if (m_state.RecordCount < m_state.CurrentRecord)
         m_state.CurrentRecord = m_state.RecordCount;

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void deleteOnlyEntry();
     void deleteWithoutDataFile();
     void deleteInLargeFile();
+    void deleteAfterFileWasCut();
 };
 
 // ---------------------------------------------------------------- Start-up
@@ -707,6 +708,27 @@ void TestRecordOperations::deleteInLargeFile()
     QList<BirthdayRecord> expected = all;
     expected.removeAt(4);
     QCOMPARE(e.file().mid(0, Count - 1), expected);
+}
+
+void TestRecordOperations::deleteAfterFileWasCut()
+{
+    // Another program cuts the file while the editor holds it: what is
+    // missing of a record moves down as blanks and zeros, as reading that
+    // record alone gives it.
+    Editor e;
+    const QList<BirthdayRecord> three = Numbered(3);
+    e.start(three);
+    QVERIFY(QFile::resize(e.folder.file(DataFile), 164 + 100));
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QVERIFY(!e.doubles.end.ended);
+    const QByteArray second = three.at(1).encode();
+    const QList<BirthdayRecord> expected{BirthdayRecord::decode(second.left(100)),
+                                         BirthdayRecord::decode({})};
+    QCOMPARE(e.file().mid(0, 2), expected);
+    QCOMPARE(e.view.boxes[2], " 3"); // within the bytes that are left
+    QCOMPARE(e.view.boxes[7], "");   // beyond them
 }
 
 QTEST_MAIN(TestRecordOperations)
