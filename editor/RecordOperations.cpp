@@ -45,7 +45,7 @@ FileErrorCode MoveRecordsDown(RecordStore& store, qint16 number, RecordNumber fr
         const qint64 length = records * RecordLength;
         block.resize(length);
         qint64 got = 0;
-        // Records n + 1 onwards begin at byte n × RecordLength.
+        // Records n + 1 onwards begin at byte n * RecordLength.
         if (const FileErrorCode e =
                 calls.readAt(handle, n * RecordLength, block.data(), length, got))
             return e;
