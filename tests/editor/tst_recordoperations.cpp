@@ -725,7 +725,7 @@ void TestRecordOperations::deleteAfterFileWasCut()
     QVERIFY(!e.doubles.end.ended);
     const QByteArray second = three.at(1).encode();
     const QList<BirthdayRecord> expected{BirthdayRecord::decode(second.left(100)),
-                                         BirthdayRecord::decode({})};
+                                         BirthdayRecord().fitted()};
     QCOMPARE(e.file().mid(0, 2), expected);
     QCOMPARE(e.view.boxes[2], " 3"); // within the bytes that are left
     QCOMPARE(e.view.boxes[7], "");   // beyond them
