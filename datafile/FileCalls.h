@@ -24,6 +24,8 @@ public:
                                  qint64& got) = 0;
     virtual FileErrorCode writeAt(Handle handle, qint64 offset, const char* data,
                                   qint64 length) = 0;
+    // Cuts the file to `size` bytes, or lengthens it with zero bytes.
+    virtual FileErrorCode resize(Handle handle, qint64 size) = 0;
     // Data and length on the disk itself, not only in the system's cache.
     virtual FileErrorCode sync(Handle handle) = 0;
     virtual FileErrorCode close(Handle handle) = 0;
@@ -35,6 +37,15 @@ public:
     // Puts `from` in place of `to` in one step: at every instant `to` is either
     // the old or the new file. Both names lie in the same folder.
     virtual FileErrorCode replace(const QString& from, const QString& to) = 0;
+
+    // Holds the data file `name` for this program against every other holder,
+    // in this or another process, until release() or the end of the program,
+    // however it ends. The hold is not on the file itself: it lasts while the
+    // file is closed, replaced or reopened, and it stops no one who only reads
+    // the file without asking for it. FileError::AlreadyOpen when someone else
+    // holds it; other codes when the system offers no such hold there.
+    virtual FileErrorCode hold(const QString& name, Handle& holdHandle) = 0;
+    virtual void release(Handle holdHandle) = 0;
 };
 
 // The platform's own file calls.

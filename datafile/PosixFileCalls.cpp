@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,9 @@ namespace {
 //   ENAMETOOLONG, EINVAL, EILSEQ, ELOOP (unusable name) ...... 64 bad file name
 //   EBADF (a handle that is not open) ....................... 52 bad file number
 //   EIO (the device failed a read or write) ................. 57 device I/O error
-//   ENXIO, ENODEV (the device is gone) ...................... 68 device unavailable
+//   ENXIO, ENODEV, ESTALE (the device or share is gone) ..... 68 device unavailable
 //   ENOMEDIUM (no medium in the drive) ...................... 71 disk not ready
+//   EWOULDBLOCK from hold() (another program holds it) ...... 55 already open
 //   EACCES, EPERM, EROFS, ETXTBSY (access denied) ........... 70 outside the table
 //   ENOSPC, EDQUOT (disk full) .............................. 61 outside the table
 //   EMFILE, ENFILE (no free descriptor) ..................... 67 outside the table
@@ -35,7 +37,8 @@ FileErrorCode codeForErrno(int err)
     case EBADF: return FileError::BadFileNameOrNumber;
     case EIO: return FileError::DeviceIO;
     case ENXIO:
-    case ENODEV: return FileError::DeviceUnavailable;
+    case ENODEV:
+    case ESTALE: return FileError::DeviceUnavailable;
 #ifdef ENOMEDIUM
     case ENOMEDIUM: return FileError::DiskNotReady;
 #endif
@@ -63,6 +66,13 @@ QByteArray nativeName(const QString& name)
 int fd(FileCalls::Handle h)
 {
     return static_cast<int>(h);
+}
+
+// The folder part of a path: "." for a bare name.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
 }
 
 class PosixFileCalls final : public FileCalls
@@ -131,6 +141,15 @@ public:
         return FileError::None;
     }
 
+    FileErrorCode resize(Handle handle, qint64 size) override
+    {
+        int r;
+        do {
+            r = ::ftruncate(fd(handle), static_cast<off_t>(size));
+        } while (r != 0 && errno == EINTR);
+        return r == 0 ? FileError::None : codeForErrno(errno);
+    }
+
     FileErrorCode sync(Handle handle) override
     {
 #ifdef __APPLE__
@@ -168,18 +187,56 @@ public:
 
     FileErrorCode replace(const QString& from, const QString& to) override
     {
+        const QByteArray source = nativeName(from);
         const QByteArray target = nativeName(to);
-        if (::rename(nativeName(from).constData(), target.constData()) != 0)
+        // The new file takes the old one's permissions, as a copy onto it would.
+        struct stat st;
+        if (::stat(target.constData(), &st) == 0)
+            ::chmod(source.constData(), st.st_mode & 07777);
+        if (::rename(source.constData(), target.constData()) != 0)
             return codeForErrno(errno);
         // Make the new name itself durable: sync the folder that holds it.
-        const qsizetype slash = target.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(qMax<qsizetype>(slash, 1));
-        const int dir = ::open(folder.constData(), O_RDONLY | O_CLOEXEC);
+        const int dir = ::open(folderOf(target).constData(), O_RDONLY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
         }
         return FileError::None;
+    }
+
+    // The hold is an exclusive flock() on the folder that holds the data file.
+    // The folder stays the same inode while the data file is replaced by a
+    // rename, and it leaves no file of its own behind. The lock belongs to this
+    // open descriptor, so the system drops it when the program ends or is
+    // killed; close-on-exec keeps it from programs this one starts.
+    FileErrorCode hold(const QString& name, Handle& holdHandle) override
+    {
+        const QByteArray path = nativeName(name);
+        if (path.isEmpty() || path.contains('\0'))
+            return FileError::BadFileName;
+        int dir;
+        do {
+            dir = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (dir < 0 && errno == EINTR);
+        if (dir < 0)
+            return codeForErrno(errno);
+        int r;
+        do {
+            r = ::flock(dir, LOCK_EX | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            const int err = errno;
+            ::close(dir);
+            return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+        }
+        holdHandle = dir;
+        return FileError::None;
+    }
+
+    void release(Handle holdHandle) override
+    {
+        // Closing the descriptor drops the lock.
+        ::close(fd(holdHandle));
     }
 };
 

@@ -111,6 +111,13 @@ FileErrorCode FaultyFileCalls::writeAt(Handle handle, qint64 offset, const char*
     return m_real.writeAt(handle, offset, data, length);
 }
 
+FileErrorCode FaultyFileCalls::resize(Handle handle, qint64 size)
+{
+    if (const FileErrorCode e = check(Op::Resize))
+        return e;
+    return m_real.resize(handle, size);
+}
+
 FileErrorCode FaultyFileCalls::sync(Handle handle)
 {
     if (const FileErrorCode e = check(Op::Sync))
@@ -145,6 +152,18 @@ FileErrorCode FaultyFileCalls::replace(const QString& from, const QString& to)
     if (const FileErrorCode e = check(Op::Replace, to))
         return e;
     return m_real.replace(from, to);
+}
+
+FileErrorCode FaultyFileCalls::hold(const QString& name, Handle& holdHandle)
+{
+    if (const FileErrorCode e = check(Op::Hold, name))
+        return e;
+    return m_real.hold(name, holdHandle);
+}
+
+void FaultyFileCalls::release(Handle holdHandle)
+{
+    m_real.release(holdHandle);
 }
 
 TestDoubles::TestDoubles()

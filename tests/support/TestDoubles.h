@@ -70,7 +70,19 @@ public:
 class FaultyFileCalls final : public FileCalls
 {
 public:
-    enum class Op { Open, Size, ReadAt, WriteAt, Sync, Close, IsOrdinaryFile, Remove, Replace };
+    enum class Op {
+        Open,
+        Size,
+        ReadAt,
+        WriteAt,
+        Sync,
+        Close,
+        IsOrdinaryFile,
+        Remove,
+        Replace,
+        Resize,
+        Hold
+    };
 
     // The next `times` calls of `op` fail with `code` (times < 0: every call).
     void fail(Op op, FileErrorCode code, int times = 1);
@@ -84,11 +96,14 @@ public:
     FileErrorCode readAt(Handle handle, qint64 offset, char* data, qint64 length,
                          qint64& got) override;
     FileErrorCode writeAt(Handle handle, qint64 offset, const char* data, qint64 length) override;
+    FileErrorCode resize(Handle handle, qint64 size) override;
     FileErrorCode sync(Handle handle) override;
     FileErrorCode close(Handle handle) override;
     FileErrorCode isOrdinaryFile(const QString& name, bool& exists) override;
     FileErrorCode remove(const QString& name) override;
     FileErrorCode replace(const QString& from, const QString& to) override;
+    FileErrorCode hold(const QString& name, Handle& holdHandle) override;
+    void release(Handle holdHandle) override;
 
 private:
     struct Fault
