@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileHold.h"
 #include "FileErrorCode.h"
 #include "MessageBoxService.h"
 #include "RecordStore.h"
@@ -12,20 +13,40 @@ using FileErrorAction = qint16;
 
 // The editor's file routines: every file the editor opens goes through
 // GuardedOpen, which asks the user through FileErrorDialog when a step fails.
+//
+// Opening the data file (by default "Birthday.bdy", see setDataFileName) also
+// holds it for this program until the routines go or the program ends: a second
+// editor's GuardedOpen of the same file then fails with "That file is already
+// open." and returns 0. Closing, replacing and reopening the file in between,
+// as compaction does, keeps the hold. Other files, such as compaction's
+// temporary file, are opened without a hold.
 class FileRoutines
 {
 public:
     FileRoutines(RecordStore& store, MessageBoxService& boxes);
+    FileRoutines(const FileRoutines&) = delete;
+    FileRoutines& operator=(const FileRoutines&) = delete;
 
     static constexpr qint16 RecordAccessMode = 4;
+    static QString DefaultDataFileName() { return QStringLiteral("Birthday.bdy"); }
 
     // The file number, or 0 when nothing was opened.
     qint16 GuardedOpen(const QString& name, qint16 mode, qint16 recordLength);
     FileErrorAction FileErrorDialog(FileErrorCode code);
+
+    // The name (as passed to GuardedOpen) whose opening takes the hold.
+    void setDataFileName(const QString& name) { m_dataFileName = name; }
+    QString dataFileName() const { return m_dataFileName; }
+    // Whether this program holds its data file (false also where the system
+    // offers no hold).
+    bool holdsDataFile() const { return m_hold.held(); }
+    void releaseDataFile() { m_hold.release(); }
 
     RecordStore& store() { return m_store; }
 
 private:
     RecordStore& m_store;
     MessageBoxService& m_boxes;
+    QString m_dataFileName = DefaultDataFileName();
+    DataFileHold m_hold;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "FileCalls.h"
+
+#include <QString>
+
+// One program at a time may write the data file: the editor holds it for its
+// whole run, across compaction's close, replace and reopen, and a second
+// editor (or an import) that finds it held leaves it alone. Programs that only
+// read it, like the scanner, take no hold and are never stopped by one.
+//
+// The hold goes when release() is called, when the object goes, and when the
+// program ends in any way, killed included.
+class DataFileHold
+{
+public:
+    explicit DataFileHold(FileCalls& calls = SystemFileCalls());
+    ~DataFileHold();
+    DataFileHold(const DataFileHold&) = delete;
+    DataFileHold& operator=(const DataFileHold&) = delete;
+
+    // FileError::AlreadyOpen when another holder has the file. Where the system
+    // offers no hold at all (a file system without locks), the file is used
+    // unheld as before: the result is None and held() stays false.
+    FileErrorCode take(const QString& dataFileName);
+    void release();
+    bool held() const { return m_held; }
+
+private:
+    FileCalls& m_calls;
+    FileCalls::Handle m_handle = -1;
+    bool m_held = false;
+};
+
+// Whether another program (an editor) holds the data file right now. A program
+// that is about to write the file should rather take() a hold of its own for
+// as long as it writes, so that no editor starts in between.
+bool DataFileIsHeld(const QString& dataFileName, FileCalls& calls = SystemFileCalls());
