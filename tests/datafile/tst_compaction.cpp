@@ -1,0 +1,305 @@
+#include "Compaction.h"
+#include "DataFolder.h"
+#include "TestDoubles.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+using Op = FaultyFileCalls::Op;
+
+const QString DataFile = "Birthday.bdy";
+const QString TemporaryFile = "~~Tmp~~.Tmp";
+
+QList<BirthdayRecord> People(int count, const QString& last = "Lee")
+{
+    QList<BirthdayRecord> people;
+    for (int i = 1; i <= count; ++i)
+        people.append(Person(QString("Person%1").arg(i), last, i, 1 + i % 12, 1950 + i));
+    return people;
+}
+
+// The editor's side of a compaction: its state, its file routines over file
+// calls that a test may make fail, and the data file opened as at start-up.
+struct Editor
+{
+    FaultyFileCalls calls;
+    RecordStore store{calls};
+    ScriptedMessageBoxes boxes;
+    FileRoutines routines{store, boxes};
+    EditorState state;
+
+    void open()
+    {
+        state.DataFileName = DataFile;
+        state.DataFileNumber = routines.GuardedOpen(DataFile, 4, RecordLength);
+        QCOMPARE(state.DataFileNumber, qint16(1));
+        QCOMPARE(store.CountRecords(state.DataFileNumber, state.RecordCount), FileError::None);
+    }
+
+    // What deleting entry `current` does before it compacts: the later records
+    // move down by one place and the count goes down.
+    void moveDown(qint32 current)
+    {
+        BirthdayRecord buffer;
+        for (qint32 n = current; n < state.RecordCount; ++n) {
+            QCOMPARE(store.ReadRecord(state.DataFileNumber, n + 1, buffer), FileError::None);
+            QCOMPARE(store.WriteRecord(state.DataFileNumber, n, buffer), FileError::None);
+        }
+        --state.RecordCount;
+    }
+
+    FileErrorCode compact() { return CompactDataFile(state, routines); }
+};
+
+} // namespace
+
+class TestCompaction : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void deleteOneOfThree_data();
+    void deleteOneOfThree();
+    void leftoverTemporaryFileKeepsNothing();
+    void strayBytesAreDropped();
+    void noDataFileDoesNothing();
+    void failureLeavesOldFileWhole_data();
+    void failureLeavesOldFileWhole();
+    void temporaryFileCannotBeOpened_data();
+    void temporaryFileCannotBeOpened();
+    void reopenGivenUp();
+    void reopenRetried();
+    void holdOutlastsCompaction();
+    void keepsPermissions();
+};
+
+void TestCompaction::deleteOneOfThree_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::newRow("first") << 1;
+    QTest::newRow("middle") << 2;
+    QTest::newRow("last") << 3;
+}
+
+void TestCompaction::deleteOneOfThree()
+{
+    QFETCH(int, deleted);
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(3);
+    folder.writeRecords(DataFile, people);
+    Editor editor;
+    editor.open();
+    editor.moveDown(deleted);
+    QCOMPARE(folder.size(DataFile), 492); // the last record stands twice
+
+    QCOMPARE(editor.compact(), FileError::None);
+    QList<BirthdayRecord> remaining = people;
+    remaining.removeAt(deleted - 1);
+    QCOMPARE(folder.size(DataFile), 328);
+    QCOMPARE(folder.readRecords(DataFile), remaining);
+    QVERIFY(!folder.exists(TemporaryFile));
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
+    QCOMPARE(editor.state.RecordCount, 2);
+    QVERIFY(editor.state.EditRecord == remaining.last());
+    QCOMPARE(editor.boxes.boxes.size(), 0);
+
+    // The file is open again for the editor's next write.
+    QCOMPARE(editor.store.WriteRecord(1, 3, people[0]), FileError::None);
+    QCOMPARE(folder.size(DataFile), 492);
+}
+
+void TestCompaction::leftoverTemporaryFileKeepsNothing()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(3);
+    folder.writeRecords(DataFile, people);
+    folder.writeRecords(TemporaryFile, People(10, "Leftover"));
+    Editor editor;
+    editor.open();
+    editor.moveDown(3);
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(folder.size(DataFile), 328);
+    QCOMPARE(folder.readRecords(DataFile), people.first(2));
+    QVERIFY(!folder.exists(TemporaryFile));
+}
+
+void TestCompaction::strayBytesAreDropped()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(3);
+    QByteArray bytes;
+    for (const BirthdayRecord& p : people)
+        bytes += p.encode();
+    folder.write(DataFile, bytes + QByteArray(50, 'x'));
+    Editor editor;
+    editor.open();
+    QCOMPARE(editor.state.RecordCount, 3);
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(folder.read(DataFile), bytes);
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
+}
+
+void TestCompaction::noDataFileDoesNothing()
+{
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    const QByteArray before = folder.read(DataFile);
+    Editor editor;
+    editor.state.DataFileName = DataFile;
+    editor.state.RecordCount = 2;
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(editor.state.DataFileNumber, qint16(0));
+    QCOMPARE(editor.calls.calls(Op::Open), 0);
+    QVERIFY(!folder.exists(TemporaryFile));
+    QCOMPARE(folder.read(DataFile), before);
+    QCOMPARE(editor.boxes.boxes.size(), 0);
+}
+
+void TestCompaction::failureLeavesOldFileWhole_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("code");
+    QTest::newRow("emptying the temporary file") << int(Op::Resize) << int(FileError::DeviceIO);
+    QTest::newRow("reading a record") << int(Op::ReadAt) << int(FileError::DeviceIO);
+    QTest::newRow("writing a record") << int(Op::WriteAt) << int(FileError::DiskFull);
+    QTest::newRow("putting it on the disk") << int(Op::Sync) << int(FileError::DeviceIO);
+    QTest::newRow("closing it") << int(Op::Close) << int(FileError::DeviceIO);
+    QTest::newRow("putting it in place") << int(Op::Replace) << int(FileError::PermissionDenied);
+}
+
+void TestCompaction::failureLeavesOldFileWhole()
+{
+    QFETCH(int, op);
+    QFETCH(int, code);
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    const QByteArray before = folder.read(DataFile);
+
+    editor.calls.fail(Op(op), FileErrorCode(code));
+    QCOMPARE(int(editor.compact()), code);
+    QCOMPARE(folder.read(DataFile), before);
+    QVERIFY(!folder.exists(TemporaryFile));
+    QCOMPARE(editor.boxes.boxes.size(), 0);
+}
+
+void TestCompaction::temporaryFileCannotBeOpened_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("access denied") << int(FileError::PermissionDenied) << 0;
+    QTest::newRow("device unavailable, cancelled") << int(FileError::DeviceUnavailable) << 1;
+}
+
+void TestCompaction::temporaryFileCannotBeOpened()
+{
+    QFETCH(int, code);
+    QFETCH(int, boxes);
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(3);
+    folder.writeRecords(DataFile, people);
+    Editor editor;
+    editor.open();
+    editor.moveDown(2);
+    const QByteArray before = folder.read(DataFile);
+
+    editor.calls.failFor(Op::Open, TemporaryFile, FileErrorCode(code));
+    editor.boxes.answer(BoxAnswer::Cancel);
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(editor.boxes.boxes.size(), boxes);
+    // The data file stays as it was, open: every remaining entry is in its
+    // place, the old last record once more behind them.
+    QCOMPARE(folder.read(DataFile), before);
+    QVERIFY(!folder.exists(TemporaryFile));
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
+    QCOMPARE(editor.state.RecordCount, 2);
+    BirthdayRecord r;
+    QCOMPARE(editor.store.ReadRecord(1, 1, r), FileError::None);
+    QVERIFY(r == people[0]);
+    QCOMPARE(editor.store.ReadRecord(1, 2, r), FileError::None);
+    QVERIFY(r == people[2]);
+    // The next entry added takes the place of the extra record.
+    QCOMPARE(editor.store.WriteRecord(1, 3, people[1]), FileError::None);
+    QCOMPARE(folder.readRecords(DataFile),
+             QList<BirthdayRecord>({people[0], people[2], people[1]}));
+}
+
+void TestCompaction::reopenGivenUp()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(3);
+    folder.writeRecords(DataFile, people);
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    editor.calls.failFor(Op::Open, DataFile, FileError::DeviceUnavailable);
+    editor.boxes.answer(BoxAnswer::Cancel);
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(editor.boxes.texts(), QStringList({"That device appears to be unavailable."}));
+    QCOMPARE(editor.state.DataFileNumber, qint16(0));
+    QVERIFY(!editor.store.isOpen(1));
+    QCOMPARE(folder.readRecords(DataFile), people.mid(1));
+    QVERIFY(!folder.exists(TemporaryFile));
+}
+
+void TestCompaction::reopenRetried()
+{
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    Editor editor;
+    editor.open();
+    editor.moveDown(3);
+    editor.calls.failFor(Op::Open, DataFile, FileError::DeviceUnavailable);
+    editor.boxes.answer(BoxAnswer::Retry);
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(editor.boxes.boxes.size(), 1);
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
+    QCOMPARE(folder.size(DataFile), 328);
+}
+
+void TestCompaction::holdOutlastsCompaction()
+{
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    QCOMPARE(editor.compact(), FileError::None);
+    QVERIFY(editor.routines.holdsDataFile());
+    QVERIFY(DataFileIsHeld(DataFile));
+
+    // Also while the editor has no file open after a failed replace.
+    editor.moveDown(1);
+    editor.calls.fail(Op::Replace, FileError::PermissionDenied);
+    QCOMPARE(editor.compact(), FileError::PermissionDenied);
+    QCOMPARE(editor.state.DataFileNumber, qint16(0));
+    QVERIFY(DataFileIsHeld(DataFile));
+    Editor second;
+    QCOMPARE(second.routines.GuardedOpen(DataFile, 4, RecordLength), qint16(0));
+    QCOMPARE(second.boxes.texts(), QStringList({"That file is already open."}));
+}
+
+void TestCompaction::keepsPermissions()
+{
+#ifdef Q_OS_UNIX
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    QVERIFY(QFile::setPermissions(folder.file(DataFile), QFile::ReadOwner | QFile::WriteOwner));
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    QCOMPARE(editor.compact(), FileError::None);
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(folder.file(DataFile)) & others, QFile::Permissions());
+    QVERIFY(QFile::permissions(folder.file(DataFile)) & QFile::WriteOwner);
+#else
+    QSKIP("The replace keeps the file's attributes itself");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestCompaction)
+#include "tst_compaction.moc"
