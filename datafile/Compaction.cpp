@@ -2,11 +2,17 @@
 
 #include <QDir>
 
+#include <cstring>
+
 QString CompactionTemporaryFileName(const QString& dataFileName)
 {
     const qsizetype cut =
         qMax(dataFileName.lastIndexOf(u'/'), dataFileName.lastIndexOf(QDir::separator()));
     return dataFileName.left(cut + 1) + QStringLiteral("~~Tmp~~.Tmp");
+}
+
+namespace {
+constexpr qint32 BlockRecords = 400; // 64 KiB
 }
 
 FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
@@ -34,11 +40,32 @@ FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
     // A file of that name left behind by an earlier run keeps nothing.
     if (const FileErrorCode e = calls.resize(store.handle(temporary), 0))
         return giveUp(e);
-    for (qint32 n = 1; n <= state.RecordCount; ++n) {
-        if (const FileErrorCode e = store.ReadRecord(state.DataFileNumber, n, state.EditRecord))
+    // The records are copied a block at a time, each read and written once.
+    // A record's bytes are the encoding of the record they decode to, so the
+    // copy holds exactly what going through EditRecord one by one would
+    // write; EditRecord takes the last record copied, as the buffer would.
+    const FileCalls::Handle data = store.handle(state.DataFileNumber);
+    const FileCalls::Handle copy = store.handle(temporary);
+    QByteArray block(qsizetype(BlockRecords) * RecordLength, Qt::Uninitialized);
+    for (qint32 first = 1; first <= state.RecordCount; first += BlockRecords) {
+        const qint32 count = qMin<qint32>(BlockRecords, state.RecordCount - first + 1);
+        const qint64 offset = qint64(first - 1) * RecordLength;
+        const qint64 length = qint64(count) * RecordLength;
+        qint64 got = 0;
+        if (const FileErrorCode e = calls.readAt(data, offset, block.data(), length, got))
             return giveUp(e);
-        if (const FileErrorCode e = store.WriteRecord(temporary, n, state.EditRecord))
+        // Past the end of the file a record reads as blanks and zeros.
+        for (qint64 at = got / RecordLength * RecordLength; at < length; at += RecordLength) {
+            const qint64 have = qMax(qint64(0), got - at);
+            const QByteArray record =
+                BirthdayRecord::decode(QByteArrayView(block.constData() + at, have)).encode();
+            std::memcpy(block.data() + at, record.constData(), size_t(RecordLength));
+        }
+        if (const FileErrorCode e = calls.writeAt(copy, offset, block.constData(), length))
             return giveUp(e);
+        if (first + count > state.RecordCount)
+            state.EditRecord = BirthdayRecord::decode(
+                QByteArrayView(block.constData() + length - RecordLength, RecordLength));
     }
     if (const FileErrorCode e = calls.sync(store.handle(temporary)))
         return giveUp(e);

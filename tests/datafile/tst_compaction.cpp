@@ -63,6 +63,8 @@ private Q_SLOTS:
     void deleteOneOfThree();
     void leftoverTemporaryFileKeepsNothing();
     void strayBytesAreDropped();
+    void everyByteSurvives();
+    void fullFileInBlocks();
     void noDataFileDoesNothing();
     void failureLeavesOldFileWhole_data();
     void failureLeavesOldFileWhole();
@@ -138,6 +140,41 @@ void TestCompaction::strayBytesAreDropped()
     QCOMPARE(editor.compact(), FileError::None);
     QCOMPARE(folder.read(DataFile), bytes);
     QCOMPARE(editor.state.DataFileNumber, qint16(1));
+}
+
+void TestCompaction::everyByteSurvives()
+{
+    // Bytes the character set leaves undefined, control bytes, and numbers
+    // that are no ordinary doubles (NaN patterns) all come back unchanged.
+    DataFolder folder;
+    QByteArray bytes;
+    for (int i = 0; i < 3 * RecordLength; ++i)
+        bytes += char((i * 7 + 3) % 256);
+    bytes.replace(RecordLength + 60, 8,
+                  QByteArray::fromHex("010000000000f07f")); // a signalling NaN
+    folder.write(DataFile, bytes);
+    Editor editor;
+    editor.open();
+    QCOMPARE(editor.compact(), FileError::None);
+    QCOMPARE(folder.read(DataFile), bytes);
+    QCOMPARE(editor.state.EditRecord.encode(), bytes.right(RecordLength));
+}
+
+void TestCompaction::fullFileInBlocks()
+{
+    // More records than one block holds, and a count that is no multiple of it.
+    DataFolder folder;
+    const QList<BirthdayRecord> people = People(1203);
+    folder.writeRecords(DataFile, people);
+    Editor editor;
+    editor.open();
+    editor.moveDown(17);
+    QCOMPARE(editor.compact(), FileError::None);
+    QList<BirthdayRecord> remaining = people;
+    remaining.removeAt(16);
+    QCOMPARE(folder.readRecords(DataFile), remaining);
+    QCOMPARE(folder.size(DataFile), 1202 * 164);
+    QVERIFY(editor.state.EditRecord == people.last());
 }
 
 void TestCompaction::noDataFileDoesNothing()
