@@ -38,13 +38,13 @@ QWidget* CreateKorvaneForm()
     auto* ok =
         desktop::DesignButton(form, "OKButton", QStringLiteral("OK"),
                               TwipsRect(4275, 2625, 915, 315), arial(9.75), desktop::TabStop::Yes);
-    DesignLabel(form, {"Label2", QStringLiteral("14 Marrowby Lane,"),
+    DesignLabel(form, {"Label2", QStringLiteral("114 Marrowby Lane,"),
                        TwipsRect(450, 1425, 1710, 225), arial(9)});
-    DesignLabel(form, {"Label3", QStringLiteral("Kestle Heath,"), TwipsRect(450, 1650, 1665, 225),
-                       arial(9)});
-    DesignLabel(form, {"Label4", QStringLiteral("Wendlow WN4 7QX,"),
+    DesignLabel(form, {"Label3", QStringLiteral("Kestle Heath Cross,"),
+                       TwipsRect(450, 1650, 1665, 225), arial(9)});
+    DesignLabel(form, {"Label4", QStringLiteral("Wendlow, WN14 7QX,"),
                        TwipsRect(450, 1875, 1860, 225), arial(9)});
-    DesignLabel(form, {"Label5", QStringLiteral("Nowhere-on-Sea, UK."),
+    DesignLabel(form, {"Label5", QStringLiteral("Fenshire, United Kingdom."),
                        TwipsRect(450, 2100, 2130, 225), arial(9)});
     DesignLabel(form,
                 {"Label6", QStringLiteral("Call me @"), TwipsRect(3450, 1275, 870, 225), arial(9)});
@@ -54,9 +54,10 @@ QWidget* CreateKorvaneForm()
                        TwipsRect(3750, 1875, 1365, 225), arial(9)});
     DesignLabel(form, {"Label9", QStringLiteral("E-mail  :  orrel@vantis.example"),
                        TwipsRect(450, 2625, 2655, 225), arial(9)});
-    DesignLabel(form, {"Label10", QStringLiteral("Orrel Vantis."), TwipsRect(450, 975, 1935, 315),
-                       DesignFont(QStringLiteral("Times New Roman"), 14.25, false, true),
-                       QColor(0, 0, 192)});
+    DesignLabel(form,
+                {"Label10", QStringLiteral("Orrel J. Vantis."), TwipsRect(450, 975, 1935, 315),
+                 DesignFont(QStringLiteral("Times New Roman"), 14.25, false, true),
+                 QColor(0, 0, 192)});
     ok->setFocus();
     return form;
 }

@@ -40,7 +40,7 @@ Mainform::Mainform(FileCalls& calls)
       m_about(this, CreateKorvaneForm, QStringLiteral("OKButton"))
 {
     setObjectName(QStringLiteral("Mainform"));
-    setWindowTitle(QStringLiteral("Korvane Birthdays Vigilar"));
+    setWindowTitle(ProgramTitle());
     setGeometry(TwipsRect(1800, 1335, 6135, 4620));
 
     // Made in tab order. The labels never take the focus and the About button

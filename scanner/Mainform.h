@@ -15,6 +15,9 @@ class Mainform final : public QWidget, private ReminderView
 {
     Q_OBJECT
 public:
+    // The window's title, which untitled message boxes bear too.
+    static QString ProgramTitle() { return QStringLiteral("Korvane Birthdays Vigilar"); }
+
     explicit Mainform(FileCalls& calls = SystemFileCalls());
     ~Mainform() override;
 

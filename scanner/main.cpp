@@ -8,7 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    desktop::PrepareApplication(QStringLiteral("Korvane Birthdays Vigilar"));
+    desktop::PrepareApplication(Mainform::ProgramTitle());
     Mainform form;
     form.Load(); // ends the program itself when there is nothing to show
     return app.exec();
