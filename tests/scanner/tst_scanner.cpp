@@ -40,6 +40,7 @@ private Q_SLOTS:
     void fileFailuresEndTheProgram_data();
     void fileFailuresEndTheProgram();
     void closingTheWindowEnds();
+    void readsTheFileWhileTheEditorHoldsIt();
     void anyBytesNeverCrash();
 };
 
@@ -440,6 +441,18 @@ void TestScanner::closingTheWindowEnds()
     QCOMPARE(scene.doubles.end.exitCode, 0);
     QCOMPARE(form.scanner().state().CurrentRecord, 1);
     QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::Close), 1);
+}
+
+void TestScanner::readsTheFileWhileTheEditorHoldsIt()
+{
+    ScannerScene scene;
+    scene.writeRecords({Person("Ann", "One", 20, 12)});
+    FileCalls::Handle held = -1;
+    QCOMPARE(SystemFileCalls().hold(scene.dataFile(), held), FileError::None);
+    scene.start();
+    QVERIFY(!scene.ended());
+    QCOMPARE(scene.text("NameLabel"), "That means Ann One's Birthday today !!!");
+    SystemFileCalls().release(held);
 }
 
 void TestScanner::anyBytesNeverCrash()
