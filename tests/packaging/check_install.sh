@@ -9,7 +9,18 @@ build=$1
 declare -A expected=([Natdesk]=$2 [Natwatch]=$3 [natport]=$4)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The install rewrites the build's install_manifest.txt: keep the user's own.
+manifest="$build/install_manifest.txt"
+[ ! -e "$manifest" ] || cp -p "$manifest" "$work/manifest.saved"
+restore() {
+  if [ -e "$work/manifest.saved" ]; then
+    cp -p "$work/manifest.saved" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  rm -rf "$work"
+}
+trap restore EXIT
 prefix="$work/Korvane Birthdays"
 export HOME="$work/home"
 export XDG_DATA_HOME="$HOME/.local/share"
