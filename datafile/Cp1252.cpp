@@ -38,11 +38,12 @@ QByteArray fromUnicode(QStringView text)
 
 QString toUnicode(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    // Filled in place: every record read decodes five fields.
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kHighTable[b - 0x80]) : QChar(char16_t(b)));
+        *to++ = b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : char16_t(b);
     }
     return out;
 }

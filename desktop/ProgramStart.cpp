@@ -18,12 +18,23 @@ public:
 };
 
 ProgramLauncher* g_launcher = nullptr;
+QString g_programFolder;
 
 } // namespace
 
+QString ProgramFolder()
+{
+    return g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
+}
+
+void installProgramFolder(const QString& folder)
+{
+    g_programFolder = folder;
+}
+
 bool EnterProgramFolder()
 {
-    return QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return QDir::setCurrent(ProgramFolder());
 }
 
 void installProgramLauncher(ProgramLauncher* launcher)
@@ -38,7 +49,7 @@ QString ProgramBesideSelf(const QString& bareName)
 #else
     const QString fileName = bareName;
 #endif
-    const QFileInfo info(QDir(QCoreApplication::applicationDirPath()), fileName);
+    const QFileInfo info(QDir(ProgramFolder()), fileName);
     if (!info.isFile() || !info.isExecutable())
         return {};
     return info.absoluteFilePath();
@@ -50,7 +61,7 @@ bool StartProgramBesideSelf(const QString& bareName)
     if (path.isEmpty())
         return false;
     static ProcessLauncher process;
-    return (g_launcher ? g_launcher : &process)->start(path, QCoreApplication::applicationDirPath());
+    return (g_launcher ? g_launcher : &process)->start(path, ProgramFolder());
 }
 
 } // namespace desktop

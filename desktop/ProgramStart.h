@@ -4,8 +4,14 @@
 
 namespace desktop {
 
-// Makes the folder that holds the running program the current folder, so that
-// bare file names ("Birthday.bdy") name files beside the programs.
+// The folder that holds the running program.
+QString ProgramFolder();
+// Puts another folder in its place, for tests; an empty name puts the real
+// one back.
+void installProgramFolder(const QString& folder);
+
+// Makes the program's folder the current folder, so that bare file names
+// ("Birthday.bdy") name files beside the programs.
 bool EnterProgramFolder();
 
 // Starts another program of ours in a normal window with the focus, without

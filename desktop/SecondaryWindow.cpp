@@ -3,6 +3,7 @@
 #include "ProgramEnd.h"
 #include "ProgramIcon.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QWindow>
 
@@ -17,47 +18,81 @@ SecondaryWindow::SecondaryWindow(QWidget* mainWindow, std::function<QWidget*()> 
 
 SecondaryWindow::~SecondaryWindow()
 {
-    delete m_window.data();
+    if (QWidget* w = m_window) {
+        w->removeEventFilter(this);
+        w->disconnect(this);
+        delete w;
+    }
 }
 
 SecondaryWindow::State SecondaryWindow::state() const
 {
-    if (!m_window)
+    const QWidget* w = m_window;
+    if (!w)
         return State::Absent;
-    return m_window->isVisible() ? State::Shown : State::Hidden;
+    return w->isVisible() ? State::Shown : State::Hidden;
 }
 
 void SecondaryWindow::open()
 {
     if (ProgramHasEnded())
         return;
-    if (!m_window) {
-        QWidget* w = m_create();
+    QWidget* w = m_window;
+    if (!w) {
+        w = m_create();
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowIcon(ProgramIcon());
         if (auto* ok = w->findChild<QPushButton*>(m_okButtonName))
             connect(ok, &QPushButton::clicked, this, &SecondaryWindow::hideByOk);
-        connect(w, &QObject::destroyed, m_main, [main = m_main] { main->setEnabled(true); });
-        w->winId(); // create the native window so it can be made a transient
+        w->installEventFilter(this);
+        // Destroyed in any other way, it must not leave the main window disabled.
+        connect(w, &QObject::destroyed, this, &SecondaryWindow::enableMain);
+        // The native windows must exist for the transient tie.
+        m_main->winId();
+        w->winId();
         if (QWindow* handle = w->windowHandle())
             handle->setTransientParent(m_main->windowHandle());
         m_window = w;
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_main->isEnabled())
+        m_mainFocus = m_main->focusWidget();
+    w->show();
+    w->raise();
+    w->activateWindow();
     m_main->setEnabled(false);
 }
 
 void SecondaryWindow::hideByOk()
 {
-    if (!m_window)
+    QWidget* w = m_window;
+    if (!w || !w->isVisible())
         return;
-    m_window->hide();
+    w->hide();
     m_main->show();
     m_main->raise();
     m_main->activateWindow();
+    enableMain();
+}
+
+bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The user's close command (close box, system menu, Alt+F4): the window
+    // is destroyed (WA_DeleteOnClose) and the main window is enabled at once,
+    // not only when the deferred delete comes.
+    if (watched == m_window && event->type() == QEvent::Close) {
+        watched->removeEventFilter(this);
+        m_window.clear();
+        enableMain();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SecondaryWindow::enableMain()
+{
     m_main->setEnabled(true);
+    QWidget* focus = m_mainFocus;
+    if (focus && focus->window() == m_main && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace desktop

@@ -1,0 +1,196 @@
+// The scan over a file of 32,767 records with no birthday today, next to one
+// sequential read of the same file. Prints its figures; asserts nothing.
+
+#include "BirthdayScanner.h"
+#include "Clock.h"
+#include "MessageBox.h"
+#include "ProgramEnd.h"
+#include "ProgramStart.h"
+#include "RecordStore.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 32767;
+constexpr int kRounds = 7;
+
+class NoView final : public ReminderView
+{
+public:
+    void showMinimizedWindow() override {}
+    void showNormalWindow() override { ++matches; }
+    void setTodayText(const QString&) override {}
+    void showBirthday(const BirthdayTexts&) override {}
+    int matches = 0;
+};
+
+class NoBoxes final : public MessageBoxService
+{
+public:
+    int show(const QString& text, int, const QString&) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return BoxAnswer::OK;
+    }
+};
+
+class RecordedEnd final : public desktop::ProgramEnd
+{
+public:
+    void end(int) override {}
+};
+
+QByteArray fileWithoutToday(const QDate& today)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(kRecords) * RecordLength);
+    for (int i = 0; i < kRecords; ++i) {
+        BirthdayRecord r;
+        r.FirstName = QStringLiteral("First%1").arg(i);
+        r.LastName = QStringLiteral("Last%1").arg(i);
+        r.Day = 1 + i % 28;
+        r.Month = 1 + i % 12;
+        if (r.Day == today.day() && r.Month == today.month())
+            r.Month = 1 + (i + 1) % 12;
+        r.Year = 1900 + i % 120;
+        r.HomePhone = QStringLiteral("555 %1").arg(i);
+        r.Email = QStringLiteral("person%1@example.org").arg(i);
+        bytes += r.encode();
+    }
+    return bytes;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One sequential pass: the whole file in large reads.
+double bulkRead(const QByteArray& path, qint64& total)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(path.constData(), O_RDONLY);
+    std::vector<char> buf(1 << 16);
+    total = 0;
+    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;)
+        total += n;
+    ::close(fd);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// One sequential pass, a record at a time.
+double recordReads(const QByteArray& path, qint64& total)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(path.constData(), O_RDONLY);
+    char buf[RecordLength];
+    total = 0;
+    for (ssize_t n; (n = ::read(fd, buf, RecordLength)) > 0;)
+        total += n;
+    ::close(fd);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// One sequential pass through the record store, decoding every record.
+double storeReads(const QString& name)
+{
+    QElapsedTimer t;
+    t.start();
+    RecordStore store;
+    store.OpenRecordFile(name, 1, RecordLength, FileCalls::Access::ReadOnly);
+    qint32 count = 0;
+    store.CountRecords(1, count);
+    BirthdayRecord r;
+    for (qint32 n = 1; n <= count; ++n)
+        store.ReadRecord(1, n, r);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double clockReads(int count)
+{
+    QElapsedTimer t;
+    t.start();
+    int sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += desktop::Today().day();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (sum == 0)
+        std::puts("");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QByteArray bytes = fileWithoutToday(desktop::Today());
+    {
+        QFile f(dir.filePath(QStringLiteral("Birthday.bdy")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+    }
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Birthday.bdy")));
+
+    NoBoxes boxes;
+    RecordedEnd end;
+    desktop::installMessageBoxes(&boxes);
+    desktop::installProgramFolder(dir.path());
+
+    std::vector<double> scan, bulk, records, decoded, clock;
+    qint64 total = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        desktop::installProgramEnd(&end);
+        RecordStore store;
+        NoView view;
+        BirthdayScanner scanner(store, view);
+        QElapsedTimer t;
+        t.start();
+        scanner.Load();
+        scan.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!desktop::ProgramHasEnded() || view.matches != 0 ||
+            scanner.state().CurrentRecord != kRecords + 1) {
+            std::fprintf(stderr, "the scan did not pass the whole file\n");
+            return 1;
+        }
+        bulk.push_back(bulkRead(path, total));
+        records.push_back(recordReads(path, total));
+        decoded.push_back(storeReads(dir.filePath(QStringLiteral("Birthday.bdy"))));
+        clock.push_back(clockReads(kRecords));
+    }
+
+    const double s = median(scan), b = median(bulk), r = median(records), d = median(decoded),
+                 c = median(clock);
+    std::printf("bench_scan: %d records, %lld bytes, median of %d rounds\n", kRecords,
+                static_cast<long long>(bytes.size()), kRounds);
+    std::printf("  scan (read, decode, date, compare) %8.2f ms  %6.0f ns/record\n", s,
+                s * 1e6 / kRecords);
+    std::printf(
+        "  sequential read, 164-byte reads     %8.2f ms  %6.0f ns/record  scan/read %.2fx\n", r,
+        r * 1e6 / kRecords, s / r);
+    std::printf(
+        "  sequential read, 64 KiB reads       %8.2f ms  %6.0f ns/record  scan/read %.2fx\n", b,
+        b * 1e6 / kRecords, s / b);
+    std::printf(
+        "  record store reads, decoded         %8.2f ms  %6.0f ns/record  scan/read %.2fx\n", d,
+        d * 1e6 / kRecords, s / d);
+    std::printf("  system date alone, once a record    %8.2f ms  %6.0f ns/record\n", c,
+                c * 1e6 / kRecords);
+    return 0;
+}

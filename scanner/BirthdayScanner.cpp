@@ -1,0 +1,139 @@
+#include "BirthdayScanner.h"
+
+#include "Clock.h"
+#include "MessageBox.h"
+#include "ProgramStart.h"
+#include "TextHelpers.h"
+
+#include <QDir>
+
+namespace {
+
+// Codes of the unexpected failures that are no file operation's.
+constexpr int kProgramNotFound = 53;
+constexpr int kProgramNotStarted = 51;
+
+} // namespace
+
+BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record)
+{
+    using desktop::TrimmedField;
+    BirthdayTexts t;
+    t.Wish = QStringLiteral("And wish a very Happy Birthday !! ");
+    t.Name = QStringLiteral("That means ") + TrimmedField(record.FirstName) + u' ' +
+             TrimmedField(record.LastName) + QStringLiteral("'s Birthday today !!!");
+    t.HomePhone = QStringLiteral("So call him/her at Home @   ") + TrimmedField(record.HomePhone) +
+                  QStringLiteral(" ,");
+    t.BusiPhone = QStringLiteral("or at his/her Office @   ") + TrimmedField(record.BusinessPhone) +
+                  QStringLiteral(" .");
+    t.Email = QStringLiteral("Or E-mail him/her @   <") + TrimmedField(record.Email) +
+              QStringLiteral(">  .");
+    return t;
+}
+
+bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date)
+{
+    // Exact comparison of the stored doubles; NaN equals nothing.
+    return record.Day == static_cast<double>(date.day()) &&
+           record.Month == static_cast<double>(date.month());
+}
+
+BirthdayScanner::BirthdayScanner(RecordStore& store, ReminderView& view)
+    : m_store(store), m_view(view), m_closeFiles([this] { m_store.CloseAllFiles(); })
+{
+}
+
+void BirthdayScanner::FileFailure(FileErrorCode code, const char* what)
+{
+    desktop::UnexpectedFailure(code, QString::fromLatin1(what) + QStringLiteral(" (") +
+                                         QString::fromLatin1(FileError::describe(code)) + u')');
+}
+
+void BirthdayScanner::Load()
+{
+    if (desktop::ProgramHasEnded())
+        return;
+    if (!desktop::EnterProgramFolder()) {
+        return desktop::UnexpectedFailure(
+            FileError::PathNotFound,
+            QStringLiteral("the program's folder %1 could not be made the current folder")
+                .arg(QDir::toNativeSeparators(desktop::ProgramFolder())));
+    }
+
+    bool exists = false;
+    const QString dataFile = QString::fromLatin1(DataFileName);
+    if (const FileErrorCode e = m_store.calls().isOrdinaryFile(dataFile, exists))
+        return FileFailure(e, "Birthday.bdy could not be looked for");
+    if (!exists)
+        return ReportMissingDataFile();
+
+    m_view.showMinimizedWindow();
+    m_view.setTodayText(desktop::DateText(desktop::Today()));
+
+    m_state.DataFileNumber = m_store.AvailableFileNumber();
+    if (const FileErrorCode e = m_store.OpenRecordFile(dataFile, m_state.DataFileNumber,
+                                                       RecordLength, FileCalls::Access::ReadOnly))
+        return FileFailure(e, "Birthday.bdy could not be opened");
+    StartScan();
+}
+
+void BirthdayScanner::ReportMissingDataFile()
+{
+    desktop::MessageBox(
+        QStringLiteral("        Please run Korvane Birthdays to create a database.\r\n\r\n"
+                       "                        Vigilar will then check the file."),
+        0, QStringLiteral("Korvane : Database not created !"));
+
+    const QString editor = QString::fromLatin1(EditorName);
+    if (desktop::ProgramBesideSelf(editor).isEmpty()) {
+        return desktop::UnexpectedFailure(
+            kProgramNotFound, QStringLiteral("the editor %1 was not found in %2")
+                                  .arg(editor, QDir::toNativeSeparators(desktop::ProgramFolder())));
+    }
+    if (!desktop::StartProgramBesideSelf(editor)) {
+        return desktop::UnexpectedFailure(
+            kProgramNotStarted, QStringLiteral("the editor %1 could not be started").arg(editor));
+    }
+    desktop::EndProgram();
+}
+
+void BirthdayScanner::StartScan()
+{
+    if (const FileErrorCode e = m_store.CountRecords(m_state.DataFileNumber, m_state.RecordCount))
+        return FileFailure(e, "the length of Birthday.bdy could not be read");
+    m_state.CurrentRecord = 1;
+    CheckCurrentRecord();
+}
+
+void BirthdayScanner::CheckCurrentRecord()
+{
+    if (desktop::ProgramHasEnded())
+        return;
+    while (m_state.CurrentRecord <= m_state.RecordCount) {
+        if (const FileErrorCode e =
+                m_store.ReadRecord(m_state.DataFileNumber, m_state.CurrentRecord, m_state.Record))
+            return FileFailure(e, "a record of Birthday.bdy could not be read");
+        // The date is read for every record: a scan left showing past
+        // midnight compares the later records with the new day.
+        if (IsBirthdayOn(m_state.Record, desktop::Today())) {
+            m_view.showNormalWindow();
+            m_view.showBirthday(BirthdayTextsFor(m_state.Record));
+            return;
+        }
+        ++m_state.CurrentRecord;
+    }
+    desktop::EndProgram();
+}
+
+void BirthdayScanner::NextButtonClick()
+{
+    if (desktop::ProgramHasEnded())
+        return;
+    ++m_state.CurrentRecord;
+    CheckCurrentRecord();
+}
+
+void BirthdayScanner::Unload()
+{
+    desktop::EndProgram();
+}

@@ -1,0 +1,15 @@
+// Natwatch: at log-on, shows today's birthdays from Birthday.bdy one at a time.
+
+#include "Application.h"
+#include "Mainform.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    desktop::PrepareApplication(QStringLiteral("Korvane Birthdays Vigilar"));
+    Mainform form;
+    form.Load(); // ends the program itself when there is nothing to show
+    return app.exec();
+}
