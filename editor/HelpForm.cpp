@@ -1,11 +1,10 @@
 #include "HelpForm.h"
 
+#include "Controls.h"
 #include "Fonts.h"
 #include "ProgramIcon.h"
-#include "PushButtons.h"
 #include "Twips.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -49,24 +48,20 @@ QWidget* CreateHelpForm()
     form->setObjectName(QStringLiteral("HelpForm"));
     form->setWindowTitle(QStringLiteral("Korvane Birthdays Help "));
     form->setWindowIcon(desktop::ProgramIcon());
-    form->setFont(desktop::DesignFont(QStringLiteral("Arial"), 9.75));
+    const QFont arial = desktop::DesignFont(QStringLiteral("Arial"), 9.75);
+    form->setFont(arial);
     form->setGeometry(desktop::TwipsRect(1635, 1650, 6690, 3915));
 
+    // Plain text in fixed boxes: the leading blanks stay and indent the first line.
     for (const HelpText& t : kTexts) {
-        auto* label = new QLabel(form);
-        label->setObjectName(QString::fromLatin1(t.name));
-        // Plain text keeps the leading blanks, which indent the first line.
-        label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromUtf16(t.text));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(desktop::TwipsRect(t.left, t.top, t.width, t.height));
+        desktop::DesignLabel(form, {t.name, QString::fromUtf16(t.text),
+                                    desktop::TwipsRect(t.left, t.top, t.width, t.height), arial,
+                                    std::nullopt, desktop::LabelSizing::FixedBox});
     }
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), form);
-    ok->setObjectName(QStringLiteral("Command1"));
-    ok->setGeometry(desktop::TwipsRect(5625, 3375, 915, 390));
-    desktop::PressOnEnter(ok);
+    QPushButton* ok = desktop::DesignButton(form, "Command1", QStringLiteral("OK"),
+                                            desktop::TwipsRect(5625, 3375, 915, 390), arial,
+                                            desktop::TabStop::Yes);
     // The labels take no focus, so the button has it whenever the window is shown.
     ok->setFocus();
     return form;
