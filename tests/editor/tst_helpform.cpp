@@ -317,9 +317,9 @@ void TestHelpForm::closeDestroysAndReopensAtDesignPlace()
 
     // What the close box, the system menu and Alt+F4 do.
     help->windowHandle()->close();
-    QTRY_VERIFY(!help);
     QCOMPARE(main.help->state(), State::Absent);
     QVERIFY(main.window->isEnabled());
+    QTRY_VERIFY(!help);
     QTest::mouseClick(main.window->windowHandle(), Qt::LeftButton, {}, centreInWindow(main.button));
     QCOMPARE(main.clicks, 1);
 
