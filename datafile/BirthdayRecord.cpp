@@ -90,7 +90,8 @@ BirthdayRecord BirthdayRecord::decode(QByteArrayView bytes)
     char buf[RecordLength];
     std::memset(buf, ' ', sizeof buf);
     std::memset(buf + kDayOffset, 0, 24);
-    std::memcpy(buf, bytes.data(), static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
+    if (!bytes.isEmpty())
+        std::memcpy(buf, bytes.data(), static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
 
     BirthdayRecord r;
     r.FirstName = getText(buf, FirstNameWidth);

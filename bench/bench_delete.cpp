@@ -1,0 +1,136 @@
+// Deleting entry 1 of a full file (32,767 records) through the record
+// operations, next to a plain copy of the same file. Prints its figures.
+//
+//   bench_delete [runs]
+
+#include "EditorState.h"
+#include "EntryView.h"
+#include "FileRoutines.h"
+#include "MessageBox.h"
+#include "RecordOperations.h"
+#include "RecordStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Records = 32767;
+const QString DataFile = QStringLiteral("Birthday.bdy");
+
+// Every box answers Yes (or OK): the deletion goes ahead.
+class YesBoxes final : public MessageBoxService
+{
+public:
+    int show(const QString&, int code, const QString&) override
+    {
+        return (code & 7) == 4 ? BoxAnswer::Yes : BoxAnswer::OK;
+    }
+};
+
+// A window that only keeps the box texts.
+class PlainView final : public EntryView
+{
+public:
+    QString boxText(int index) const override { return m_boxes[index]; }
+    void setBoxText(int index, const QString& text) override { m_boxes[index] = text; }
+    void setPositionText(const QString& text) override { position = text; }
+    void makeNextButtonDefault() override {}
+    void focusBox(int) override {}
+    void enableFileFrame() override {}
+    void closeWindow() override {}
+    QString position;
+
+private:
+    QString m_boxes[BoxCount];
+};
+
+QByteArray FullFile()
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(Records) * RecordLength);
+    for (int n = 1; n <= Records; ++n) {
+        BirthdayRecord r;
+        r.FirstName = QStringLiteral("First %1").arg(n);
+        r.LastName = QStringLiteral("Last %1").arg(n);
+        r.Day = 1 + n % 28;
+        r.Month = 1 + n % 12;
+        r.Year = 1900 + n % 100;
+        r.HomePhone = QStringLiteral("555-%1").arg(n);
+        r.Email = QStringLiteral("person%1@example.org").arg(n);
+        bytes += r.encode();
+    }
+    return bytes;
+}
+
+void Write(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        std::exit(1);
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return 1;
+    YesBoxes boxes;
+    desktop::installMessageBoxes(&boxes);
+    const QByteArray full = FullFile();
+
+    std::vector<double> copyMs, deleteMs;
+    for (int run = 0; run < runs; ++run) {
+        Write(DataFile, full);
+        QFile::remove(QStringLiteral("Copy.bdy"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!QFile::copy(DataFile, QStringLiteral("Copy.bdy")))
+            return 1;
+        copyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        RecordStore store;
+        FileRoutines routines(store, boxes);
+        EditorState state;
+        PlainView view;
+        RecordOperations ops(state, routines, view);
+        ops.OpenBdyFile();
+        if (state.RecordCount != Records)
+            return 1;
+        timer.restart();
+        ops.DeleteEntry();
+        deleteMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (state.RecordCount != Records - 1 || view.position.isEmpty())
+            return 1;
+    }
+
+    const double copy = Median(copyMs);
+    const double del = Median(deleteMs);
+    std::printf("file: %d records, %lld bytes; median of %d runs\n", Records,
+                static_cast<long long>(full.size()), runs);
+    std::printf("plain copy of the file:   %8.2f ms\n", copy);
+    std::printf("delete entry 1 of %d: %8.2f ms\n", Records, del);
+    std::printf("ratio delete / copy:      %8.2f (aim: at most 8)\n", del / copy);
+    desktop::installMessageBoxes(nullptr);
+    return 0;
+}

@@ -1,0 +1,735 @@
+#include "DataFolder.h"
+#include "FakeEntryView.h"
+#include "RecordOperations.h"
+#include "TestDoubles.h"
+#include "TextHelpers.h"
+
+#include <QtTest>
+
+using Op = FaultyFileCalls::Op;
+
+namespace {
+
+const QString DataFile = "Birthday.bdy";
+
+// The record a new entry stores: empty texts, 1 January 1900.
+BirthdayRecord NewEntryRecord()
+{
+    BirthdayRecord r;
+    r.Day = 1;
+    r.Month = 1;
+    r.Year = 1900;
+    return r.fitted();
+}
+
+// A record as the eight boxes show it.
+QStringList AsShown(const BirthdayRecord& r)
+{
+    const auto number = [](double v) { return v == 0 ? QString() : desktop::NumberText(v); };
+    return {desktop::TrimmedField(r.FirstName),
+            desktop::TrimmedField(r.LastName),
+            number(r.Day),
+            number(r.Month),
+            number(r.Year),
+            desktop::TrimmedField(r.HomePhone),
+            desktop::TrimmedField(r.BusinessPhone),
+            desktop::TrimmedField(r.Email)};
+}
+
+// Entries named "1", "2", ... with every field filled.
+QList<BirthdayRecord> Numbered(int count)
+{
+    QList<BirthdayRecord> list;
+    for (int n = 1; n <= count; ++n) {
+        BirthdayRecord r =
+            Person(QString::number(n), "Surname", 1 + n % 28, 1 + n % 12, 1900 + n % 100);
+        r.HomePhone = "555-" + QString::number(n);
+        r.BusinessPhone = "556-" + QString::number(n);
+        r.Email = QString::number(n) + "@example.org";
+        list.append(r.fitted());
+    }
+    return list;
+}
+
+// The editor without its window: the record operations on real files in a
+// fresh folder, with scripted boxes and a recorded end.
+struct Editor
+{
+    DataFolder folder;
+    TestDoubles doubles;
+    FaultyFileCalls calls;
+    RecordStore store{calls};
+    FileRoutines routines{store, doubles.boxes};
+    EditorState state;
+    FakeEntryView view;
+    RecordOperations ops{state, routines, view};
+
+    void start(const QList<BirthdayRecord>& records)
+    {
+        folder.writeRecords(DataFile, records);
+        ops.OpenBdyFile();
+    }
+    // Shows entry n as a move would.
+    void showEntry(qint32 n)
+    {
+        state.CurrentRecord = n;
+        ops.ShowCurrentRecord();
+    }
+    QList<BirthdayRecord> file() const { return folder.readRecords(DataFile); }
+    int reads() const { return calls.calls(Op::ReadAt); }
+    int writes() const { return calls.calls(Op::WriteAt); }
+};
+
+} // namespace
+
+class TestRecordOperations : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Start-up
+    void startCreatesFirstEntry_data();
+    void startCreatesFirstEntry();
+    void startShowsFirstRecord_data();
+    void startShowsFirstRecord();
+    void startWithoutDataFile();
+    void positionText_data();
+    void positionText();
+
+    // The save step
+    void saveStep_data();
+    void saveStep();
+    void showingAndLeavingKeepsStoredForm();
+
+    // Moves and New Entry
+    void moves_data();
+    void moves();
+    void newEntry();
+    void withoutDataFile();
+    void fileFailureEndsProgram_data();
+    void fileFailureEndsProgram();
+
+    // Deleting
+    void deleteEntry_data();
+    void deleteEntry();
+    void deleteRefused_data();
+    void deleteRefused();
+    void deleteOnlyEntry_data();
+    void deleteOnlyEntry();
+    void deleteWithoutDataFile();
+    void deleteInLargeFile();
+    void deleteAfterFileWasCut();
+};
+
+// ---------------------------------------------------------------- Start-up
+
+void TestRecordOperations::startCreatesFirstEntry_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("no data file") << false;
+    QTest::newRow("empty data file") << true;
+}
+
+void TestRecordOperations::startCreatesFirstEntry()
+{
+    QFETCH(bool, fileExists);
+    Editor e;
+    if (fileExists)
+        e.folder.write(DataFile, {});
+    e.ops.OpenBdyFile();
+
+    QCOMPARE(e.state.DataFileName, DataFile);
+    QCOMPARE(e.state.DataFileNumber, qint16(1));
+    QCOMPARE(e.folder.size(DataFile), 164);
+    QCOMPARE(e.file(), QList<BirthdayRecord>{NewEntryRecord()});
+    QCOMPARE(e.writes(), 1); // the save step before it found nothing changed
+    QCOMPARE(e.state.RecordCount, 1);
+    QCOMPARE(e.state.CurrentRecord, 1);
+
+    QCOMPARE(e.view.position, " 1 of  1");
+    QCOMPARE(e.view.shown(), (QStringList{"", "", " 1", " 1", " 1900", "", "", ""}));
+    QCOMPARE(e.view.focused, QList<int>{0});
+    QVERIFY(e.view.fileFrameEnabled);
+    QVERIFY(e.view.nextIsDefault);
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+    // The frame first, whatever the open gave; the focus before the entry is shown.
+    QCOMPARE(e.view.log.first(), "frame");
+    QVERIFY(e.view.log.indexOf("focus 0") < e.view.log.indexOf("position"));
+    QVERIFY(e.state.LoadedRecord == NewEntryRecord());
+}
+
+void TestRecordOperations::startShowsFirstRecord_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("position");
+
+    QByteArray seven;
+    for (const BirthdayRecord& r : Numbered(7))
+        seven += r.encode();
+    QTest::newRow("7 records") << seven << " 1 of  7";
+    QTest::newRow("200 bytes") << seven.left(200) << " 1 of  1";
+}
+
+void TestRecordOperations::startShowsFirstRecord()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, position);
+    Editor e;
+    e.folder.write(DataFile, bytes);
+    e.ops.OpenBdyFile();
+
+    QCOMPARE(e.view.position, position);
+    QCOMPARE(e.view.shown(), AsShown(Numbered(1).first()));
+    QCOMPARE(e.state.CurrentRecord, 1);
+    QVERIFY(e.view.nextIsDefault);
+    QVERIFY(e.view.focused.isEmpty()); // the window opens with the focus in box 0 itself
+    QCOMPARE(e.writes(), 0);
+    QCOMPARE(e.folder.read(DataFile), bytes);
+}
+
+void TestRecordOperations::startWithoutDataFile()
+{
+    Editor e;
+    e.folder.writeRecords(DataFile, Numbered(3));
+    // Refused with a code the file-error dialog does not know: no box, 0.
+    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.ops.OpenBdyFile();
+
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QCOMPARE(e.state.DataFileName, DataFile);
+    QCOMPARE(e.view.log, QStringList{"frame"});
+    QCOMPARE(e.view.shown(), QStringList(8, QString()));
+    QVERIFY(e.view.position.isEmpty());
+    QVERIFY(!e.view.nextIsDefault);
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.calls.calls(Op::Size) + e.reads() + e.writes(), 0);
+}
+
+void TestRecordOperations::positionText_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3 of 7") << 3 << 7 << " 3 of  7";
+    QTest::newRow("1 of 1") << 1 << 1 << " 1 of  1";
+    QTest::newRow("12 of 40000") << 12 << 40000 << " 12 of  40000";
+}
+
+void TestRecordOperations::positionText()
+{
+    QFETCH(int, current);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(RecordOperations::PositionText(current, count), text);
+}
+
+// ---------------------------------------------------------- The save step
+
+void TestRecordOperations::saveStep_data()
+{
+    QTest::addColumn<BirthdayRecord>("stored");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<BirthdayRecord>("after");
+    QTest::addColumn<QString>("shownAgain");
+
+    const BirthdayRecord ann = Person("Ann", "Lee", 3, 4, 1970);
+    const auto with = [](BirthdayRecord r, auto change) {
+        change(r);
+        return r.fitted();
+    };
+    const QString longName = "Abcdefghijklmnopqrstuvwxyz0123456789";
+
+    QTest::newRow("blanks before a name are kept")
+        << ann << 0 << "  Ann" << true
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "  Ann"; }) << "Ann";
+    QTest::newRow("blanks after a name are no change")
+        << ann << 0 << "Ann   " << false << ann << "Ann";
+    QTest::newRow("a change of case is a change")
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "ann"; }) << 0 << "Ann" << true << ann
+        << "Ann";
+    QTest::newRow("a day with letters after it")
+        << ann << 2 << "12th" << true << with(ann, [](BirthdayRecord& r) { r.Day = 12; }) << " 12";
+    QTest::newRow("an emptied day")
+        << ann << 2 << "" << true << with(ann, [](BirthdayRecord& r) { r.Day = 0; }) << "";
+    QTest::newRow("a month as a fraction")
+        << ann << 3 << "1.5" << true << with(ann, [](BirthdayRecord& r) { r.Month = 1.5; })
+        << " 1.5";
+    QTest::newRow("a year as text")
+        << ann << 4 << "unknown" << true << with(ann, [](BirthdayRecord& r) { r.Year = 0; }) << "";
+    QTest::newRow("a first name cut to 30")
+        << ann << 0 << longName << true
+        << with(ann, [&](BirthdayRecord& r) { r.FirstName = longName.left(30); })
+        << longName.left(30);
+    QTest::newRow("a last name cut to 30")
+        << ann << 1 << longName << true
+        << with(ann, [&](BirthdayRecord& r) { r.LastName = longName.left(30); })
+        << longName.left(30);
+    QTest::newRow("a home telephone cut to 15")
+        << ann << 5 << longName << true
+        << with(ann, [&](BirthdayRecord& r) { r.HomePhone = longName.left(15); })
+        << longName.left(15);
+    QTest::newRow("a business telephone cut to 15")
+        << ann << 6 << longName << true
+        << with(ann, [&](BirthdayRecord& r) { r.BusinessPhone = longName.left(15); })
+        << longName.left(15);
+    QTest::newRow("a line break in the business telephone")
+        << ann << 6 << "555\r\n777" << true
+        << with(ann, [](BirthdayRecord& r) { r.BusinessPhone = "555\r\n777"; }) << "555\r\n777";
+    QTest::newRow("an e-mail address cut to 50")
+        << ann << 7 << longName + longName << true
+        << with(ann, [&](BirthdayRecord& r) { r.Email = (longName + longName).left(50); })
+        << (longName + longName).left(50);
+}
+
+void TestRecordOperations::saveStep()
+{
+    QFETCH(BirthdayRecord, stored);
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, written);
+    QFETCH(BirthdayRecord, after);
+    QFETCH(QString, shownAgain);
+
+    Editor e;
+    const BirthdayRecord bob = Person("Bob", "Ray", 5, 6, 1980);
+    e.start({stored, bob});
+    e.view.setBoxText(box, typed);
+
+    int writes = e.writes();
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.writes() - writes, written ? 1 : 0);
+    QCOMPARE(e.file(), (QList<BirthdayRecord>{after, bob}));
+    // Exactly as typed, blanks and all, within the field's width.
+    QCOMPARE(e.file().first().FirstName, after.FirstName);
+    QCOMPARE(e.view.position, " 2 of  2");
+
+    e.ops.ShowPreviousRecord();
+    QCOMPARE(e.view.boxes[static_cast<size_t>(box)], shownAgain);
+    // Moving on again without an edit writes nothing.
+    writes = e.writes();
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.writes(), writes);
+    QCOMPARE(e.file(), (QList<BirthdayRecord>{after, bob}));
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+}
+
+void TestRecordOperations::showingAndLeavingKeepsStoredForm()
+{
+    Editor e;
+    BirthdayRecord odd = Person("  Bob", " Ray", 5, 6, 1980);
+    odd.HomePhone = "   555";
+    odd.Email = " bob@example.org";
+    e.start({odd.fitted(), Person("Cy", "Do", 7, 8)});
+    const QByteArray before = e.folder.read(DataFile);
+    QCOMPARE(e.view.shown(),
+             (QStringList{"Bob", "Ray", " 5", " 6", " 1980", "555", "", "bob@example.org"}));
+
+    e.ops.ShowNextRecord();
+    e.ops.ShowPreviousRecord();
+    e.ops.ShowPreviousRecord(); // the first-entry box; entry 1 is shown and left once more
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.writes(), 0);
+    QCOMPARE(e.folder.read(DataFile), before);
+}
+
+// ---------------------------------------------------- Moves and New Entry
+
+void TestRecordOperations::moves_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("box"); // "text | code | title", or empty
+    QTest::addColumn<int>("to");
+
+    const QString first = "This is the first entry of the file. | 48 | First Entry !";
+    const QString last = "This is the last entry of the file. | 48 | Last Entry !";
+    QTest::newRow("previous on 1 of 7") << 7 << 1 << false << first << 1;
+    QTest::newRow("next on 7 of 7") << 7 << 7 << true << last << 7;
+    QTest::newRow("previous on 1 of 1") << 1 << 1 << false << first << 1;
+    QTest::newRow("next on 1 of 1") << 1 << 1 << true << last << 1;
+    QTest::newRow("previous on 3 of 7") << 7 << 3 << false << QString() << 2;
+    QTest::newRow("next on 3 of 7") << 7 << 3 << true << QString() << 4;
+}
+
+void TestRecordOperations::moves()
+{
+    QFETCH(int, count);
+    QFETCH(int, from);
+    QFETCH(bool, forward);
+    QFETCH(QString, box);
+    QFETCH(int, to);
+
+    Editor e;
+    e.start(Numbered(count));
+    e.showEntry(from);
+    // An edit of the entry being left is saved first, as typed.
+    e.view.setBoxText(2, "12th");
+    const int reads = e.reads();
+    forward ? e.ops.ShowNextRecord() : e.ops.ShowPreviousRecord();
+
+    QStringList boxes;
+    for (const ScriptedMessageBoxes::Box& b : e.doubles.boxes.boxes)
+        boxes.append(QStringLiteral("%1 | %2 | %3").arg(b.text).arg(b.code).arg(b.title));
+    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(e.file().at(from - 1).Day, 12.0);
+    QCOMPARE(e.state.CurrentRecord, to);
+    QCOMPARE(e.view.position, RecordOperations::PositionText(to, count));
+    // Read from the file and shown again, after the box too.
+    QCOMPARE(e.reads() - reads, 1);
+    QCOMPARE(e.view.shown(), AsShown(e.file().at(to - 1)));
+    QVERIFY(e.state.LoadedRecord == e.file().at(to - 1));
+}
+
+void TestRecordOperations::newEntry()
+{
+    Editor e;
+    const QList<BirthdayRecord> seven = Numbered(7);
+    e.start(seven);
+    e.showEntry(3);
+    e.view.setBoxText(0, "Carl");
+    e.view.log.clear();
+    e.ops.NewEntry();
+
+    QList<BirthdayRecord> expected = seven;
+    expected[2].FirstName = FitField("Carl", 30); // saved on leaving
+    expected.append(NewEntryRecord());            // in the file at once
+    QCOMPARE(e.file(), expected);
+    QCOMPARE(e.folder.size(DataFile), 8 * 164);
+    QCOMPARE(e.state.RecordCount, 8);
+    QCOMPARE(e.state.CurrentRecord, 8);
+    QCOMPARE(e.view.position, " 8 of  8");
+    QCOMPARE(e.view.shown(), (QStringList{"", "", " 1", " 1", " 1900", "", "", ""}));
+    QCOMPARE(e.view.focused, QList<int>{0});
+    // The defaults are in the boxes before the focus moves, and the entry is
+    // shown after it.
+    QVERIFY(e.view.log.indexOf("box 4") < e.view.log.indexOf("focus 0"));
+    QVERIFY(e.view.log.indexOf("focus 0") < e.view.log.indexOf("position"));
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+
+    // Left without typing, it stays with its defaults.
+    e.ops.ShowPreviousRecord();
+    QCOMPARE(e.file().last(), NewEntryRecord());
+    QCOMPARE(e.view.position, " 7 of  8");
+}
+
+void TestRecordOperations::withoutDataFile()
+{
+    Editor e;
+    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.ops.OpenBdyFile();
+    e.view.log.clear();
+    e.view.setBoxText(0, "Typed");
+
+    e.ops.ShowCurrentRecord();
+    e.ops.SaveRecordIfChanged();
+    e.ops.NewEntry();
+    QCOMPARE(e.state.RecordCount, 0);
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+
+    // The moves still compare and step, and show their boxes.
+    e.ops.ShowNextRecord(); // 0 of 0: the last entry
+    QCOMPARE(e.doubles.boxes.texts(), QStringList{"This is the last entry of the file."});
+    QCOMPARE(e.state.CurrentRecord, 0);
+    e.ops.ShowPreviousRecord();
+    QCOMPARE(e.state.CurrentRecord, -1);
+    QCOMPARE(e.doubles.boxes.boxes.size(), 1);
+
+    QCOMPARE(e.view.log, QStringList{"box 0"}); // only the test's own typing
+    QCOMPARE(e.calls.calls(Op::Size) + e.reads() + e.writes(), 0);
+    QVERIFY(!e.folder.exists(DataFile));
+    QVERIFY(!e.doubles.end.ended);
+}
+
+namespace {
+enum class Action { Start, Next, Previous, NewEntry, Delete };
+}
+
+void TestRecordOperations::fileFailureEndsProgram_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("op");
+    QTest::addColumn<bool>("changed"); // an edit waits to be saved
+    QTest::addColumn<qint32>("current");
+
+    const auto row = [](const char* name, Action action, Op op, bool changed, qint32 current) {
+        QTest::newRow(name) << int(action) << int(op) << changed << current;
+    };
+    row("count at start-up", Action::Start, Op::Size, false, 0);
+    row("reading the next entry", Action::Next, Op::ReadAt, false, 2);
+    row("reading the same entry again", Action::Previous, Op::ReadAt, false, 1);
+    row("saving a changed entry", Action::Next, Op::WriteAt, true, 1);
+    row("saving before New Entry", Action::NewEntry, Op::WriteAt, true, 1);
+    row("writing the new entry", Action::NewEntry, Op::WriteAt, false, 1);
+    row("reading while moving down", Action::Delete, Op::ReadAt, false, 1);
+    row("writing while moving down", Action::Delete, Op::WriteAt, false, 1);
+}
+
+void TestRecordOperations::fileFailureEndsProgram()
+{
+    QFETCH(int, action);
+    QFETCH(int, op);
+    QFETCH(bool, changed);
+    QFETCH(qint32, current);
+
+    Editor e;
+    e.folder.writeRecords(DataFile, Numbered(3));
+    const QByteArray before = e.folder.read(DataFile);
+    if (Action(action) != Action::Start) {
+        e.ops.OpenBdyFile();
+        if (changed)
+            e.view.setBoxText(0, "Changed");
+    }
+    e.view.log.clear();
+    e.doubles.boxes.answer(BoxAnswer::Yes); // to the deletion's question
+    e.calls.fail(Op(op), FileError::DeviceIO);
+
+    switch (Action(action)) {
+    case Action::Start:
+        e.ops.OpenBdyFile();
+        break;
+    case Action::Next:
+        e.ops.ShowNextRecord();
+        break;
+    case Action::Previous:
+        e.ops.ShowPreviousRecord();
+        break;
+    case Action::NewEntry:
+        e.ops.NewEntry();
+        break;
+    case Action::Delete:
+        e.ops.DeleteEntry();
+        break;
+    }
+
+    QVERIFY(e.doubles.end.ended);
+    const ScriptedMessageBoxes::Box failure = e.doubles.boxes.boxes.last();
+    QCOMPARE(failure.code, 16);
+    QVERIFY2(failure.text.contains("57"), qPrintable(failure.text));
+    // Nothing after the failure: no entry shown, no focus moved, no step taken.
+    for (const char* call : {"position", "default", "focus 0", "close"})
+        QVERIFY2(!e.view.log.contains(call), qPrintable(e.view.log.join(", ")));
+    QCOMPARE(e.state.CurrentRecord, current);
+    if (Action(action) != Action::Delete && !changed)
+        QCOMPARE(e.folder.read(DataFile).left(before.size()), before);
+
+    // And nothing later either.
+    const int writes = e.writes();
+    e.ops.ShowNextRecord();
+    e.ops.NewEntry();
+    QCOMPARE(e.writes(), writes);
+}
+
+// ------------------------------------------------------------- Deleting
+
+void TestRecordOperations::deleteEntry_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("left"); // the entries that remain, by their old numbers
+    QTest::addColumn<int>("shown");       // the one on show afterwards
+    QTest::addColumn<QString>("position");
+
+    QTest::newRow("entry 1 of 3") << 1 << QList<int>{2, 3} << 2 << " 1 of  2";
+    QTest::newRow("entry 2 of 3") << 2 << QList<int>{1, 3} << 3 << " 2 of  2";
+    QTest::newRow("entry 3 of 3") << 3 << QList<int>{1, 2} << 2 << " 2 of  2";
+}
+
+void TestRecordOperations::deleteEntry()
+{
+    QFETCH(int, current);
+    QFETCH(QList<int>, left);
+    QFETCH(int, shown);
+    QFETCH(QString, position);
+
+    Editor e;
+    const QList<BirthdayRecord> three = Numbered(3);
+    e.start(three);
+    e.showEntry(current);
+    // Typed into the entry on show and never saved: it goes with the entry.
+    e.view.setBoxText(0, "Typed");
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QCOMPARE(e.doubles.boxes.boxes.size(), 1);
+    const ScriptedMessageBoxes::Box ask = e.doubles.boxes.boxes.first();
+    QCOMPARE(ask.text, "Really Delete Entry ??");
+    QCOMPARE(ask.code, 292);
+    QCOMPARE(ask.title, "Confirm Delete");
+
+    QList<BirthdayRecord> expected;
+    for (int n : left)
+        expected.append(three.at(n - 1));
+    QCOMPARE(e.file().mid(0, 2), expected);
+    QCOMPARE(e.state.RecordCount, 2);
+    QCOMPARE(e.state.CurrentRecord, left.indexOf(shown) + 1);
+    QCOMPARE(e.view.position, position);
+    QCOMPARE(e.view.shown(), AsShown(three.at(shown - 1)));
+    QVERIFY(e.state.LoadedRecord == three.at(shown - 1));
+    QVERIFY(!e.folder.exists("~~Tmp~~.Tmp"));
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.view.closed, 0);
+
+    // The entry that was typed into is gone, and the typing with it.
+    for (const BirthdayRecord& r : e.file())
+        QVERIFY(!r.FirstName.startsWith("Typed"));
+}
+
+void TestRecordOperations::deleteRefused_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("answer"); // 0: the default button, as Enter gives
+    QTest::newRow("No") << 3 << BoxAnswer::No;
+    QTest::newRow("the default answer") << 3 << 0;
+    QTest::newRow("No on the only entry") << 1 << BoxAnswer::No;
+}
+
+void TestRecordOperations::deleteRefused()
+{
+    QFETCH(int, count);
+    QFETCH(int, answer);
+
+    Editor e;
+    e.start(Numbered(count));
+    e.showEntry(count);
+    e.view.setBoxText(1, "Typed");
+    const QByteArray before = e.folder.read(DataFile);
+    const QStringList boxes = e.view.shown();
+    const int calls = e.reads() + e.writes();
+    if (answer)
+        e.doubles.boxes.answer(answer);
+    e.ops.DeleteEntry();
+
+    QCOMPARE(e.doubles.boxes.texts(), QStringList{"Really Delete Entry ??"});
+    QCOMPARE(e.folder.read(DataFile), before);
+    QCOMPARE(e.reads() + e.writes(), calls);
+    QCOMPARE(e.state.RecordCount, count);
+    QCOMPARE(e.state.CurrentRecord, count);
+    QCOMPARE(e.view.shown(), boxes); // what was typed stays in the boxes
+    QCOMPARE(e.view.closed, 0);
+}
+
+void TestRecordOperations::deleteOnlyEntry_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("fault"); // -1: none
+    QTest::addColumn<bool>("fileGone");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("OK") << BoxAnswer::OK << -1 << true << true;
+    QTest::newRow("Cancel") << BoxAnswer::Cancel << -1 << false << false;
+    // Another program holds the file: nothing is said, the editor closes.
+    QTest::newRow("OK, the file cannot be deleted")
+        << BoxAnswer::OK << int(Op::Remove) << false << true;
+    // Before the deletion a failure still counts: the report, then the end.
+    QTest::newRow("OK, the file cannot be closed")
+        << BoxAnswer::OK << int(Op::Close) << false << false;
+}
+
+void TestRecordOperations::deleteOnlyEntry()
+{
+    QFETCH(int, answer);
+    QFETCH(int, fault);
+    QFETCH(bool, fileGone);
+    QFETCH(bool, closed);
+
+    Editor e;
+    e.start(Numbered(1));
+    e.view.setBoxText(0, "Typed");
+    e.view.log.clear();
+    const QByteArray before = e.folder.read(DataFile);
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.doubles.boxes.answer(answer);
+    if (fault >= 0)
+        e.calls.fail(Op(fault), FileError::PermissionDenied);
+    e.ops.DeleteEntry();
+
+    QVERIFY(e.doubles.boxes.boxes.size() >= 2);
+    const ScriptedMessageBoxes::Box last = e.doubles.boxes.boxes.at(1);
+    QCOMPARE(last.text, "This is the last entry. Deleting it will delete the entire file.\r\n\r\n"
+                        " KV Birthdays will also be closed.\r\n\r\n"
+                        " Choose OK to delete the file.");
+    QCOMPARE(last.code, 65);
+    QCOMPARE(last.title, "Deleting file!");
+
+    QCOMPARE(e.folder.exists(DataFile), !fileGone);
+    if (!fileGone)
+        QCOMPARE(e.folder.read(DataFile), before);
+    QCOMPARE(e.view.closed, closed ? 1 : 0);
+    if (answer == BoxAnswer::Cancel) {
+        QCOMPARE(e.doubles.boxes.boxes.size(), 2);
+        QVERIFY(e.store.isOpen(e.state.DataFileNumber));
+        QCOMPARE(e.view.boxes[0], "Typed");
+        QVERIFY(!e.doubles.end.ended);
+        return;
+    }
+    // The file is closed, and the state says so, for the close handling's sake.
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QVERIFY(!e.store.isOpen(1));
+    QVERIFY(e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.boxes.size(), fault == int(Op::Close) ? 3 : 2);
+    QCOMPARE(e.writes(), 0);
+    QVERIFY(!e.view.log.contains("position"));
+}
+
+void TestRecordOperations::deleteWithoutDataFile()
+{
+    Editor e;
+    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.ops.OpenBdyFile();
+    e.view.log.clear();
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QCOMPARE(e.doubles.boxes.texts(), QStringList{"Really Delete Entry ??"});
+    QVERIFY(e.view.log.isEmpty());
+    QCOMPARE(e.calls.calls(Op::Remove) + e.reads() + e.writes(), 0);
+    QVERIFY(!e.doubles.end.ended);
+}
+
+void TestRecordOperations::deleteInLargeFile()
+{
+    // More records than a 16-bit counter reaches: the move must carry on
+    // past 32,767 to the end of the file.
+    constexpr int Count = 40000;
+    Editor e;
+    const QList<BirthdayRecord> all = Numbered(Count);
+    e.start(all);
+    e.showEntry(5);
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.state.RecordCount, Count - 1);
+    QCOMPARE(e.state.CurrentRecord, 5);
+    QCOMPARE(e.view.position, " 5 of  39999");
+    QCOMPARE(e.view.shown(), AsShown(all.at(5)));
+
+    QList<BirthdayRecord> expected = all;
+    expected.removeAt(4);
+    QCOMPARE(e.file().mid(0, Count - 1), expected);
+}
+
+void TestRecordOperations::deleteAfterFileWasCut()
+{
+    // Another program cuts the file while the editor holds it: what is
+    // missing of a record moves down as blanks and zeros, as reading that
+    // record alone gives it.
+    Editor e;
+    const QList<BirthdayRecord> three = Numbered(3);
+    e.start(three);
+    QVERIFY(QFile::resize(e.folder.file(DataFile), 164 + 100));
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QVERIFY(!e.doubles.end.ended);
+    const QByteArray second = three.at(1).encode();
+    const QList<BirthdayRecord> expected{BirthdayRecord::decode(second.left(100)),
+                                         BirthdayRecord().fitted()};
+    QCOMPARE(e.file().mid(0, 2), expected);
+    QCOMPARE(e.view.boxes[2], " 3"); // within the bytes that are left
+    QCOMPARE(e.view.boxes[7], "");   // beyond them
+}
+
+QTEST_MAIN(TestRecordOperations)
+#include "tst_recordoperations.moc"
