@@ -1,0 +1,65 @@
+# Runs at install time, when the program folder (CMAKE_INSTALL_PREFIX) is
+# known: writes the desktop entries with the programs' absolute paths and
+# installs them and the icon.
+
+# The Exec value that runs the program at `path`: in double quotes when the
+# path holds a character that the desktop's command line reserves, with the
+# escapes of a desktop entry's string on top.
+function(kb_exec_value path out)
+  set(quote FALSE)
+  # blank " ' \ > < ~ | & ; $ * ? # ( ) `
+  foreach(code 32 34 39 92 62 60 126 124 38 59 36 42 63 35 40 41 96)
+    string(ASCII ${code} reserved)
+    string(FIND "${path}" "${reserved}" at)
+    if(at GREATER -1)
+      set(quote TRUE)
+    endif()
+  endforeach()
+  set(value "${path}")
+  if(quote)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(REPLACE "`" "\\`" value "${value}")
+    string(REPLACE "$" "\\$" value "${value}")
+    set(value "\"${value}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The value of a string key (TryExec) naming `path`.
+function(kb_string_value path out)
+  string(REPLACE "\\" "\\\\" value "${path}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(kb_install_entry name program destination)
+  set(path "${CMAKE_INSTALL_PREFIX}/${program}")
+  kb_exec_value("${path}" KB_EXEC)
+  kb_string_value("${path}" KB_TRYEXEC)
+  set(entry "${KB_PACKAGING_BINARY_DIR}/entries/${name}")
+  configure_file("${KB_PACKAGING_SOURCE_DIR}/${name}.in" "${entry}" @ONLY)
+  file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${entry}")
+endfunction()
+
+# The user's own menu entries and icons.
+if(IS_ABSOLUTE "$ENV{XDG_DATA_HOME}")
+  set(kb_data_home "$ENV{XDG_DATA_HOME}")
+elseif(IS_ABSOLUTE "$ENV{HOME}")
+  set(kb_data_home "$ENV{HOME}/.local/share")
+else()
+  message(FATAL_ERROR "Neither XDG_DATA_HOME nor HOME names a folder for the menu entry.")
+endif()
+
+file(INSTALL DESTINATION "${kb_data_home}/icons" TYPE DIRECTORY
+     FILES "${KB_PACKAGING_BINARY_DIR}/icons/hicolor")
+
+if(KB_HAVE_NATDESK)
+  kb_install_entry(korvane-birthdays-natdesk.desktop Natdesk "${kb_data_home}/applications")
+endif()
+
+if(KB_HAVE_NATWATCH)
+  # Only beside the programs: starting at log-on is the user's choice.
+  kb_install_entry(korvane-birthdays-natwatch.desktop Natwatch "${CMAKE_INSTALL_PREFIX}")
+  message(STATUS "To start Natwatch at log-on: cp \"${CMAKE_INSTALL_PREFIX}/korvane-birthdays-natwatch.desktop\" ~/.config/autostart/")
+endif()
