@@ -61,7 +61,12 @@ QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const QDateT
                              .arg(PlainNumber(r.Day), PlainNumber(r.Month)));
             continue;
         }
-        const int year = KnownBirthYear(r).value_or(UnknownYearStart);
+        // The library writes no date after the year 3000; so late a year of
+        // birth cannot be right anyway, and the events start as for a year
+        // not known.
+        int year = KnownBirthYear(r).value_or(UnknownYearStart);
+        if (year > LatestStartYear)
+            year = UnknownYearStart;
         // For 29 February in a year without one this is the 28th: the last
         // day of February, the first day the rule below gives.
         const QDate start = BirthdayIn(year, *birthDay);

@@ -1,9 +1,9 @@
 // natport: the birthdays of the data file on the command line, and in the
 // formats of calendars, address books and spreadsheets.
 
-#include "Clock.h"
 #include "Console.h"
 #include "Natport.h"
+#include "NatportClock.h"
 
 #include <QCoreApplication>
 #include <QFile>

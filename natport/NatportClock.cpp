@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "NatportClock.h"
 
 namespace natport {
 namespace {
