@@ -14,7 +14,7 @@ const char16_t kExitStatus[] = uR"(Exit status:
   1  check found something wrong in the data file
   2  unknown command or option, or a bad option value
   3  a file that cannot be found, read, understood or written
-  4  the editor holds the data file (import)
+  4  the editor (or another import) holds the data file: import refused
 )";
 
 QString Text(const char16_t* text)

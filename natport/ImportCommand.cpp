@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 #include "CsvEntries.h"
+#include "DataFileHold.h"
 #include "DataFileWriting.h"
 #include "ExitStatus.h"
 #include "ImportedEntry.h"
@@ -50,6 +51,17 @@ bool ReadInput(const Invocation& invocation, Console& console, QString& text)
 
 int RunImport(const Invocation& invocation, Console& console)
 {
+    // The same hold the editor takes for its whole run: while someone else has
+    // it the import changes nothing, and while the import has it no editor
+    // starts on the file until the new content is in place.
+    DataFileHold hold(console.calls());
+    if (hold.take(invocation.dataFile) == FileError::AlreadyOpen) {
+        console.message(QStringLiteral("%1 is in use by the editor (Natdesk) or another import; "
+                                       "nothing imported. Close the editor and import again.")
+                            .arg(invocation.dataFile));
+        return FileHeld;
+    }
+
     QString text;
     if (!ReadInput(invocation, console, text))
         return FileFailure;

@@ -1,6 +1,7 @@
 // Import: round trips through vCard and CSV, cuts and skips, and that the
 // data file is replaced whole or not at all.
 
+#include "DataFileHold.h"
 #include "DataFileWriting.h"
 #include "ExitStatus.h"
 #include "NatportRun.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void staleReplacementIsNotReused();
     void nothingToImport();
     void fromStandardInput();
+    void refusedWhileHeld();
+    void holdsTheFileWhileWriting();
 };
 
 void TestNatportImport::roundTrip_data()
@@ -358,6 +361,92 @@ void TestNatportImport::fromStandardInput()
     QCOMPARE(r.status, int(Success));
     QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
              Joined({Person("Ann", "Lee", 20, 12, 1970)}));
+}
+
+void TestNatportImport::refusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    const QStringList files = FilesIn(folder);
+
+    // The editor's hold, taken as the editor takes it.
+    DataFileHold editor;
+    QCOMPARE(editor.take("Birthday.bdy"), FileError::None);
+    QVERIFY(editor.held());
+    const RunResult refused = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(refused.status, int(FileHeld));
+    QCOMPARE(refused.out, QByteArray());
+    QCOMPARE(refused.messages(),
+             QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another import; "
+                         "nothing imported. Close the editor and import again."});
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(FilesIn(folder), files);
+    // Reading is never stopped by the hold.
+    QCOMPARE(RunNatportOn({"list"}).status, int(Success));
+
+    // Once the editor has ended, the same import goes through.
+    editor.release();
+    const RunResult done = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(done.status, int(Success));
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 2);
+}
+
+namespace {
+
+// The system's file calls, asking at the rename whether the data file is held.
+class HoldWitness final : public FileCalls
+{
+public:
+    FileErrorCode open(const QString& n, Access a, Handle& h) override
+    {
+        return m_real.open(n, a, h);
+    }
+    FileErrorCode size(Handle h, qint64& s) override { return m_real.size(h, s); }
+    FileErrorCode readAt(Handle h, qint64 o, char* d, qint64 l, qint64& g) override
+    {
+        return m_real.readAt(h, o, d, l, g);
+    }
+    FileErrorCode writeAt(Handle h, qint64 o, const char* d, qint64 l) override
+    {
+        return m_real.writeAt(h, o, d, l);
+    }
+    FileErrorCode resize(Handle h, qint64 s) override { return m_real.resize(h, s); }
+    FileErrorCode sync(Handle h) override { return m_real.sync(h); }
+    FileErrorCode close(Handle h) override { return m_real.close(h); }
+    FileErrorCode isOrdinaryFile(const QString& n, bool& e) override
+    {
+        return m_real.isOrdinaryFile(n, e);
+    }
+    FileErrorCode remove(const QString& n) override { return m_real.remove(n); }
+    FileErrorCode replace(const QString& from, const QString& to) override
+    {
+        heldAtReplace = DataFileIsHeld(to);
+        return m_real.replace(from, to);
+    }
+    FileErrorCode hold(const QString& n, Handle& h) override { return m_real.hold(n, h); }
+    void release(Handle h) override { m_real.release(h); }
+
+    bool heldAtReplace = false;
+
+private:
+    FileCalls& m_real = SystemFileCalls();
+};
+
+} // namespace
+
+void TestNatportImport::holdsTheFileWhileWriting()
+{
+    DataFolder folder;
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    HoldWitness calls;
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(Success));
+    QVERIFY(calls.heldAtReplace);
+    // And lets go of it afterwards.
+    QVERIFY(!DataFileIsHeld("Birthday.bdy"));
 }
 
 QTEST_GUILESS_MAIN(TestNatportImport)

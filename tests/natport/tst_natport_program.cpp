@@ -2,6 +2,7 @@
 // standard output kept apart from messages on standard error.
 
 #include "BirthdayRecord.h"
+#include "DataFileHold.h"
 #include "DataFolder.h"
 
 #include <QProcess>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void upcomingFromTheSystemDate();
     void importFromStandardInput();
     void help();
+    void importRefusedWhileHeld();
 };
 
 void TestNatportProgram::failures_data()
@@ -159,6 +161,23 @@ void TestNatportProgram::help()
     QVERIFY(r.out.startsWith("Usage: natport upcoming"));
     QVERIFY(r.out.contains("A birthday on 29 February is shown on 28 February in years without a "
                            "29th."));
+}
+
+void TestNatportProgram::importRefusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    // This process stands for the editor in another process.
+    DataFileHold editor;
+    QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
+    const Run r = RunProgram(folder, {"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QByteArray("natport: Birthday.bdy is in use by the editor (Natdesk) or another "
+                               "import; nothing imported. Close the editor and import again.\n"));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
 }
 
 QTEST_GUILESS_MAIN(TestNatportProgram)
