@@ -85,7 +85,7 @@ bool ReadPlainNumber(const QString& text, double& value)
     double read = 0;
     const auto result =
         std::from_chars(digits.constData(), digits.constData() + digits.size(), read);
-    if (result.ec == std::errc::result_out_of_range)
+    if (result.ec != std::errc() || result.ptr != digits.constData() + digits.size())
         return false;
     value = negative ? -read : read;
     return true;

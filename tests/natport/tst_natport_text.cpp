@@ -23,6 +23,8 @@ private Q_SLOTS:
     void numbers();
     void numbersThatAreNot_data();
     void numbersThatAreNot();
+    void otherNumberForms_data();
+    void otherNumberForms();
 
     void csvQuoting_data();
     void csvQuoting();
@@ -74,6 +76,7 @@ void TestNatportText::numbers_data()
                           << "5e-324";
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << " NaN"
                                   << "NaN";
+    QTest::newRow("point first") << 0.5 << " 0.5" << "0.5";
     QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << "-Infinity"
                               << "-Infinity";
 }
@@ -104,6 +107,8 @@ void TestNatportText::numbersThatAreNot_data()
     QTest::newRow("comma decimal") << "1,5";
     QTest::newRow("too large") << "1e999";
     QTest::newRow("sign alone") << "-";
+    QTest::newRow("point alone") << ".";
+    QTest::newRow("blank inside") << "1 2";
 }
 
 void TestNatportText::numbersThatAreNot()
@@ -112,6 +117,26 @@ void TestNatportText::numbersThatAreNot()
     double value = 7;
     QVERIFY(!ReadPlainNumber(text, value));
     QCOMPARE(value, 7.0);
+}
+
+void TestNatportText::otherNumberForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("point last") << "3." << 3.0;
+    QTest::newRow("plus sign") << "+12" << 12.0;
+    QTest::newRow("blanks around") << " 20 " << 20.0;
+    QTest::newRow("exponent") << "1.5E3" << 1500.0;
+    QTest::newRow("leading zeros") << "007" << 7.0;
+}
+
+void TestNatportText::otherNumberForms()
+{
+    QFETCH(QString, text);
+    double value = 0;
+    QVERIFY(ReadPlainNumber(text, value));
+    QTEST(value, "value");
 }
 
 void TestNatportText::csvQuoting_data()
