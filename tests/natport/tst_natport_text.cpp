@@ -76,7 +76,8 @@ void TestNatportText::numbers_data()
                           << "5e-324";
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << " NaN"
                                   << "NaN";
-    QTest::newRow("point first") << 0.5 << " 0.5" << "0.5";
+    QTest::newRow("point first") << 0.5 << " 0.5"
+                                 << "0.5";
     QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << "-Infinity"
                               << "-Infinity";
 }
