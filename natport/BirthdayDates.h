@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BirthdayRecord.h"
+
+#include <QDate>
+#include <QList>
+
+#include <optional>
+
+namespace natport {
+
+// A day and month that name a day of the calendar: whole numbers, a month
+// from 1 to 12 and a day that the month has in a leap year (so 29 February
+// counts, 31 April and 0 do not).
+struct BirthDay
+{
+    int day = 0;
+    int month = 0;
+    bool isLeapDay() const { return day == 29 && month == 2; }
+};
+
+std::optional<BirthDay> CalendarBirthDay(const BirthdayRecord& record);
+
+// The year of birth when it is a whole number from 1000 to 9999; any other
+// value means the year is not known.
+std::optional<int> KnownBirthYear(const BirthdayRecord& record);
+
+// Where a birthday falls in a given year: its own day, except that 29
+// February falls on 28 February in a year without a 29th.
+QDate BirthdayIn(int year, BirthDay birthDay);
+
+// One birthday inside a stretch of days.
+struct Occurrence
+{
+    int entry = 0; // record number, from 1
+    QDate date;
+    std::optional<int> age;        // the age reached that day, when the year is known
+    bool movedFromLeapDay = false; // a 29 February birthday shown on the 28th
+};
+
+// Every birthday from `first` to `last` (both included), soonest first, in
+// record order within a day. Entries whose day and month are no calendar day
+// are left out.
+QList<Occurrence> BirthdaysBetween(const QList<BirthdayRecord>& records, QDate first, QDate last);
+
+// What is wrong with an entry's date, if anything. A year of 0 stands for
+// "not known" and is no fault.
+enum class DateFault {
+    None,
+    NotCalendarDay, // the day and month name no day of any year
+    BadYear,        // a year that is neither 0 nor a whole number from 1000 to 9999
+    NoLeapDay,      // 29 February of a year that has no 29 February
+};
+DateFault FaultOfDate(const BirthdayRecord& record);
+
+} // namespace natport

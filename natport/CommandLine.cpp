@@ -1,0 +1,222 @@
+#include "CommandLine.h"
+
+#include <QSet>
+
+#include <array>
+
+namespace natport {
+namespace {
+
+struct CommandEntry
+{
+    Command command;
+    const char16_t* name;
+    // The options it takes beside --file and --help.
+    std::array<const char16_t*, 3> options;
+};
+
+constexpr std::array<CommandEntry, 6> kCommands = {{
+    {Command::Help, u"help", {}},
+    {Command::List, u"list", {u"--csv"}},
+    {Command::Upcoming, u"upcoming", {u"--days"}},
+    {Command::Export, u"export", {u"--format", u"--output"}},
+    {Command::Import, u"import", {u"--format"}},
+    {Command::Check, u"check", {}},
+}};
+
+const CommandEntry* FindCommand(const QString& name)
+{
+    for (const CommandEntry& c : kCommands) {
+        if (name == QStringView(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+const CommandEntry& EntryFor(Command command)
+{
+    for (const CommandEntry& c : kCommands) {
+        if (c.command == command)
+            return c;
+    }
+    return kCommands[0];
+}
+
+bool TakesOption(const CommandEntry& c, const QString& option)
+{
+    for (const char16_t* o : c.options) {
+        if (o && option == QStringView(o))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString CommandName(Command command)
+{
+    return command == Command::None ? QString() : QString::fromUtf16(EntryFor(command).name);
+}
+
+bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QString& error)
+{
+    Invocation inv;
+    QStringList words;
+    QSet<QString> given;
+    QString daysText;
+    bool optionsEnded = false;
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (optionsEnded || arg == u"-" || !arg.startsWith(u'-')) {
+            words.append(arg);
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == u"--help" || arg == u"-h") {
+            inv.help = true;
+            continue;
+        }
+        QString name = arg;
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = arg.indexOf(u'='); arg.startsWith(u"--") && eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            hasValue = true;
+        }
+        if (name == u"-o")
+            name = QStringLiteral("--output");
+
+        if (name == u"--csv") {
+            if (hasValue) {
+                error = QStringLiteral("option --csv takes no value");
+                return false;
+            }
+        } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
+                   name == u"--output") {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    error = QStringLiteral("option %1 needs a value").arg(arg);
+                    return false;
+                }
+                value = arguments[++i];
+            }
+        } else {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return false;
+        }
+        if (given.contains(name)) {
+            error = QStringLiteral("option %1 is given twice").arg(name);
+            return false;
+        }
+        given.insert(name);
+        if (name == u"--csv")
+            inv.csv = true;
+        else if (name == u"--file")
+            inv.dataFile = value;
+        else if (name == u"--days")
+            daysText = value;
+        else if (name == u"--format")
+            inv.format = value;
+        else if (name == u"--output")
+            inv.output = value;
+    }
+
+    if (!words.isEmpty()) {
+        const CommandEntry* c = FindCommand(words.first());
+        if (!c) {
+            error = QStringLiteral("unknown command \"%1\"").arg(words.first());
+            return false;
+        }
+        inv.command = c->command;
+        words.removeFirst();
+    }
+
+    // Help is asked for: whatever else is wrong with the line does not matter.
+    if (inv.help || inv.command == Command::Help) {
+        inv.helpTopic = inv.command == Command::Help ? Command::None : inv.command;
+        if (inv.command == Command::Help && !words.isEmpty()) {
+            const CommandEntry* topic = FindCommand(words.first());
+            if (!topic) {
+                error = QStringLiteral("unknown command \"%1\"").arg(words.first());
+                return false;
+            }
+            inv.helpTopic = topic->command;
+        }
+        inv.help = true;
+        invocation = inv;
+        return true;
+    }
+
+    if (inv.command == Command::None) {
+        error = QStringLiteral("no command given");
+        return false;
+    }
+    const CommandEntry& command = EntryFor(inv.command);
+    for (const QString& option : given) {
+        if (option != u"--file" && !TakesOption(command, option)) {
+            error = QStringLiteral("option %1 does not go with %2")
+                        .arg(option == u"--output" ? QStringLiteral("-o/--output") : option,
+                             CommandName(inv.command));
+            return false;
+        }
+    }
+    if (inv.dataFile.isEmpty()) {
+        error = QStringLiteral("option --file needs a file name");
+        return false;
+    }
+
+    if (inv.command == Command::Import) {
+        if (words.isEmpty()) {
+            error = QStringLiteral("import needs the file to read");
+            return false;
+        }
+        inv.input = words.takeFirst();
+    }
+    if (!words.isEmpty()) {
+        error = QStringLiteral("unexpected argument \"%1\"").arg(words.first());
+        return false;
+    }
+
+    if (inv.command == Command::Upcoming && given.contains(QStringLiteral("--days"))) {
+        bool ok = false;
+        const int days = daysText.toInt(&ok);
+        if (!ok || days < 0 || days > MaxUpcomingDays || daysText.trimmed() != daysText) {
+            error = QStringLiteral("--days takes a whole number of days from 0 to %1, not \"%2\"")
+                        .arg(MaxUpcomingDays)
+                        .arg(daysText);
+            return false;
+        }
+        inv.days = days;
+    }
+    if (inv.command == Command::Export || inv.command == Command::Import) {
+        const QStringList formats =
+            inv.command == Command::Export
+                ? QStringList{QStringLiteral("ics"), QStringLiteral("vcf"), QStringLiteral("csv")}
+                : QStringList{QStringLiteral("vcf"), QStringLiteral("csv")};
+        if (inv.format.isEmpty()) {
+            error = QStringLiteral("%1 needs --format %2")
+                        .arg(CommandName(inv.command), formats.join(u'|'));
+            return false;
+        }
+        if (!formats.contains(inv.format)) {
+            error =
+                QStringLiteral("%1 --format takes %2, not \"%3\"")
+                    .arg(CommandName(inv.command), formats.join(QStringLiteral(", ")), inv.format);
+            return false;
+        }
+    }
+    if (inv.command == Command::Export && given.contains(QStringLiteral("--output")) &&
+        inv.output.isEmpty()) {
+        error = QStringLiteral("option -o needs a file name");
+        return false;
+    }
+    invocation = inv;
+    return true;
+}
+
+} // namespace natport

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace natport {
+
+enum class Command { None, Help, List, Upcoming, Export, Import, Check };
+
+// The command and options the program was started with.
+struct Invocation
+{
+    Command command = Command::None;
+    bool help = false;                 // --help, or the help command
+    Command helpTopic = Command::None; // the command whose help is asked for
+    QString dataFile = QStringLiteral("Birthday.bdy");
+    bool csv = false; // list --csv
+    int days = 14;    // upcoming --days N
+    QString format;   // export and import --format
+    QString output;   // export -o FILE; empty for standard output
+    QString input;    // import FILE; "-" for standard input
+};
+
+constexpr int MaxUpcomingDays = 3660;
+
+// Reads the arguments after the program's name. Options may come before or
+// after the command, as "--name value" or "--name=value"; "--" ends the
+// options. False, with `error` for the user, on anything it cannot take.
+bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QString& error);
+
+// "list", "upcoming", ...: the name a user types.
+QString CommandName(Command command);
+
+} // namespace natport

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Console.h"
+
+namespace natport {
+
+// Each command: its work on the data file, its output, and its exit status.
+int RunList(const Invocation& invocation, Console& console);
+int RunUpcoming(const Invocation& invocation, Console& console);
+int RunExport(const Invocation& invocation, Console& console);
+int RunImport(const Invocation& invocation, Console& console);
+int RunCheck(const Invocation& invocation, Console& console);
+
+} // namespace natport

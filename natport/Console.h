@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FileCalls.h"
+#include "NatportClock.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace natport {
+
+// What a command works with: its standard streams, the clock and the file
+// calls. Standard output carries only the data asked for; every message goes
+// to standard error, one line each, behind the program's name.
+class Console
+{
+public:
+    Console(QIODevice* in, QIODevice& out, QIODevice& err, const Clock& clock,
+            FileCalls& calls = SystemFileCalls())
+        : m_in(in), m_out(out), m_err(err), m_clock(clock), m_calls(calls)
+    {
+    }
+
+    // Data for standard output.
+    void write(const QByteArray& data);
+    // Whether some data could not be written to standard output.
+    bool outputFailed() const { return m_outputFailed; }
+    // One message line on standard error: "natport: <text>".
+    void message(const QString& text);
+
+    // Standard input, or nullptr when there is none.
+    QIODevice* in() { return m_in; }
+    const Clock& clock() const { return m_clock; }
+    FileCalls& calls() { return m_calls; }
+
+private:
+    QIODevice* m_in;
+    QIODevice& m_out;
+    QIODevice& m_err;
+    const Clock& m_clock;
+    FileCalls& m_calls;
+    bool m_outputFailed = false;
+};
+
+} // namespace natport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace natport {
+
+// Comma-separated values as RFC 4180 has them: records ended by CR LF, a field
+// in double quotes when it holds a comma, a double quote, a CR or a LF, and a
+// double quote inside a quoted field written twice.
+QByteArray CsvRecord(const QStringList& fields);
+
+struct CsvRow
+{
+    int line = 0; // the line on which the record starts, from 1
+    QStringList fields;
+};
+
+// Reads CSV text. Records may end in CR LF or LF alone; a quoted field may
+// hold line breaks; a final line break is optional; empty lines are skipped.
+// False, with `error` saying where and what, on a quote that is never closed
+// or text after a closing quote.
+bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error);
+
+} // namespace natport

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace natport {
+
+// The program's exit statuses, also listed in its help.
+enum ExitStatus : int {
+    Success = 0,
+    ProblemsFound = 1, // check found something wrong in the data file
+    UsageError = 2,    // unknown command or option, or a bad option value
+    FileFailure = 3,   // a file that cannot be found, read, parsed or written
+    FileHeld = 4,      // the editor, or another import, holds the data file
+};
+
+} // namespace natport

@@ -1,0 +1,126 @@
+#include "Commands.h"
+
+#include "CommandSupport.h"
+#include "CsvEntries.h"
+#include "DataFileHold.h"
+#include "DataFileWriting.h"
+#include "ExitStatus.h"
+#include "ImportedEntry.h"
+#include "VCardEntries.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace natport {
+namespace {
+
+// The whole input as text, or false after telling the user why not.
+bool ReadInput(const Invocation& invocation, Console& console, QString& text)
+{
+    const bool standardInput = invocation.input == u"-";
+    const QString name = standardInput ? QStringLiteral("standard input") : invocation.input;
+    QByteArray bytes;
+    if (standardInput) {
+        if (!console.in()) {
+            console.message(QStringLiteral("there is no standard input to read"));
+            return false;
+        }
+        bytes = console.in()->readAll();
+    } else {
+        QFile file(invocation.input);
+        if (!file.open(QIODevice::ReadOnly)) {
+            console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+            return false;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+            return false;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    text = utf8(bytes);
+    if (utf8.hasError()) {
+        console.message(QStringLiteral("%1 is not UTF-8 text").arg(name));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunImport(const Invocation& invocation, Console& console)
+{
+    // The same hold the editor takes for its whole run: while someone else has
+    // it the import changes nothing, and while the import has it no editor
+    // starts on the file until the new content is in place.
+    DataFileHold hold(console.calls());
+    if (hold.take(invocation.dataFile) == FileError::AlreadyOpen) {
+        console.message(QStringLiteral("%1 is in use by the editor (Natdesk) or another import; "
+                                       "nothing imported. Close the editor and import again.")
+                            .arg(invocation.dataFile));
+        return FileHeld;
+    }
+
+    QString text;
+    if (!ReadInput(invocation, console, text))
+        return FileFailure;
+
+    ImportReading reading;
+    QString error;
+    const bool read = invocation.format == u"vcf" ? ReadVCardEntries(text, reading, error)
+                                                  : ReadCsvEntries(text, reading, error);
+    const QString inputName =
+        invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
+    if (!read) {
+        console.message(QStringLiteral("%1: %2").arg(inputName, error));
+        console.message(
+            QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+        return FileFailure;
+    }
+
+    QList<BirthdayRecord> added;
+    for (const ImportedEntry& e : reading.entries)
+        added.append(FitImported(e, reading.notes));
+    Tell(console, reading.notes);
+    if (added.isEmpty()) {
+        console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
+                            .arg(inputName, invocation.dataFile));
+        return Success;
+    }
+
+    bool exists = false;
+    if (const FileErrorCode e = console.calls().isOrdinaryFile(invocation.dataFile, exists)) {
+        console.message(QStringLiteral("cannot look for the data file %1: %2")
+                            .arg(invocation.dataFile, FailureText(e)));
+        return FileFailure;
+    }
+    DataFileContent content;
+    if (exists && !LoadDataFile(invocation, console, content))
+        return FileFailure;
+    if (content.strayBytes() > 0)
+        console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
+                                       "dropped")
+                            .arg(content.strayBytes())
+                            .arg(invocation.dataFile));
+
+    QString step;
+    if (const FileErrorCode e =
+            ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, step)) {
+        console.message(QStringLiteral("cannot %1: %2").arg(step, FailureText(e)));
+        console.message(
+            QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+        return FileFailure;
+    }
+    console.message(QStringLiteral("%1 entr%2 added to %3, which now holds %4%5")
+                        .arg(added.size())
+                        .arg(added.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
+                        .arg(invocation.dataFile)
+                        .arg(content.records.size() + added.size())
+                        .arg(reading.skipped > 0
+                                 ? QStringLiteral("; %1 skipped").arg(reading.skipped)
+                                 : QString()));
+    return Success;
+}
+
+} // namespace natport

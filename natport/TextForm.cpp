@@ -1,0 +1,104 @@
+#include "TextForm.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace natport {
+
+QString Trimmed(const QString& field)
+{
+    qsizetype start = 0;
+    qsizetype end = field.size();
+    while (start < end && field[start] == u' ')
+        ++start;
+    while (end > start && field[end - 1] == u' ')
+        --end;
+    return field.mid(start, end - start);
+}
+
+QString FullName(const BirthdayRecord& record)
+{
+    const QString first = Trimmed(record.FirstName);
+    const QString last = Trimmed(record.LastName);
+    if (first.isEmpty())
+        return last;
+    if (last.isEmpty())
+        return first;
+    return first + u' ' + last;
+}
+
+namespace {
+
+QString Magnitude(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return QStringLiteral("Infinity");
+    const double size = std::fabs(value);
+    if (size == std::trunc(size) && size < 1e15)
+        return QString::number(static_cast<qint64>(size));
+    return QString::number(size, 'g', QLocale::FloatingPointShortest);
+}
+
+bool Negative(double value)
+{
+    return std::signbit(value) && value != 0 && !std::isnan(value);
+}
+
+} // namespace
+
+QString NumberText(double value)
+{
+    return (Negative(value) ? u'-' : u' ') + Magnitude(value);
+}
+
+QString PlainNumber(double value)
+{
+    return Negative(value) ? u'-' + Magnitude(value) : Magnitude(value);
+}
+
+bool ReadPlainNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    if (t == u"NaN") {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (t == u"Infinity" || t == u"+Infinity" || t == u"-Infinity") {
+        value = t.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!number.match(t).hasMatch())
+        return false;
+    QByteArray digits = t.toLatin1();
+    const bool negative = digits.startsWith('-');
+    if (digits.startsWith('+') || negative)
+        digits.remove(0, 1);
+    double read = 0;
+    const auto result =
+        std::from_chars(digits.constData(), digits.constData() + digits.size(), read);
+    if (result.ec != std::errc() || result.ptr != digits.constData() + digits.size())
+        return false;
+    value = negative ? -read : read;
+    return true;
+}
+
+qsizetype CharacterCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace natport

@@ -1,0 +1,24 @@
+// natport: the birthdays of the data file on the command line, and in the
+// formats of calendars, address books and spreadsheets.
+
+#include "Console.h"
+#include "Natport.h"
+#include "NatportClock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QFile in;
+    QFile out;
+    QFile err;
+    const bool haveIn = in.open(stdin, QIODevice::ReadOnly);
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    natport::Console console(haveIn ? &in : nullptr, out, err, natport::SystemClock());
+    return natport::RunNatport(QCoreApplication::arguments().mid(1), console);
+}

@@ -1,0 +1,234 @@
+// The commands through the program's entry point: what goes to standard
+// output, what to standard error, and the exit status.
+
+#include "CommandLine.h"
+#include "ExitStatus.h"
+#include "HelpText.h"
+#include "NatportRun.h"
+#include "TestDoubles.h"
+
+#include <QtTest>
+
+using namespace natport;
+
+class TestNatportCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listTable();
+    void listEmptyFile();
+    void checkFindsEverything();
+    void checkCleanFile_data();
+    void checkCleanFile();
+    void missingDataFile_data();
+    void missingDataFile();
+    void unreadableDataFile();
+    void usageErrors_data();
+    void usageErrors();
+    void help_data();
+    void help();
+    void outputThatCannotBeWritten();
+};
+
+void TestNatportCommands::listTable()
+{
+    DataFolder folder;
+    BirthdayRecord ann =
+        Entry("  Ann", "Lee  ", 20, 12, 1970, "555-1234", "555-9876", "ann@example.org");
+    folder.writeRecords(
+        "Birthday.bdy",
+        {ann, Entry(QString::fromUtf8("C\u00e4cilie"), "", 1.5, -2, 0), Entry("", "", 1, 1, 1900)});
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(
+        r.text(),
+        QString::fromUtf8(
+            "No  First name  Last name   Day  Month   Year  Home phone  Business phone  E-mail\n"
+            " 1  Ann         Lee          20     12   1970  555-1234    555-9876        "
+            "ann@example.org\n"
+            " 2  C\u00e4cilie                 1.5     -2      0\n"
+            " 3                            1      1   1900\n"));
+}
+
+void TestNatportCommands::listEmptyFile()
+{
+    DataFolder folder;
+    folder.write("Birthday.bdy", QByteArray());
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(), QString("No  First name  Last name  Day  Month  Year  Home phone  Business "
+                               "phone  E-mail\n"));
+    QCOMPARE(
+        RunNatportOn({"list", "--csv"}).out,
+        QByteArray("Number,FirstName,LastName,Day,Month,Year,HomePhone,BusinessPhone,Email\r\n"));
+}
+
+void TestNatportCommands::checkFindsEverything()
+{
+    DataFolder folder;
+    QByteArray bytes;
+    for (const BirthdayRecord& r :
+         {Person("Ann", "Lee", 20, 12, 1970), Person("Dan", "Odd", 31, 4, 1980),
+          Person("", "", 1, 1, 1900), Person("Fra", "", 1.5, 1, 0),
+          Person("Yr", "Small", 1, 1, 999), Person("Leap", "Less", 29, 2, 1990),
+          Person("ann", "  LEE", 20, 12, 1970), Person("Ok", "Fine", 29, 2, 0),
+          Person("Ann", "Lee", 20, 12, 1971), Person("Ann", "Lee", 20, 12, 1970)})
+        bytes += r.encode();
+    folder.write("Birthday.bdy", bytes + QByteArray(7, 'z'));
+    const RunResult r = RunNatportOn({"check"});
+    QCOMPARE(r.status, int(ProblemsFound));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.text(),
+             QString("Birthday.bdy: 1647 bytes, 10 records\n"
+                     "7 stray bytes after the last whole record (record 10): they are no entry\n"
+                     "Entry 2 (Dan Odd): day 31, month 4 is no calendar day\n"
+                     "Entry 3: the name is empty\n"
+                     "Entry 4 (Fra): day 1.5, month 1 is no calendar day\n"
+                     "Entry 5 (Yr Small): the year 999 is neither 0 (not known) nor a year from "
+                     "1000 to 9999\n"
+                     "Entry 6 (Leap Less): 1990 has no 29 February\n"
+                     "Entries 1, 7 and 10 have the same name and birthday: Ann Lee, day 20, month "
+                     "12, year 1970\n"
+                     "7 problems found.\n"));
+}
+
+void TestNatportCommands::checkCleanFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("empty") << QByteArray()
+                           << "Birthday.bdy: 0 bytes, 0 records\nNo problems found.\n";
+    QTest::newRow("one entry") << Person("Ann", "Lee", 20, 12, 0).encode()
+                               << "Birthday.bdy: 164 bytes, 1 record\nNo problems found.\n";
+    QTest::newRow("one stray byte")
+        << QByteArray(1, 'x')
+        << "Birthday.bdy: 1 byte, 0 records\n1 stray byte after the last whole record (the file "
+           "holds no whole record): they are no entry\n1 problem found.\n";
+}
+
+void TestNatportCommands::checkCleanFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, report);
+    DataFolder folder;
+    folder.write("Birthday.bdy", bytes);
+    const RunResult r = RunNatportOn({"check"});
+    QCOMPARE(r.text(), report);
+    QCOMPARE(r.status, int(report.contains("No problems") ? Success : ProblemsFound));
+}
+
+void TestNatportCommands::missingDataFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("list") << QStringList{"list"} << "there is no data file Birthday.bdy";
+    QTest::newRow("upcoming") << QStringList{"upcoming"} << "there is no data file Birthday.bdy";
+    QTest::newRow("export") << QStringList{"export", "--format", "ics"}
+                            << "there is no data file Birthday.bdy";
+    QTest::newRow("check --file") << QStringList{"check", "--file", "elsewhere/B.bdy"}
+                                  << "there is no data file elsewhere/B.bdy";
+    QTest::newRow("a folder") << QStringList{"list", "--file", "."}
+                              << "cannot read the data file .: path/file access error (error 75)";
+}
+
+void TestNatportCommands::missingDataFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    DataFolder folder;
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(), QStringList{message});
+    // Reading never creates the file.
+    QVERIFY(!folder.exists("Birthday.bdy"));
+}
+
+void TestNatportCommands::unreadableDataFile()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    FaultyFileCalls calls;
+    const FixedNatportClock clock;
+    calls.fail(FaultyFileCalls::Op::Open, FileError::PermissionDenied);
+    RunResult r = RunNatportWith({"list"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(),
+             QStringList{"cannot read the data file Birthday.bdy: permission denied (error 70)"});
+
+    calls.fail(FaultyFileCalls::Op::ReadAt, FileError::DeviceIO);
+    r = RunNatportWith({"export", "--format", "vcf"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(), QStringList{"cannot read the data file Birthday.bdy: device "
+                                       "input/output error (error 57)"});
+}
+
+void TestNatportCommands::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QStringList{} << "no command given";
+    QTest::newRow("unknown option") << QStringList{"list", "--colour"} << "unknown option --colour";
+    QTest::newRow("bad days") << QStringList{"upcoming", "--days", "2w"}
+                              << "--days takes a whole number of days from 0 to 3660, not \"2w\"";
+}
+
+void TestNatportCommands::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, int(UsageError));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(), QStringList({message, "Try \"natport --help\"."}));
+}
+
+void TestNatportCommands::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("topic");
+    QTest::newRow("--help") << QStringList{"--help"} << int(Command::None);
+    QTest::newRow("-h") << QStringList{"-h"} << int(Command::None);
+    QTest::newRow("help") << QStringList{"help"} << int(Command::None);
+    QTest::newRow("help list") << QStringList{"help", "list"} << int(Command::List);
+    QTest::newRow("upcoming --help") << QStringList{"upcoming", "--help"} << int(Command::Upcoming);
+    QTest::newRow("export --help, format missing")
+        << QStringList{"export", "--help"} << int(Command::Export);
+    QTest::newRow("import -h") << QStringList{"import", "-h"} << int(Command::Import);
+    QTest::newRow("check --help") << QStringList{"--help", "check"} << int(Command::Check);
+}
+
+void TestNatportCommands::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, topic);
+    DataFolder folder; // no data file: help needs none
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.text(), HelpText(Command(topic)));
+    if (Command(topic) != Command::None)
+        QVERIFY(r.text().startsWith("Usage: natport " + CommandName(Command(topic))));
+}
+
+void TestNatportCommands::outputThatCannotBeWritten()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    QBuffer out; // not open: every write fails
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+    const FixedNatportClock clock;
+    Console console(nullptr, out, err, clock);
+    QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): device not open");
+    QCOMPARE(RunNatport({"list"}, console), int(FileFailure));
+    QCOMPARE(QString::fromUtf8(err.data()), QString("natport: cannot write to standard output\n"));
+}
+
+QTEST_GUILESS_MAIN(TestNatportCommands)
+#include "tst_natport_commands.moc"

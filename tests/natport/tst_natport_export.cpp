@@ -1,0 +1,424 @@
+// Export: iCalendar read back with libical, vCard read back with natport's
+// reader and held against the rules of the format, CSV as text.
+
+#include "CsvEntries.h"
+#include "EntryUid.h"
+#include "ExitStatus.h"
+#include "ICalendarExport.h"
+#include "NatportRun.h"
+#include "VCard.h"
+#include "VCardEntries.h"
+
+#include <libical/ical.h>
+
+#include <QtTest>
+
+using namespace natport;
+
+namespace {
+
+struct Event
+{
+    QString uid;
+    QString summary;
+    QDate start;
+    QDate end;
+    QString rule;
+    QList<QDate> firstDates; // the first instances the rule gives
+};
+
+QDate DateOf(icaltimetype t)
+{
+    return QDate(t.year, t.month, t.day);
+}
+
+// The calendar as libical reads it; fails the test on any parse error.
+QList<Event> ParseCalendar(const QByteArray& text, int instances = 0)
+{
+    QList<Event> events;
+    icalcomponent* calendar = icalparser_parse_string(text.constData());
+    if (!calendar) {
+        QTest::qFail("libical could not parse the calendar", __FILE__, __LINE__);
+        return events;
+    }
+    if (icalcomponent_count_errors(calendar) != 0)
+        QTest::qFail("libical found errors in the calendar", __FILE__, __LINE__);
+    if (icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
+        QTest::qFail("not a VCALENDAR", __FILE__, __LINE__);
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        Event e;
+        e.uid = QString::fromUtf8(icalcomponent_get_uid(c));
+        e.summary = QString::fromUtf8(icalcomponent_get_summary(c));
+        const icaltimetype start = icalcomponent_get_dtstart(c);
+        if (!start.is_date)
+            QTest::qFail("DTSTART is not a date", __FILE__, __LINE__);
+        e.start = DateOf(start);
+        e.end = DateOf(icalcomponent_get_dtend(c));
+        icalproperty* rrule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+        if (rrule) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+            char* ruleText = icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule));
+            e.rule = QString::fromUtf8(ruleText);
+            icalmemory_free_buffer(ruleText);
+            icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+            for (int i = 0; it && i < instances; ++i) {
+                const icaltimetype next = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(next))
+                    break;
+                e.firstDates.append(DateOf(next));
+            }
+            icalrecur_iterator_free(it);
+        }
+        events.append(e);
+    }
+    icalcomponent_free(calendar);
+    return events;
+}
+
+// Checks the content lines of a vCard or iCalendar text: CR LF after each,
+// none longer than 75 octets.
+void CheckContentLines(const QByteArray& text)
+{
+    QVERIFY(text.endsWith("\r\n"));
+    const QList<QByteArray> lines = text.chopped(2).split('\n');
+    for (const QByteArray& line : lines) {
+        QVERIFY2(line.endsWith('\r') || &line == &lines.last(), line.constData());
+        QVERIFY2(line.size() - (line.endsWith('\r') ? 1 : 0) <= 75, line.constData());
+    }
+}
+
+} // namespace
+
+class TestNatportExport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void icsEvents();
+    void icsLeapDayRule_data();
+    void icsLeapDayRule();
+    void icsOrdinaryDayRecursYearly();
+    void icsFoldsAndEscapesThroughTheLibrary();
+    void icsLeavesOutNonCalendarDays();
+    void uidsStayAcrossExports();
+    void uidsTellTwinsApart();
+    void vcards();
+    void vcardBirthdayForms_data();
+    void vcardBirthdayForms();
+    void vcardEscapedAndFolded();
+    void csv();
+    void exportToFile();
+};
+
+void TestNatportExport::icsEvents()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = RoundTripFixture();
+    folder.writeRecords("Birthday.bdy", records);
+    const RunResult r = RunNatportOn({"export", "--format", "ics"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    CheckContentLines(r.out);
+    QVERIFY(r.out.startsWith("BEGIN:VCALENDAR\r\n"));
+    QVERIFY(r.out.contains("\r\nVERSION:2.0\r\n"));
+    QVERIFY(r.out.contains("\r\nPRODID:"));
+    // DTSTAMP is the clock's moment, in UTC.
+    QCOMPARE(r.out.count("DTSTAMP:20261220T120000Z\r\n"), records.size());
+
+    const QList<Event> events = ParseCalendar(r.out);
+    QCOMPARE(events.size(), records.size());
+    const QStringList uids = EntryUids(records);
+    QSet<QString> distinct;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        QCOMPARE(e.uid, uids[i]);
+        distinct.insert(e.uid);
+        QCOMPARE(e.end, e.start.addDays(1));
+        QVERIFY(e.rule.startsWith("FREQ=YEARLY"));
+    }
+    QCOMPARE(distinct.size(), events.size());
+    QCOMPARE(events[0].summary, QString("Birthday: Ann Lee"));
+    QCOMPARE(events[0].start, QDate(1970, 12, 20));
+    QCOMPARE(events[2].summary, QString::fromUtf8("Birthday: C\u00e4cilie Gro\u00df"));
+    // A year not known starts the events in 2000.
+    QCOMPARE(events[2].start, QDate(2000, 1, 1));
+    QCOMPARE(events[3].summary, QString("Birthday: Dora \"Dee\" O'Neil, Jr."));
+    QCOMPARE(events[6].summary, QString::fromUtf8("Birthday: Zo\u00eb \u20ac"));
+    QCOMPARE(events[7].summary, QString("Birthday: Solo"));
+    // A year past what the library can write starts as a year not known.
+    QCOMPARE(events[5].start, QDate(2000, 2, 28));
+}
+
+void TestNatportExport::icsLeapDayRule_data()
+{
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QList<QDate>>("instances");
+    QTest::newRow("born in a leap year")
+        << 1996.0 << QDate(1996, 2, 29)
+        << QList<QDate>{QDate(1996, 2, 29), QDate(1997, 2, 28), QDate(1998, 2, 28),
+                        QDate(1999, 2, 28), QDate(2000, 2, 29), QDate(2001, 2, 28)};
+    QTest::newRow("year not known")
+        << 0.0 << QDate(2000, 2, 29)
+        << QList<QDate>{QDate(2000, 2, 29), QDate(2001, 2, 28), QDate(2002, 2, 28),
+                        QDate(2003, 2, 28), QDate(2004, 2, 29), QDate(2005, 2, 28)};
+    // 1990 has no 29 February: the events start on its last day of February.
+    QTest::newRow("born in a year without one")
+        << 1990.0 << QDate(1990, 2, 28)
+        << QList<QDate>{QDate(1990, 2, 28), QDate(1991, 2, 28), QDate(1992, 2, 29),
+                        QDate(1993, 2, 28), QDate(1994, 2, 28), QDate(1995, 2, 28)};
+    QTest::newRow("across 2100") << 2096.0 << QDate(2096, 2, 29)
+                                 << QList<QDate>{QDate(2096, 2, 29), QDate(2097, 2, 28),
+                                                 QDate(2098, 2, 28), QDate(2099, 2, 28),
+                                                 QDate(2100, 2, 28), QDate(2101, 2, 28)};
+}
+
+void TestNatportExport::icsLeapDayRule()
+{
+    QFETCH(double, year);
+    QFETCH(QDate, start);
+    QFETCH(QList<QDate>, instances);
+    QStringList notes;
+    const QByteArray ics = EntriesAsICalendar(
+        {Person("Fay", "Quo", 29, 2, year)}, QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+    QVERIFY(notes.isEmpty());
+    QVERIFY(ics.contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
+    const QList<Event> events = ParseCalendar(ics, int(instances.size()));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].start, start);
+    QCOMPARE(events[0].firstDates, instances);
+}
+
+void TestNatportExport::icsOrdinaryDayRecursYearly()
+{
+    QStringList notes;
+    const QByteArray ics =
+        EntriesAsICalendar({Person("Ann", "Lee", 31, 12, 1999)},
+                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+    const QList<Event> events = ParseCalendar(ics, 3);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].firstDates,
+             QList<QDate>({QDate(1999, 12, 31), QDate(2000, 12, 31), QDate(2001, 12, 31)}));
+}
+
+void TestNatportExport::icsFoldsAndEscapesThroughTheLibrary()
+{
+    QStringList notes;
+    const QByteArray ics =
+        EntriesAsICalendar({Person(QString::fromUtf8("\u00c9l\u00e9onore-Marguerite,"),
+                                   "Featherstonehaugh;Smythe", 1, 5, 1970)},
+                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+    CheckContentLines(ics);
+    QVERIFY(ics.contains("\\,"));
+    QVERIFY(ics.contains("\\;"));
+    const QList<Event> events = ParseCalendar(ics);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(
+        events[0].summary,
+        QString::fromUtf8("Birthday: \u00c9l\u00e9onore-Marguerite, Featherstonehaugh;Smythe"));
+}
+
+void TestNatportExport::icsLeavesOutNonCalendarDays()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Person("Dan", "Odd", 31, 4, 1980),
+                         Person("", "", 1.5, 1, 0)});
+    const RunResult r = RunNatportOn({"export", "--format", "ics"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(ParseCalendar(r.out).size(), 1);
+    QCOMPARE(r.messages(),
+             QStringList({"entry 2 (Dan Odd): day 31, month 4 is no calendar day; it has no event",
+                          "entry 3: day 1.5, month 1 is no calendar day; it has no event"}));
+}
+
+void TestNatportExport::uidsStayAcrossExports()
+{
+    const QList<BirthdayRecord> before = {
+        Person("Ann", "Lee", 20, 12, 1970),
+        Person("Bob", "Marsh", 29, 2, 1992),
+        Person("Cy", "Ng", 1, 1, 0),
+    };
+    const QStringList first = EntryUids(before);
+    QCOMPARE(first, EntryUids(before));
+
+    // Ann deleted (the others move down), Cy's year learnt and a phone added,
+    // Bob's name typed with other capitals and blanks.
+    BirthdayRecord cy = Person("Cy", "Ng", 1, 1, 1960);
+    cy.HomePhone = "555";
+    const QList<BirthdayRecord> after = {Person("bob", "  MARSH", 29, 2, 1992), cy.fitted()};
+    const QStringList second = EntryUids(after);
+    QCOMPARE(second[0], first[1]);
+    QCOMPARE(second[1], first[2]);
+
+    // Another name or another birthday is another event.
+    QVERIFY(EntryUids({Person("Ann", "Leigh", 20, 12, 1970)})[0] != first[0]);
+    QVERIFY(EntryUids({Person("Ann", "Lee", 21, 12, 1970)})[0] != first[0]);
+    // The UID is plain text a calendar keeps as it is.
+    QVERIFY(QRegularExpression("^[0-9a-f]{24}-1@korvane-birthdays$").match(first[0]).hasMatch());
+}
+
+void TestNatportExport::uidsTellTwinsApart()
+{
+    const QStringList uids =
+        EntryUids({Person("Ann", "Lee", 20, 12, 1970), Person("Bob", "Marsh", 1, 1, 0),
+                   Person("Ann", "Lee", 20, 12, 1970)});
+    QVERIFY(uids[0].endsWith("-1@korvane-birthdays"));
+    QVERIFY(uids[2].endsWith("-2@korvane-birthdays"));
+    QCOMPARE(uids[0].left(24), uids[2].left(24));
+    QVERIFY(uids[0] != uids[2]);
+}
+
+void TestNatportExport::vcards()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = RoundTripFixture();
+    folder.writeRecords("Birthday.bdy", records);
+    const RunResult r = RunNatportOn({"export", "--format", "vcf"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    CheckContentLines(r.out);
+
+    QList<VCardCard> cards;
+    QString error;
+    QVERIFY2(ParseVCards(QString::fromUtf8(r.out), cards, error), qPrintable(error));
+    QCOMPARE(cards.size(), records.size());
+    for (const VCardCard& card : cards) {
+        QCOMPARE(card.properties.first().name, QString("VERSION"));
+        QCOMPARE(card.properties.first().value, QString("3.0"));
+        QVERIFY(card.first("N"));
+        QVERIFY(card.first("FN"));
+    }
+    const VCardCard& ann = cards[0];
+    QCOMPARE(VCardParts(ann.first("N")->value), QStringList({"Lee", "Ann", "", "", ""}));
+    QCOMPARE(ann.first("FN")->value, QString("Ann Lee"));
+    QCOMPARE(ann.first("BDAY")->value, QString("1970-12-20"));
+    const QList<const VCardProperty*> tels = ann.all("TEL");
+    QCOMPARE(tels.size(), 2);
+    QVERIFY(tels[0]->hasType("HOME"));
+    QCOMPARE(tels[0]->value, QString("555-1234"));
+    QVERIFY(tels[1]->hasType("WORK"));
+    QCOMPARE(tels[1]->value, QString("555-9876"));
+    QCOMPARE(ann.first("EMAIL")->value, QString("ann@example.org"));
+
+    QCOMPARE(cards[1].first("BDAY")->value, QString("1992-02-29"));
+    QCOMPARE(cards[1].all("TEL").size(), 0);
+    QVERIFY(!cards[1].first("EMAIL"));
+    QCOMPARE(cards[2].first("BDAY")->value, QString("--0101"));
+    QCOMPARE(VCardParts(cards[3].first("N")->value),
+             QStringList({"O'Neil, Jr.", "Dora \"Dee\"", "", "", ""}));
+    QCOMPARE(VCardUnescaped(cards[3].first("TEL")->value), QString("+1 555, ext 9"));
+    QCOMPARE(VCardParts(cards[4].first("N")->value)[0], QString("Semi;colon\\back"));
+    QCOMPARE(cards[5].first("BDAY")->value, QString("9999-02-28"));
+    QCOMPARE(VCardParts(cards[7].first("N")->value), QStringList({"Solo", "", "", "", ""}));
+    QCOMPARE(cards[7].first("FN")->value, QString("Solo"));
+}
+
+void TestNatportExport::vcardBirthdayForms_data()
+{
+    QTest::addColumn<double>("day");
+    QTest::addColumn<double>("month");
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QString>("bday"); // empty: no BDAY
+    QTest::addColumn<QString>("note");
+    QTest::newRow("known year") << 5.0 << 3.0 << 1970.0 << "1970-03-05"
+                                << "";
+    QTest::newRow("year 1000") << 5.0 << 3.0 << 1000.0 << "1000-03-05"
+                               << "";
+    QTest::newRow("year 0") << 5.0 << 3.0 << 0.0 << "--0305"
+                            << "";
+    QTest::newRow("year 999") << 5.0 << 3.0 << 999.0 << "--0305"
+                              << "entry 1 (A B): the year 999 is not written to its card";
+    QTest::newRow("year 10000") << 5.0 << 3.0 << 10000.0 << "--0305"
+                                << "entry 1 (A B): the year 10000 is not written to its card";
+    QTest::newRow("year fraction") << 5.0 << 3.0 << 1970.5 << "--0305"
+                                   << "entry 1 (A B): the year 1970.5 is not written to its card";
+    QTest::newRow("29 February 1990") << 29.0 << 2.0 << 1990.0 << "--0229"
+                                      << "entry 1 (A B): the year 1990 is not written to its card";
+    QTest::newRow("31 April") << 31.0 << 4.0 << 1970.0 << ""
+                              << "entry 1 (A B): day 31, month 4 is no calendar day; its card "
+                                 "has no birthday";
+    QTest::newRow("day 0") << 0.0 << 4.0 << 1970.0 << ""
+                           << "entry 1 (A B): day 0, month 4 is no calendar day; its card has no "
+                              "birthday";
+}
+
+void TestNatportExport::vcardBirthdayForms()
+{
+    QFETCH(double, day);
+    QFETCH(double, month);
+    QFETCH(double, year);
+    QFETCH(QString, bday);
+    QFETCH(QString, note);
+    QStringList notes;
+    const QByteArray text = EntriesAsVCards({Person("A", "B", day, month, year)}, notes);
+    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+    QList<VCardCard> cards;
+    QString error;
+    QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
+    QCOMPARE(cards.size(), 1);
+    const VCardProperty* p = cards[0].first("BDAY");
+    QCOMPARE(p ? p->value : QString(), bday);
+}
+
+void TestNatportExport::vcardEscapedAndFolded()
+{
+    // Two full names with characters of two octets: FN is 79 octets long.
+    const QString first =
+        QString::fromUtf8("\u00c6r\u00f8sk\u00f8bing-\u00c5lborg-\u00d8resund-\u00d1o\u00f1o");
+    const QString last =
+        QString::fromUtf8("\u00c6r\u00f8sk\u00f8bing-\u00c5lborg, \u00d1o\u00f1o-\u00d8rsted");
+    QCOMPARE(first.size(), 30);
+    QCOMPARE(last.size(), 30);
+    QStringList notes;
+    const QByteArray text = EntriesAsVCards({Person(first, last, 1, 1, 1970)}, notes);
+    CheckContentLines(text);
+    QVERIFY(text.contains("\r\n "));
+    QList<VCardCard> cards;
+    QString error;
+    QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
+    QCOMPARE(cards[0].first("FN")->value, first + " " + QString(last).replace(",", "\\,"));
+    QCOMPARE(VCardUnescaped(cards[0].first("FN")->value), first + " " + last);
+    QCOMPARE(VCardParts(cards[0].first("N")->value), QStringList({last, first, "", "", ""}));
+}
+
+void TestNatportExport::csv()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Entry("Ann", "Lee", 20, 12, 1970, "555-1234", "", "ann@example.org"),
+                         Entry("Dora \"Dee\"", "O'Neil, Jr.", 1.5, 13, 0),
+                         Entry("  Cy  ", QString::fromUtf8("Gro\u00df"), -1, 0, 1e300)});
+    const RunResult r = RunNatportOn({"export", "--format", "csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray("Number,FirstName,LastName,Day,Month,Year,HomePhone,BusinessPhone,"
+                               "Email\r\n"
+                               "1,Ann,Lee,20,12,1970,555-1234,,ann@example.org\r\n"
+                               "2,\"Dora \"\"Dee\"\"\",\"O'Neil, Jr.\",1.5,13,0,,,\r\n"
+                               "3,Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"));
+    // list --csv is the same.
+    QCOMPARE(RunNatportOn({"list", "--csv"}).out, r.out);
+}
+
+void TestNatportExport::exportToFile()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r = RunNatportOn({"export", "--format", "vcf", "-o", "out.vcf"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(folder.read("out.vcf").startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
+
+    // A file that cannot be written is reported, and nothing else is touched.
+    const RunResult bad = RunNatportOn({"export", "--format", "csv", "-o", "no/such/out.csv"});
+    QCOMPARE(bad.status, int(FileFailure));
+    QCOMPARE(bad.out, QByteArray());
+    QCOMPARE(bad.messages().size(), 1);
+    QVERIFY2(bad.messages()[0].startsWith("cannot write no/such/out.csv: "),
+             qPrintable(bad.messages()[0]));
+}
+
+QTEST_GUILESS_MAIN(TestNatportExport)
+#include "tst_natport_export.moc"

@@ -1,0 +1,453 @@
+// Import: round trips through vCard and CSV, cuts and skips, and that the
+// data file is replaced whole or not at all.
+
+#include "DataFileHold.h"
+#include "DataFileWriting.h"
+#include "ExitStatus.h"
+#include "NatportRun.h"
+#include "TestDoubles.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <limits>
+
+using namespace natport;
+
+namespace {
+
+// What lies in the folder beside the data file: nothing the import leaves.
+QStringList FilesIn(const DataFolder& folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString Joined(const QList<BirthdayRecord>& records)
+{
+    QStringList lines;
+    for (const BirthdayRecord& r : records)
+        lines.append(QString::fromLatin1(r.encode().toHex()));
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestNatportImport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void csvCarriesEveryNumber();
+    void cutsAreCutAndSaid();
+    void cardsWithoutNameOrBirthdayAreSkipped();
+    void cardsOfOtherTools();
+    void csvRowsSkippedAndColumnsFound();
+    void appendsAndDropsStrayBytes();
+    void nothingWrittenOnUnreadableInput_data();
+    void nothingWrittenOnUnreadableInput();
+    void nothingWrittenWhenWritingFails_data();
+    void nothingWrittenWhenWritingFails();
+    void staleReplacementIsNotReused();
+    void nothingToImport();
+    void fromStandardInput();
+    void refusedWhileHeld();
+    void holdsTheFileWhileWriting();
+};
+
+void TestNatportImport::roundTrip_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("vcf") << "vcf";
+    QTest::newRow("csv") << "csv";
+}
+
+void TestNatportImport::roundTrip()
+{
+    QFETCH(QString, format);
+    DataFolder folder;
+    const QList<BirthdayRecord> fixture = RoundTripFixture();
+    folder.writeRecords("Birthday.bdy", fixture);
+    const RunResult exported = RunNatportOn({"export", "--format", format, "-o", "out." + format});
+    QCOMPARE(exported.status, int(Success));
+    QCOMPARE(exported.err, QByteArray());
+
+    // Into a data file that does not exist yet.
+    const RunResult imported =
+        RunNatportOn({"import", "--format", format, "out." + format, "--file", "copy.bdy"});
+    QCOMPARE(imported.status, int(Success));
+    QCOMPARE(imported.out, QByteArray());
+    QCOMPARE(imported.messages(),
+             QStringList{
+                 QString("%1 entries added to copy.bdy, which now holds %1").arg(fixture.size())});
+    QCOMPARE(Joined(folder.readRecords("copy.bdy")), Joined(fixture));
+    QCOMPARE(folder.size("copy.bdy"), qint64(fixture.size()) * RecordLength);
+    QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "copy.bdy", "out." + format}));
+}
+
+void TestNatportImport::csvCarriesEveryNumber()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> odd = {
+        Person("Dan", "Odd", 31, 4, 50),
+        Person("Fra", "Ction", 1.5, 0.25, 1970.125),
+        Person("Neg", "Ative", -1, -12, -0.5),
+        Person("Big", "Ones", 32768, 1e300, 5e-324),
+        Person("Not", "Number", std::numeric_limits<double>::infinity(), 0, 0),
+    };
+    folder.writeRecords("Birthday.bdy", odd);
+    QCOMPARE(RunNatportOn({"export", "--format", "csv", "-o", "odd.csv"}).status, int(Success));
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "odd.csv", "--file", "x.bdy"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(Joined(folder.readRecords("x.bdy")), Joined(odd));
+}
+
+void TestNatportImport::cutsAreCutAndSaid()
+{
+    DataFolder folder;
+    folder.write("in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                           "N:Featherstonehaugh-Cholmondeley-Smythe;Maximilian-Alexander-"
+                           "Friedrich-Wilhelm;;;\r\n"
+                           "BDAY:1970-12-20\r\n"
+                           "TEL;TYPE=HOME:+44 20 7946 0958 ext 12\r\n"
+                           "EMAIL:a.much.longer.address.than.fifty.characters@example.co.uk\r\n"
+                           "END:VCARD\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
+    QCOMPARE(r.status, int(Success));
+    const QString who = "card 1 on line 1 (Maximilian-Alexander-Friedrich-Wilhelm "
+                        "Featherstonehaugh-Cholmondeley-Smythe)";
+    QCOMPARE(
+        r.messages(),
+        QStringList({who + ": the first name \"Maximilian-Alexander-Friedrich-Wilhelm\" is "
+                           "cut to its first 30 characters: \"Maximilian-Alexander-Friedrich\"",
+                     who + ": the last name \"Featherstonehaugh-Cholmondeley-Smythe\" is cut "
+                           "to its first 30 characters: \"Featherstonehaugh-Cholmondeley\"",
+                     who + ": the home phone \"+44 20 7946 0958 ext 12\" is cut to its first "
+                           "15 characters: \"+44 20 7946 095\"",
+                     who + ": the e-mail address "
+                           "\"a.much.longer.address.than.fifty.characters@example.co.uk\" is "
+                           "cut to its first 50 characters: "
+                           "\"a.much.longer.address.than.fifty.characters@exampl\"",
+                     "1 entry added to Birthday.bdy, which now holds 1"}));
+    const QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0],
+             Entry("Maximilian-Alexander-Friedrich", "Featherstonehaugh-Cholmondeley", 20, 12, 1970,
+                   "+44 20 7946 095", {}, "a.much.longer.address.than.fifty.characters@exampl"));
+}
+
+void TestNatportImport::cardsWithoutNameOrBirthdayAreSkipped()
+{
+    DataFolder folder;
+    folder.write("in.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann;;;\nBDAY:--1220\nEND:VCARD\n"
+                           "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nFN:\nBDAY:1970-01-01\nEND:VCARD\n"
+                           "BEGIN:VCARD\nVERSION:3.0\nN:Marsh;Bob;;;\nEND:VCARD\n"
+                           "BEGIN:VCARD\nVERSION:3.0\nFN:Cy Ng\nBDAY:1990-02-29\nEND:VCARD\n"
+                           "BEGIN:VCARD\nVERSION:3.0\nFN:Dee\nBDAY:circa 1800\nEND:VCARD\n"
+                           "BEGIN:VCARD\nVERSION:3.0\nN:Ox;Eve;;;\nBDAY:2001-07-04\nEND:VCARD\n");
+    const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(),
+             QStringList({"card 2 on line 6 skipped: it has no name",
+                          "card 3 on line 12 (Bob Marsh) skipped: it has no birthday",
+                          "card 4 on line 16 (Cy Ng) skipped: its birthday \"1990-02-29\" is no "
+                          "date",
+                          "card 5 on line 21 (Dee) skipped: its birthday \"circa 1800\" is no date",
+                          "2 entries added to Birthday.bdy, which now holds 2; 4 skipped"}));
+    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
+             Joined({Person("Ann", "Lee", 20, 12, 0), Person("Eve", "Ox", 4, 7, 2001)}));
+}
+
+void TestNatportImport::cardsOfOtherTools()
+{
+    DataFolder folder;
+    folder.write("in.vcf", "BEGIN:VCARD\r\n"
+                           "VERSION:4.0\r\n"
+                           "FN:Ann Marie Lee\r\n"
+                           "BDAY:19701220T000000Z\r\n"
+                           "TEL;VALUE=uri;TYPE=cell:tel:+1-555-0100\r\n"
+                           "item1.TEL;type=WORK;type=pref:555-0199\r\n"
+                           "TEL;TYPE=fax:555-0198\r\n"
+                           "EMAIL;TYPE=work:ann@work.example\r\n"
+                           "EMAIL;TYPE=home:ann@home.example\r\n"
+                           "END:VCARD\r\n"
+                           "BEGIN:VCARD\r\n"
+                           "VERSION:2.1\r\n"
+                           "N:Marsh;Bob;Q.;Dr.;\r\n"
+                           "BDAY:--02-29\r\n"
+                           "TEL;HOME;VOICE:555 1\r\n"
+                           "END:VCARD\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(),
+             QStringList({"card 1 on line 1 (Ann Marie Lee): the telephone number 555-0198 is not "
+                          "imported: both telephone fields are taken",
+                          "card 1 on line 1 (Ann Marie Lee): the e-mail address ann@home.example "
+                          "is not imported: the entry has one e-mail field",
+                          "2 entries added to Birthday.bdy, which now holds 2"}));
+    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
+             Joined({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1-555-0100", "555-0199",
+                           "ann@work.example"),
+                     Entry("Bob Q.", "Marsh", 29, 2, 0, "555 1")}));
+}
+
+void TestNatportImport::csvRowsSkippedAndColumnsFound()
+{
+    DataFolder folder;
+    // Columns in another order, named as a person would, one unknown, no Year.
+    folder.write("in.csv", "E-mail,Last name,first_name,Day,MONTH,Notes\r\n"
+                           "ann@example.org,Lee,Ann,20,12,friend\r\n"
+                           ",,,1,1,nobody\r\n"
+                           "b@example.org,Marsh,Bob,,3,\r\n"
+                           "c@example.org,Ng,Cy,twelve,3,\r\n"
+                           "d@example.org,Ox,Dee,1,2\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(),
+             QStringList({"line 1: column \"Notes\" is not read", "line 3 skipped: it has no name",
+                          "line 4 (Bob Marsh) skipped: it has no birthday",
+                          "line 5 (Cy Ng) skipped: its birthday \"twelve\", \"3\", \"\" is not "
+                          "three numbers",
+                          "2 entries added to Birthday.bdy, which now holds 2; 3 skipped"}));
+    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
+             Joined({Entry("Ann", "Lee", 20, 12, 0, {}, {}, "ann@example.org"),
+                     Entry("Dee", "Ox", 1, 2, 0, {}, {}, "d@example.org")}));
+}
+
+void TestNatportImport::appendsAndDropsStrayBytes()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> existing = {Person("Ann", "Lee", 20, 12, 1970),
+                                            Person("Bob", "Marsh", 29, 2, 1992)};
+    QByteArray bytes;
+    for (const BirthdayRecord& r : existing)
+        bytes += r.encode();
+    folder.write("Birthday.bdy", bytes + "stray");
+    folder.write("in.csv", "FirstName,LastName,Day,Month,Year\r\nCy,Ng,1,1,2000\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(),
+             QStringList({"the 5 stray bytes after the last whole record of Birthday.bdy are "
+                          "dropped",
+                          "1 entry added to Birthday.bdy, which now holds 3"}));
+    QCOMPARE(folder.read("Birthday.bdy"), bytes + Person("Cy", "Ng", 1, 1, 2000).encode());
+}
+
+void TestNatportImport::nothingWrittenOnUnreadableInput_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("content"); // written to the input file first
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "csv"
+                             << "none.csv" << QByteArray()
+                             << "cannot read none.csv: No such file or directory";
+    QTest::newRow("a folder") << "vcf"
+                              << "." << QByteArray() << "cannot read .: ";
+    QTest::newRow("not UTF-8") << "csv"
+                               << "in.csv"
+                               << QByteArray("FirstName,LastName,Day,Month\r\nJ\xfcrgen,X,1,1\r\n")
+                               << "in.csv is not UTF-8 text";
+    QTest::newRow("card not closed")
+        << "vcf"
+        << "in.vcf"
+        << QByteArray("BEGIN:VCARD\nN:Lee;Ann;;;\nBDAY:--1220\nEND:VCARD\nBEGIN:VCARD\nN:X;Y\n")
+        << "in.vcf: line 5: the card that begins here has no END:VCARD";
+    QTest::newRow("quote not closed")
+        << "csv"
+        << "in.csv" << QByteArray("FirstName,LastName,Day,Month\r\nA,B,1,1\r\n\"C,D,1,1\r\n")
+        << "in.csv: line 3: a quoted field is never closed";
+    QTest::newRow("header lacks columns")
+        << "csv"
+        << "in.csv" << QByteArray("Name,Birthday\r\nAnn Lee,1970-12-20\r\n")
+        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month";
+    QTest::newRow("a CSV file read as vCard")
+        << "vcf"
+        << "in.csv" << QByteArray("FirstName,LastName,Day,Month\r\nA,B,1,1\r\n")
+        << "in.csv: line 1: \"FirstName,LastName,Day,Month\" is no vCard property (no colon)";
+    QTest::newRow("empty CSV") << "csv"
+                               << "in.csv" << QByteArray("") << "in.csv: no header row";
+}
+
+void TestNatportImport::nothingWrittenOnUnreadableInput()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    if (!content.isEmpty() || input == "in.csv")
+        folder.write(input, content);
+    const QStringList files = FilesIn(folder);
+
+    const RunResult r = RunNatportOn({"import", "--format", format, input});
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY(!r.messages().isEmpty());
+    QVERIFY2(r.messages().first().startsWith(message), qPrintable(r.messages().first()));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(FilesIn(folder), files);
+}
+
+void TestNatportImport::nothingWrittenWhenWritingFails_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<FileErrorCode>("code");
+    QTest::addColumn<QString>("message");
+    using Op = FaultyFileCalls::Op;
+    QTest::newRow("disk full") << int(Op::WriteAt) << FileErrorCode(FileError::DiskFull)
+                               << "cannot write .Birthday.bdy.natport-%1: disk full (error 61)";
+    QTest::newRow("sync fails") << int(Op::Sync) << FileErrorCode(FileError::DeviceIO)
+                                << "cannot sync .Birthday.bdy.natport-%1: device input/output "
+                                   "error (error 57)";
+    QTest::newRow("rename refused")
+        << int(Op::Replace) << FileErrorCode(FileError::PermissionDenied)
+        << "cannot rename .Birthday.bdy.natport-%1 to Birthday.bdy: permission denied (error 70)";
+}
+
+void TestNatportImport::nothingWrittenWhenWritingFails()
+{
+    QFETCH(int, op);
+    QFETCH(FileErrorCode, code);
+    QFETCH(QString, message);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\nCy,Ng,2,2\r\n");
+    FaultyFileCalls calls;
+    calls.fail(FaultyFileCalls::Op(op), code);
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages(), QStringList({message.arg(QCoreApplication::applicationPid()),
+                                        "nothing imported; Birthday.bdy is unchanged"}));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "in.csv"}));
+}
+
+void TestNatportImport::staleReplacementIsNotReused()
+{
+    DataFolder folder;
+    // A file left under the replacement's name (by an earlier run that was
+    // killed) must not lend its bytes to the new data file.
+    folder.write(QFileInfo(ReplacementName("Birthday.bdy")).fileName(), QByteArray(2000, 'x'));
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(folder.read("Birthday.bdy"), Person("Bob", "Marsh", 1, 1, 0).encode());
+    QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "in.csv"}));
+}
+
+void TestNatportImport::nothingToImport()
+{
+    DataFolder folder;
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\n,,1,1\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(), QStringList({"line 2 skipped: it has no name",
+                                        "in.csv holds no entry to import; Birthday.bdy is "
+                                        "unchanged"}));
+    QVERIFY(!folder.exists("Birthday.bdy"));
+}
+
+void TestNatportImport::fromStandardInput()
+{
+    DataFolder folder;
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "vcf", "-"}, clock, SystemFileCalls(),
+                                       "BEGIN:VCARD\nN:Lee;Ann;;;\nBDAY:1970-12-20\nEND:VCARD\n");
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
+             Joined({Person("Ann", "Lee", 20, 12, 1970)}));
+}
+
+void TestNatportImport::refusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    const QStringList files = FilesIn(folder);
+
+    // The editor's hold, taken as the editor takes it.
+    DataFileHold editor;
+    QCOMPARE(editor.take("Birthday.bdy"), FileError::None);
+    QVERIFY(editor.held());
+    const RunResult refused = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(refused.status, int(FileHeld));
+    QCOMPARE(refused.out, QByteArray());
+    QCOMPARE(refused.messages(),
+             QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another import; "
+                         "nothing imported. Close the editor and import again."});
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(FilesIn(folder), files);
+    // Reading is never stopped by the hold.
+    QCOMPARE(RunNatportOn({"list"}).status, int(Success));
+
+    // Once the editor has ended, the same import goes through.
+    editor.release();
+    const RunResult done = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(done.status, int(Success));
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 2);
+}
+
+namespace {
+
+// The system's file calls, asking at the rename whether the data file is held.
+class HoldWitness final : public FileCalls
+{
+public:
+    FileErrorCode open(const QString& n, Access a, Handle& h) override
+    {
+        return m_real.open(n, a, h);
+    }
+    FileErrorCode size(Handle h, qint64& s) override { return m_real.size(h, s); }
+    FileErrorCode readAt(Handle h, qint64 o, char* d, qint64 l, qint64& g) override
+    {
+        return m_real.readAt(h, o, d, l, g);
+    }
+    FileErrorCode writeAt(Handle h, qint64 o, const char* d, qint64 l) override
+    {
+        return m_real.writeAt(h, o, d, l);
+    }
+    FileErrorCode resize(Handle h, qint64 s) override { return m_real.resize(h, s); }
+    FileErrorCode sync(Handle h) override { return m_real.sync(h); }
+    FileErrorCode close(Handle h) override { return m_real.close(h); }
+    FileErrorCode isOrdinaryFile(const QString& n, bool& e) override
+    {
+        return m_real.isOrdinaryFile(n, e);
+    }
+    FileErrorCode remove(const QString& n) override { return m_real.remove(n); }
+    FileErrorCode replace(const QString& from, const QString& to) override
+    {
+        heldAtReplace = DataFileIsHeld(to);
+        return m_real.replace(from, to);
+    }
+    FileErrorCode hold(const QString& n, Handle& h) override { return m_real.hold(n, h); }
+    void release(Handle h) override { m_real.release(h); }
+
+    bool heldAtReplace = false;
+
+private:
+    FileCalls& m_real = SystemFileCalls();
+};
+
+} // namespace
+
+void TestNatportImport::holdsTheFileWhileWriting()
+{
+    DataFolder folder;
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    HoldWitness calls;
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(Success));
+    QVERIFY(calls.heldAtReplace);
+    // And lets go of it afterwards.
+    QVERIFY(!DataFileIsHeld("Birthday.bdy"));
+}
+
+QTEST_GUILESS_MAIN(TestNatportImport)
+#include "tst_natport_import.moc"

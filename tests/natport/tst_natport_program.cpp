@@ -1,0 +1,184 @@
+// The real natport program, run as a user runs it: exit statuses, and data on
+// standard output kept apart from messages on standard error.
+
+#include "BirthdayRecord.h"
+#include "DataFileHold.h"
+#include "DataFolder.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run RunProgram(const DataFolder& folder, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(folder.path());
+    p.start(NATPORT_PROGRAM, arguments);
+    Run r;
+    if (!p.waitForStarted()) {
+        QTest::qFail("natport did not start", __FILE__, __LINE__);
+        return r;
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        QTest::qFail("natport did not end normally", __FILE__, __LINE__);
+        return r;
+    }
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+class TestNatportProgram : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void failures_data();
+    void failures();
+    void dataOnOutputMessagesOnError();
+    void upcomingFromTheSystemDate();
+    void importFromStandardInput();
+    void help();
+    void importRefusedWhileHeld();
+};
+
+void TestNatportProgram::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withDataFile");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("firstMessage");
+    QTest::newRow("no command") << QStringList{} << true << 2
+                                << QByteArray("natport: no command given\n");
+    QTest::newRow("bad option") << QStringList{"list", "--bogus"} << true << 2
+                                << QByteArray("natport: unknown option --bogus\n");
+    QTest::newRow("bad value") << QStringList{"export", "--format", "pdf"} << true << 2
+                               << QByteArray("natport: export --format takes ics, vcf, csv, not "
+                                             "\"pdf\"\n");
+    QTest::newRow("missing data file") << QStringList{"list"} << false << 3
+                                       << QByteArray("natport: there is no data file "
+                                                     "Birthday.bdy\n");
+    QTest::newRow("missing input")
+        << QStringList{"import", "--format", "csv", "none.csv"} << true << 3
+        << QByteArray("natport: cannot read none.csv: No such file or "
+                      "directory\n");
+    QTest::newRow("unreadable input")
+        << QStringList{"import", "--format", "vcf", "bad.vcf"} << true << 3
+        << QByteArray("natport: bad.vcf: line 1: text outside a "
+                      "card (BEGIN:VCARD ... END:VCARD)\n");
+    QTest::newRow("check finds a fault")
+        << QStringList{"check", "--file", "odd.bdy"} << true << 1 << QByteArray();
+}
+
+void TestNatportProgram::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withDataFile);
+    QFETCH(int, status);
+    QFETCH(QByteArray, firstMessage);
+    DataFolder folder;
+    if (withDataFile)
+        folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    folder.write("bad.vcf", "FN:Nobody\r\n");
+    folder.write("odd.bdy", Person("Dan", "Odd", 31, 4, 1980).encode());
+    const QByteArray before = folder.read("Birthday.bdy");
+
+    const Run r = RunProgram(folder, arguments);
+    QCOMPARE(r.status, status);
+    if (status == 1) {
+        // check's report is the data asked for.
+        QVERIFY(r.out.contains("Entry 1 (Dan Odd): day 31, month 4 is no calendar day\n"));
+        QCOMPARE(r.err, QByteArray());
+    } else {
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(firstMessage), r.err.constData());
+    }
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(folder.exists("Birthday.bdy"), withDataFile);
+}
+
+void TestNatportProgram::dataOnOutputMessagesOnError()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Person("Dan", "Odd", 31, 4, 1980)});
+    const Run r = RunProgram(folder, {"export", "--format", "ics"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.startsWith("BEGIN:VCALENDAR\r\n"));
+    QVERIFY(r.out.endsWith("END:VCALENDAR\r\n"));
+    QCOMPARE(r.out.count("BEGIN:VEVENT"), 1);
+    QVERIFY(!r.out.contains("natport:"));
+    QCOMPARE(r.err, QByteArray("natport: entry 2 (Dan Odd): day 31, month 4 is no calendar day; it "
+                               "has no event\n"));
+}
+
+void TestNatportProgram::upcomingFromTheSystemDate()
+{
+    DataFolder folder;
+    // A week ahead: inside the default 14 days even if the date turns while
+    // the test runs.
+    const QDate soon = QDate::currentDate().addDays(7);
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", soon.day(), soon.month(), 0),
+                                         Person("Bob", "Far", soon.addDays(60).day(),
+                                                soon.addDays(60).month(), 0)});
+    const Run r = RunProgram(folder, {"upcoming"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(r.out.startsWith("Day "));
+    QVERIFY(r.out.contains("Ann Lee"));
+    QVERIFY(!r.out.contains("Bob Far"));
+}
+
+void TestNatportProgram::importFromStandardInput()
+{
+    DataFolder folder;
+    const Run r = RunProgram(folder, {"import", "--format", "csv", "-"},
+                             "FirstName,LastName,Day,Month,Year\r\nAnn,Lee,20,12,1970\r\n");
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QByteArray("natport: 1 entry added to Birthday.bdy, which now holds 1\n"));
+    QCOMPARE(folder.read("Birthday.bdy"), Person("Ann", "Lee", 20, 12, 1970).encode());
+}
+
+void TestNatportProgram::help()
+{
+    DataFolder folder;
+    const Run r = RunProgram(folder, {"upcoming", "--help"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(r.out.startsWith("Usage: natport upcoming"));
+    QVERIFY(r.out.contains("A birthday on 29 February is shown on 28 February in years without a "
+                           "29th."));
+}
+
+void TestNatportProgram::importRefusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    // This process stands for the editor in another process.
+    DataFileHold editor;
+    QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
+    const Run r = RunProgram(folder, {"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, 4);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QByteArray("natport: Birthday.bdy is in use by the editor (Natdesk) or another "
+                               "import; nothing imported. Close the editor and import again.\n"));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+QTEST_GUILESS_MAIN(TestNatportProgram)
+#include "tst_natport_program.moc"
