@@ -4,6 +4,7 @@
 #include "DateCheck.h"
 #include "FieldBox.h"
 #include "Fonts.h"
+#include "HelpForm.h"
 #include "KorvaneForm.h"
 #include "MessageBox.h"
 #include "ProgramIcon.h"
@@ -15,10 +16,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 using desktop::DesignFont;
 using desktop::TwipsRect;
@@ -49,8 +52,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
     return label;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title,
-                     const QRect& place, const QFont& font)
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title, const QRect& place,
+                     const QFont& font)
 {
     auto* frame = new QGroupBox(title, parent);
     frame->setObjectName(name);
@@ -127,6 +130,7 @@ Mainform::Mainform(FileCalls& calls)
     buildTabOrder();
     connectControls();
 
+    m_help = new desktop::SecondaryWindow(this, &CreateHelpForm, QStringLiteral("Command1"));
     m_about = new desktop::SecondaryWindow(this, &CreateKorvaneForm, QStringLiteral("OKButton"));
 }
 
@@ -164,24 +168,24 @@ void Mainform::buildControls()
 
     // The frames first, so that the boxes and buttons laid over them without
     // belonging to them are drawn above them.
-    m_telephones = MakeFrame(this, QStringLiteral("Telephones"),
-                             QStringLiteral("  Telephone Numbers  "),
-                             TwipsRect(3075, 1575, 2640, 2115), windowFont);
+    m_telephones =
+        MakeFrame(this, QStringLiteral("Telephones"), QStringLiteral("  Telephone Numbers  "),
+                  TwipsRect(3075, 1575, 2640, 2115), windowFont);
     MakeLabel(m_telephones, QStringLiteral("Label3"), QStringLiteral("Home  :"),
               TwipsRect(300, 300, 1290, 315), windowFont);
     MakeLabel(m_telephones, QStringLiteral("Label4"), QStringLiteral("Business  :"),
               TwipsRect(300, 1125, 1515, 315), windowFont);
 
-    m_fileIOFrame = MakeFrame(this, QStringLiteral("FileIOFrame"), {},
-                              TwipsRect(5925, 1500, 2040, 2940),
-                              DesignFont(QStringLiteral("Technical"), 12));
+    m_fileIOFrame =
+        MakeFrame(this, QStringLiteral("FileIOFrame"), {}, TwipsRect(5925, 1500, 2040, 2940),
+                  DesignFont(QStringLiteral("Technical"), 12));
     // New Entry and Delete Entry cannot be used until the data file is open.
     m_fileIOFrame->setEnabled(false);
     m_addRecord = MakeButton(m_fileIOFrame, QStringLiteral("AddRecord"),
                              QStringLiteral("&New Entry"), TwipsRect(150, 300, 1740, 390), true);
-    m_deleteRecord = MakeButton(m_fileIOFrame, QStringLiteral("DeleteRecord"),
-                                QStringLiteral("&Delete Entry"), TwipsRect(150, 825, 1740, 390),
-                                false);
+    m_deleteRecord =
+        MakeButton(m_fileIOFrame, QStringLiteral("DeleteRecord"), QStringLiteral("&Delete Entry"),
+                   TwipsRect(150, 825, 1740, 390), false);
 
     struct BoxDesign
     {
@@ -285,6 +289,9 @@ void Mainform::connectControls()
     });
 
     installEventFilter(this);
+    // Mouse presses are watched where the window system delivers them too.
+    create();
+    windowHandle()->installEventFilter(this);
     const QList<QWidget*> children = findChildren<QWidget*>();
     for (QWidget* w : children)
         w->installEventFilter(this);
@@ -305,8 +312,8 @@ void Mainform::Load()
 void Mainform::Load(const std::function<bool()>& enterProgramFolder)
 {
     if (!enterProgramFolder()) {
-        desktop::UnexpectedFailure(FileError::PathNotFound,
-                                   QString::fromLatin1(FileError::describe(FileError::PathNotFound)));
+        desktop::UnexpectedFailure(FileError::PathNotFound, QString::fromLatin1(FileError::describe(
+                                                                FileError::PathNotFound)));
         return;
     }
     // A first run: no data file beside the program yet. A folder of that name
@@ -429,7 +436,9 @@ void Mainform::DeleteRecordClick()
 
 void Mainform::Command2Click()
 {
-    // The Help window comes here.
+    if (desktop::ProgramHasEnded())
+        return;
+    m_help->open();
 }
 
 void Mainform::AboutButtonClick()
@@ -528,13 +537,25 @@ void Mainform::changeEvent(QEvent* event)
 
 bool Mainform::eventFilter(QObject* watched, QEvent* event)
 {
+    if (desktop::ProgramHasEnded())
+        return false;
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            return windowMousePressed(static_cast<QMouseEvent*>(event));
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || desktop::ProgramHasEnded() || !widget->isEnabled())
-        return QWidget::eventFilter(watched, event);
+    if (!widget || !widget->isEnabled())
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        return mousePressed(widget, static_cast<QMouseEvent*>(event));
+        if (widget == m_label10) {
+            Label10MouseDown(static_cast<QMouseEvent*>(event)->button());
+            return true;
+        }
+        return false;
     case QEvent::KeyPress: {
         QWidget* focus = focusWidget();
         if (widget != (focus ? focus : this))
@@ -553,21 +574,23 @@ bool Mainform::eventFilter(QObject* watched, QEvent* event)
             return label->buddy() && !mayLeaveFocusedBox(label->buddy());
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-bool Mainform::mousePressed(QWidget* receiver, QMouseEvent* event)
+bool Mainform::windowMousePressed(QMouseEvent* event)
 {
-    if (receiver == m_label10) {
-        Label10MouseDown(event->button());
-        return true;
-    }
-    // The press would move the focus from a box: the date check runs first,
-    // before the focus moves. When it reports a fault, the press is over (the
-    // box's modal loop has taken its release); a left press on a push button
-    // still runs the button's operation, now, after the check's box.
-    QWidget* target = ClickFocusTarget(receiver);
+    // Seen as the window system delivers the press, before the toolkit moves
+    // the focus for it. When the press would take the focus from a box, the
+    // date check runs now. When it reports a fault the press is over: the
+    // focus stays in the faulty box, and the box's modal loop has taken the
+    // press's release, so a left press on a push button runs the button's
+    // operation right here, after the check's box, and nothing is left down.
+    if (!isEnabled() || (QGuiApplication::mouseButtons() & ~event->button()) != Qt::NoButton)
+        return false;
+    QWidget* receiver = childAt(event->position().toPoint());
+    QWidget* target = ClickFocusTarget(receiver ? receiver : this);
     if (!target || target == focusWidget() || mayLeaveFocusedBox(target))
         return false;
     auto* button = qobject_cast<QPushButton*>(target);

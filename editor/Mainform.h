@@ -60,6 +60,8 @@ public:
     void ShowNextRecord();
 
     EditorState& state() { return m_state; }
+    desktop::SecondaryWindow& helpWindow() { return *m_help; }
+    desktop::SecondaryWindow& aboutWindow() { return *m_about; }
     QWidget* FieldBoxes(int index) const;
 
     // EntryView
@@ -110,7 +112,7 @@ private:
     // Before the focus leaves the box that has it for `target`: the date
     // check. False when the check put the focus on a faulty box instead.
     bool mayLeaveFocusedBox(QWidget* target);
-    bool mousePressed(QWidget* receiver, QMouseEvent* event);
+    bool windowMousePressed(QMouseEvent* event);
     bool buttonShortcut(QPushButton* button);
     bool enterPressed(QKeyEvent* event);
 
@@ -140,6 +142,7 @@ private:
     std::array<FieldBox*, BoxCount> m_boxes{};
     FieldTextBox* m_businessBox = nullptr;
 
+    desktop::SecondaryWindow* m_help = nullptr;
     desktop::SecondaryWindow* m_about = nullptr;
     bool m_nextIsDefault = false;
     bool m_checkingDate = false;

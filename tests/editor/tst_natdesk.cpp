@@ -1,0 +1,545 @@
+#include "NatdeskFixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// Natdesk through its real main window: start-up, close, the save step and
+// the moves between entries, New Entry.
+class TestNatdesk : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStart_data();
+    void firstStart();
+    void startShowsFirstRecord_data();
+    void startShowsFirstRecord();
+    void startUpOrder();
+    void fileFrameDisabledWhileOpening();
+    void withoutDataFile();
+    void folderNamedLikeTheDataFile();
+
+    void closeSavesThenSaysFarewell();
+    void closeWithoutDataFile();
+
+    void saveStep_data();
+    void saveStep();
+    void storedFormNotRewrittenByShowing();
+    void typedAgainWithoutEditWritesNothing();
+
+    void moves_data();
+    void moves();
+    void oneEntryFile();
+    void newEntryWithSeven();
+    void titleMouseDownMovesNoFocus();
+};
+
+void TestNatdesk::firstStart_data()
+{
+    QTest::addColumn<bool>("emptyFileThere");
+    QTest::newRow("no data file") << false;
+    QTest::newRow("empty data file") << true;
+}
+
+void TestNatdesk::firstStart()
+{
+    QFETCH(bool, emptyFileThere);
+    Natdesk run;
+    if (emptyFileThere)
+        run.folder.write("Birthday.bdy", {});
+    bool visibleAtWelcome = true;
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box&) {
+        visibleAtWelcome = run.form && run.form->isVisible();
+    };
+    QVERIFY(run.start());
+
+    if (emptyFileThere) {
+        QVERIFY(run.doubles.boxes.boxes.isEmpty());
+    } else {
+        QCOMPARE(run.doubles.boxes.boxes.size(), 1);
+        const auto& welcome = run.doubles.boxes.boxes[0];
+        QCOMPARE(welcome.title, "Welcome !");
+        QCOMPARE(welcome.code, 0);
+        QCOMPARE(welcome.text, "Thanks for evaluating Korvane Birthdays Ver 98.01\r\n\r\n"
+                               "Please convey your suggestions to me via E-mail.");
+        QVERIFY(!visibleAtWelcome);
+    }
+    QCOMPARE(run.folder.size("Birthday.bdy"), 164);
+    QCOMPARE(run.records(), QList<BirthdayRecord>{Person("", "", 1, 1, 1900)});
+    QCOMPARE(run.position(), " 1 of  1");
+    QCOMPARE(run.shown(), QStringList({"", "", " 1", " 1", " 1900", "", "", ""}));
+    QCOMPARE(Natdesk::focus(), run.box(0));
+    QVERIFY(run.control("FileIOFrame")->isEnabled());
+    QVERIFY(run.control<QPushButton>("NextButton")->isDefault());
+}
+
+void TestNatdesk::startShowsFirstRecord_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("position");
+    QList<BirthdayRecord> seven = SevenPeople();
+    QByteArray bytes;
+    for (const BirthdayRecord& r : seven)
+        bytes += r.encode();
+    QTest::newRow("7 records") << bytes << " 1 of  7";
+    QTest::newRow("200 bytes") << bytes.left(200) << " 1 of  1";
+}
+
+void TestNatdesk::startShowsFirstRecord()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, position);
+    Natdesk run;
+    run.folder.write("Birthday.bdy", file);
+    QVERIFY(run.start());
+    QVERIFY(run.doubles.boxes.boxes.isEmpty()); // no welcome
+    QCOMPARE(run.position(), position);
+    QCOMPARE(run.shown(), QStringList({"First1", "Last1", " 1", " 1", " 1971", "", "", ""}));
+    QCOMPARE(Natdesk::focus(), run.box(0));
+    QCOMPARE(run.line(0)->selectedText(), "First1");
+    QCOMPARE(run.folder.read("Birthday.bdy"), file); // nothing written by starting
+    QCOMPARE(run.control<QLabel>("DateLabel")->text(), "20 December, 2026.");
+}
+
+// A file-calls spy: every open and probe, and a hook run at the open.
+class SpyCalls final : public FileCalls
+{
+public:
+    QStringList* log = nullptr;
+    std::function<void()> atOpen;
+    FileCalls& real = SystemFileCalls();
+
+    FileErrorCode open(const QString& name, Access access, Handle& handle) override
+    {
+        log->append("open " + name);
+        if (atOpen)
+            atOpen();
+        return real.open(name, access, handle);
+    }
+    FileErrorCode size(Handle h, qint64& s) override { return real.size(h, s); }
+    FileErrorCode readAt(Handle h, qint64 o, char* d, qint64 l, qint64& g) override
+    {
+        return real.readAt(h, o, d, l, g);
+    }
+    FileErrorCode writeAt(Handle h, qint64 o, const char* d, qint64 l) override
+    {
+        return real.writeAt(h, o, d, l);
+    }
+    FileErrorCode resize(Handle h, qint64 s) override { return real.resize(h, s); }
+    FileErrorCode sync(Handle h) override { return real.sync(h); }
+    FileErrorCode close(Handle h) override { return real.close(h); }
+    FileErrorCode isOrdinaryFile(const QString& name, bool& exists) override
+    {
+        log->append("probe " + name);
+        return real.isOrdinaryFile(name, exists);
+    }
+    FileErrorCode remove(const QString& name) override { return real.remove(name); }
+    FileErrorCode replace(const QString& f, const QString& t) override
+    {
+        return real.replace(f, t);
+    }
+    FileErrorCode hold(const QString& name, Handle& h) override { return real.hold(name, h); }
+    void release(Handle h) override { real.release(h); }
+};
+
+void TestNatdesk::startUpOrder()
+{
+    TestDoubles doubles;
+    DataFolder folder;
+    QStringList log;
+    SpyCalls spy;
+    spy.log = &log;
+    Mainform form(spy);
+    doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
+        log.append(
+            QString("box %1, window %2").arg(b.title, form.isVisible() ? "shown" : "hidden"));
+    };
+    spy.atOpen = [&] { log.append(form.isVisible() ? "window shown" : "window hidden"); };
+    form.Load([&] {
+        log.append("enter folder");
+        return true;
+    });
+    // The folder first, then the welcome before the window shows, then the
+    // open (the guarded opening probes the name again) with the window up.
+    QCOMPARE(log.mid(0, 3),
+             QStringList({"enter folder", "probe Birthday.bdy", "box Welcome !, window hidden"}));
+    QVERIFY(log.contains("open Birthday.bdy"));
+    QCOMPARE(log.at(log.indexOf("open Birthday.bdy") + 1), "window shown");
+    QCOMPARE(form.focusWidget(), form.FieldBoxes(0));
+}
+
+void TestNatdesk::fileFrameDisabledWhileOpening()
+{
+    TestDoubles doubles;
+    DataFolder folder;
+    QStringList log;
+    SpyCalls spy;
+    spy.log = &log;
+    Mainform form(spy);
+    bool checked = false;
+    spy.atOpen = [&] {
+        checked = true;
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.findChild<QWidget*>("FileIOFrame")->isEnabled());
+        QVERIFY(!form.findChild<QWidget*>("AddRecord")->isEnabled());
+        QVERIFY(!form.findChild<QWidget*>("DeleteRecord")->isEnabled());
+        // Laid over the frame without belonging to it: usable all the time.
+        for (const char* name : {"PreviousButton", "NextButton", "Command2", "AboutButton",
+                                 "FieldBoxes(5)", "FieldBoxes(6)"})
+            QVERIFY2(form.findChild<QWidget*>(name)->isEnabled(), name);
+    };
+    form.Load([] { return true; });
+    QVERIFY(checked);
+    QVERIFY(form.findChild<QWidget*>("FileIOFrame")->isEnabled());
+}
+
+void TestNatdesk::withoutDataFile()
+{
+    Natdesk run;
+    // The opening fails for good: the user gives up in the file-error dialog.
+    run.calls.fail(FaultyFileCalls::Op::Open, FileError::DiskNotReady, -1);
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
+        if (b.title != "Welcome !")
+            run.doubles.boxes.answer(BoxAnswer::Cancel);
+    };
+    QVERIFY(run.start());
+    QCOMPARE(run.form->state().DataFileNumber, 0);
+    QCOMPARE(run.shown(), QStringList(8, QString()));
+    QCOMPARE(run.position(), "");
+    QVERIFY(!run.control<QPushButton>("NextButton")->isDefault());
+    QVERIFY(run.control("FileIOFrame")->isEnabled());
+    QCOMPARE(Natdesk::focus(), run.box(0));
+
+    // Usable: typing works, Enter presses no default button. The boxes hold
+    // no date, so leaving one for a button reports it first; the button works
+    // all the same but leaves the file alone.
+    run.doubles.boxes.boxes.clear();
+    Natdesk::type("Ann");
+    QCOMPARE(run.form->boxText(0), "Ann");
+    Natdesk::key(Qt::Key_Return);
+    QVERIFY(run.doubles.boxes.boxes.isEmpty());
+    QCOMPARE(Natdesk::focus(), run.box(0));
+    run.click(run.control("AddRecord"));
+    QCOMPARE(run.doubles.boxes.texts(), QStringList{"Invalid Date !!"});
+    QCOMPARE(Natdesk::focus(), run.box(2));
+    QCOMPARE(run.form->boxText(0), "Ann");
+    QCOMPARE(run.position(), "");
+    QVERIFY(!run.folder.exists("Birthday.bdy"));
+}
+
+void TestNatdesk::folderNamedLikeTheDataFile()
+{
+    // A folder of that name is no data file: the welcome box shows.
+    Natdesk run;
+    QVERIFY(QDir(run.folder.path()).mkdir("Birthday.bdy"));
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
+        if (b.title != "Welcome !")
+            run.doubles.boxes.answer(BoxAnswer::Cancel);
+    };
+    run.start();
+    QVERIFY(!run.doubles.boxes.boxes.isEmpty());
+    QCOMPARE(run.doubles.boxes.boxes[0].title, "Welcome !");
+    QCOMPARE(run.form->state().DataFileNumber, 0);
+}
+
+void TestNatdesk::closeSavesThenSaysFarewell()
+{
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    Natdesk::type("Ann");
+    QString storedAtFarewell;
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box&) {
+        QVERIFY(!run.doubles.end.ended);
+        storedAtFarewell = run.records().at(0).FirstName;
+    };
+    QVERIFY(run.form->close());
+
+    QCOMPARE(run.doubles.boxes.boxes.size(), 1);
+    const auto& farewell = run.doubles.boxes.boxes[0];
+    QCOMPARE(farewell.title, "Don't forget the E-mail !");
+    QCOMPARE(farewell.code, 0);
+    QCOMPARE(farewell.text, "Thanks for evaluating Birthdays Ver 98.01.\r\n\r\n"
+                            "Please convey your opinions to me via e-mail.\r\n\r\n" +
+                                QString(55, ' ') + "-- Orrel.");
+    QCOMPARE(storedAtFarewell, FitField("Ann", 30));
+    QVERIFY(run.doubles.end.ended);
+    QCOMPARE(run.doubles.end.exitCode, 0);
+    QVERIFY(!run.form->isVisible());
+    QCOMPARE(run.records().size(), 7);
+}
+
+void TestNatdesk::closeWithoutDataFile()
+{
+    Natdesk run;
+    run.calls.fail(FaultyFileCalls::Op::Open, FileError::DiskNotReady, -1);
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
+        if (b.title != "Welcome !")
+            run.doubles.boxes.answer(BoxAnswer::Cancel);
+    };
+    QVERIFY(run.start());
+    run.doubles.boxes.boxes.clear();
+    Natdesk::type("Ann");
+    run.form->close();
+    QCOMPARE(run.doubles.boxes.boxes.size(), 1);
+    QCOMPARE(run.doubles.boxes.boxes[0].title, "Don't forget the E-mail !");
+    QVERIFY(run.doubles.end.ended);
+}
+
+void TestNatdesk::saveStep_data()
+{
+    QTest::addColumn<BirthdayRecord>("stored");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed"); // replaces the box's text (the box selects it on focus)
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<BirthdayRecord>("after");
+    QTest::addColumn<QString>("shownAgain");
+
+    const BirthdayRecord ann = Person("Ann", "Lee", 5, 6, 1970);
+    BirthdayRecord r;
+
+    r = ann;
+    r.FirstName = "  Ann";
+    QTest::newRow("blanks before are kept") << ann << 0 << "  Ann" << true << r << "Ann";
+    QTest::newRow("blanks after are no change") << ann << 0 << "Ann   " << false << ann << "Ann";
+    r = ann;
+    r.FirstName = "ann";
+    QTest::newRow("case is a change") << r << 0 << "Ann" << true << ann << "Ann";
+    r = ann;
+    r.Day = 12;
+    QTest::newRow("12th is 12") << ann << 2 << "12th" << true << r << " 12";
+    r = ann;
+    r.Day = 0;
+    QTest::newRow("emptied day is 0") << ann << 2 << "" << true << r << "";
+    r = ann;
+    r.BusinessPhone = "123456789012345";
+    QTest::newRow("business phone cut to 15")
+        << ann << 6 << "12345678901234567890" << true << r << "123456789012345";
+    r = ann;
+    r.HomePhone = "123456789012345";
+    QTest::newRow("home phone cut to 15")
+        << ann << 5 << "12345678901234567890" << true << r << "123456789012345";
+    r = ann;
+    r.Email = QString(50, 'e');
+    QTest::newRow("e-mail cut to 50")
+        << ann << 7 << QString(60, 'e') << true << r << QString(50, 'e');
+}
+
+void TestNatdesk::saveStep()
+{
+    QFETCH(BirthdayRecord, stored);
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, written);
+    QFETCH(BirthdayRecord, after);
+    QFETCH(QString, shownAgain);
+
+    Natdesk run;
+    run.writeRecords({stored, Person("Bob", "Ray", 1, 2, 1980)});
+    QVERIFY(run.start());
+    run.click(run.box(box)); // the click places the caret: select the whole text again
+    run.form->focusBox(box);
+    if (typed.isEmpty())
+        Natdesk::key(Qt::Key_Delete);
+    else
+        Natdesk::type(typed);
+
+    const int before = run.writes();
+    run.click(run.control("NextButton"));
+    QCOMPARE(run.writes() - before, written ? 1 : 0);
+    QCOMPARE(run.position(), " 2 of  2");
+    QCOMPARE(run.records().at(0), after);
+    QCOMPARE(run.records().at(0).encode(), after.encode());
+
+    run.click(run.control("PreviousButton"));
+    QCOMPARE(run.form->boxText(box), shownAgain);
+}
+
+void TestNatdesk::storedFormNotRewrittenByShowing()
+{
+    // A record whose texts begin with blanks shows trimmed, but is left as the
+    // file holds it when nothing is typed.
+    Natdesk run;
+    BirthdayRecord odd = Person("  Ann", "  Lee", 5, 6, 1970);
+    odd.Email = "  ann@example.org";
+    run.writeRecords({Person("Bob", "Ray", 1, 2, 1980), odd});
+    const QByteArray file = run.folder.read("Birthday.bdy");
+    QVERIFY(run.start());
+    run.click(run.control("NextButton"));
+    QCOMPARE(run.form->boxText(0), "Ann");
+    run.click(run.control("PreviousButton"));
+    run.click(run.control("NextButton"));
+    QCOMPARE(run.writes(), 0);
+    QCOMPARE(run.folder.read("Birthday.bdy"), file);
+}
+
+void TestNatdesk::typedAgainWithoutEditWritesNothing()
+{
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    Natdesk::type("  Ann");
+    run.click(run.control("NextButton"));
+    QCOMPARE(run.writes(), 1);
+    run.click(run.control("PreviousButton"));
+    QCOMPARE(run.form->boxText(0), "Ann");
+    run.click(run.control("NextButton"));
+    run.click(run.control("PreviousButton"));
+    QCOMPARE(run.writes(), 1);
+    QCOMPARE(run.records().at(0).FirstName, FitField("  Ann", 30));
+}
+
+enum class Move {
+    PreviousButton,
+    NextButton,
+    TitleLeft,
+    TitleRight,
+    TitleMiddle,
+    Enter,
+    EnterBox6
+};
+
+void TestNatdesk::moves_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("<< on 1") << 1 << Move::PreviousButton << "First Entry !"
+                             << " 1 of  7";
+    QTest::newRow("<< on 4") << 4 << Move::PreviousButton << ""
+                             << " 3 of  7";
+    QTest::newRow(">> on 7") << 7 << Move::NextButton << "Last Entry !"
+                             << " 7 of  7";
+    QTest::newRow(">> on 4") << 4 << Move::NextButton << ""
+                             << " 5 of  7";
+    QTest::newRow("title left on 1") << 1 << Move::TitleLeft << "First Entry !"
+                                     << " 1 of  7";
+    QTest::newRow("title left on 4") << 4 << Move::TitleLeft << ""
+                                     << " 3 of  7";
+    QTest::newRow("title right on 7") << 7 << Move::TitleRight << "Last Entry !"
+                                      << " 7 of  7";
+    QTest::newRow("title right on 4") << 4 << Move::TitleRight << ""
+                                      << " 5 of  7";
+    QTest::newRow("title middle") << 4 << Move::TitleMiddle << ""
+                                  << " 4 of  7";
+    QTest::newRow("Enter on 7") << 7 << Move::Enter << "Last Entry !"
+                                << " 7 of  7";
+    QTest::newRow("Enter on 4") << 4 << Move::Enter << ""
+                                << " 5 of  7";
+    QTest::newRow("Enter in box 6 on 7") << 7 << Move::EnterBox6 << "Last Entry !"
+                                         << " 7 of  7";
+    QTest::newRow("Enter in box 6 on 4") << 4 << Move::EnterBox6 << ""
+                                         << " 5 of  7";
+}
+
+void TestNatdesk::moves()
+{
+    QFETCH(int, from);
+    QFETCH(Move, move);
+    QFETCH(QString, box);
+    QFETCH(QString, position);
+
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    for (int i = 1; i < from; ++i)
+        run.click(run.control("NextButton"));
+    QCOMPARE(run.position(), QString(" %1 of  7").arg(from));
+    // Edited before the move: saved first, and the entry shown again after a
+    // box is read back from the file.
+    run.form->focusBox(move == Move::EnterBox6 ? 6 : 1);
+    Natdesk::type("Typed");
+    QString boxedPosition;
+    run.doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box&) {
+        boxedPosition = run.position();
+    };
+
+    QWidget* title = run.control("Label10");
+    switch (move) {
+    case Move::PreviousButton:
+        run.click(run.control("PreviousButton"));
+        break;
+    case Move::NextButton:
+        run.click(run.control("NextButton"));
+        break;
+    case Move::TitleLeft:
+        run.click(title, Qt::LeftButton);
+        break;
+    case Move::TitleRight:
+        run.click(title, Qt::RightButton);
+        break;
+    case Move::TitleMiddle:
+        run.click(title, Qt::MiddleButton);
+        break;
+    case Move::Enter:
+    case Move::EnterBox6:
+        Natdesk::key(Qt::Key_Return);
+        break;
+    }
+
+    QCOMPARE(run.doubles.boxes.boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(run.doubles.boxes.boxes[0].title, box);
+        QCOMPARE(run.doubles.boxes.boxes[0].code, 48);
+        QCOMPARE(boxedPosition, position);
+    }
+    QCOMPARE(run.position(), position);
+    const int shownRecord = run.form->state().CurrentRecord;
+    QCOMPARE(run.shown().at(0), QString("First%1").arg(shownRecord));
+    if (move == Move::TitleMiddle) {
+        QCOMPARE(run.writes(), 0);
+        QCOMPARE(run.form->boxText(1), "Typed");
+    } else {
+        const BirthdayRecord saved = run.records().at(from - 1);
+        QCOMPARE(move == Move::EnterBox6 ? saved.BusinessPhone.trimmed() : saved.LastName.trimmed(),
+                 "Typed");
+    }
+}
+
+void TestNatdesk::oneEntryFile()
+{
+    Natdesk run;
+    run.writeRecords({Person("Ann", "Lee", 5, 6)});
+    QVERIFY(run.start());
+    run.click(run.control("PreviousButton"));
+    run.click(run.control("NextButton"));
+    QCOMPARE(run.doubles.boxes.texts(), QStringList({"This is the first entry of the file.",
+                                                     "This is the last entry of the file."}));
+    QCOMPARE(run.doubles.boxes.boxes[0].title, "First Entry !");
+    QCOMPARE(run.doubles.boxes.boxes[1].title, "Last Entry !");
+    QCOMPARE(run.position(), " 1 of  1");
+    QCOMPARE(run.form->boxText(0), "Ann");
+}
+
+void TestNatdesk::newEntryWithSeven()
+{
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    run.click(run.control("AddRecord"));
+    QCOMPARE(run.records().size(), 8);
+    QCOMPARE(run.records().at(7), Person("", "", 1, 1, 1900));
+    QCOMPARE(run.position(), " 8 of  8");
+    QCOMPARE(run.shown(), QStringList({"", "", " 1", " 1", " 1900", "", "", ""}));
+    QCOMPARE(Natdesk::focus(), run.box(0));
+    QVERIFY(run.doubles.boxes.boxes.isEmpty());
+}
+
+void TestNatdesk::titleMouseDownMovesNoFocus()
+{
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    run.form->focusBox(3);
+    // The move happens on the press itself.
+    run.press(run.control("Label10"), Qt::RightButton);
+    QCOMPARE(run.position(), " 2 of  7");
+    run.release(run.control("Label10"), Qt::RightButton);
+    QCOMPARE(run.position(), " 2 of  7");
+    QCOMPARE(Natdesk::focus(), run.box(3));
+}
+
+QTEST_MAIN(TestNatdesk)
+#include "tst_natdesk.moc"
