@@ -563,6 +563,15 @@ bool Mainform::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return enterPressed(key);
+        // The access keys "<" and ">" are typed with Shift on many keyboards;
+        // where the toolkit does not match Alt+Shift+< to Alt+<, the key
+        // comes here instead.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ShiftModifier)) &&
+            (key->key() == Qt::Key_Less || key->key() == Qt::Key_Greater)) {
+            QPushButton* button = key->key() == Qt::Key_Less ? m_previousButton : m_nextButton;
+            return button->isEnabled() && buttonShortcut(button);
+        }
         return false;
     }
     case QEvent::Shortcut: {
