@@ -1,6 +1,7 @@
 #include "Mainform.h"
 
 #include "Clock.h"
+#include "Controls.h"
 #include "DateCheck.h"
 #include "FieldBox.h"
 #include "Fonts.h"
@@ -40,16 +41,12 @@ QFont BoxFont()
     return DesignFont(QStringLiteral("MS Sans Serif"), 12);
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
+// A label of the window: it keeps its box and wraps its text inside it.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
                   const QFont& font)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(place);
-    label->setFont(font);
-    return label;
+    return desktop::DesignLabel(parent, {name, text, place, font, std::nullopt,
+                                         desktop::LabelSizing::FixedBox, Qt::AlignLeft});
 }
 
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title, const QRect& place,
@@ -140,40 +137,39 @@ void Mainform::buildControls()
 {
     const QFont windowFont = WindowFont();
 
-    m_label10 = MakeLabel(this, QStringLiteral("Label10"), QStringLiteral("Korvane Birthdays"),
-                          TwipsRect(300, 75, 4965, 540),
-                          DesignFont(QStringLiteral("Times New Roman"), 21.75, false, true));
-    m_label10->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette red = m_label10->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    m_label10->setPalette(red);
+    m_label10 = desktop::DesignLabel(
+        this, {"Label10", QStringLiteral("Korvane Birthdays"), TwipsRect(300, 75, 4965, 540),
+               DesignFont(QStringLiteral("Times New Roman"), 21.75, false, true), QColor(255, 0, 0),
+               desktop::LabelSizing::FixedBox, Qt::AlignHCenter});
 
     m_frame1 = MakeFrame(this, QStringLiteral("Frame1"), {}, TwipsRect(5925, 0, 2040, 540),
                          DesignFont(QStringLiteral("Century Gothic"), 9.75, false, true));
-    m_dateLabel = MakeLabel(m_frame1, QStringLiteral("DateLabel"), {}, TwipsRect(150, 225, 60, 240),
-                            DesignFont(QStringLiteral("Arial"), 9.75));
-
-    m_label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("&First Name  :"),
+    // Sized to fit its text once the date is set.
+    m_dateLabel = desktop::DesignLabel(m_frame1, {"DateLabel",
+                                                  {},
+                                                  TwipsRect(150, 225, 60, 240),
+                                                  DesignFont(QStringLiteral("Arial"), 9.75),
+                                                  std::nullopt,
+                                                  desktop::LabelSizing::AutoSize,
+                                                  Qt::AlignLeft});
+    m_label1 = MakeLabel(this, "Label1", QStringLiteral("&First Name  :"),
                          TwipsRect(225, 735, 1305, 255), windowFont);
-    m_label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("&Last Name  :"),
+    m_label2 = MakeLabel(this, "Label2", QStringLiteral("&Last Name  :"),
                          TwipsRect(3000, 735, 1305, 255), windowFont);
-    MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Birthdate  :"),
-              TwipsRect(150, 1950, 2115, 390), windowFont);
-    MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("DD"), TwipsRect(300, 2250, 315, 240),
+    MakeLabel(this, "Label5", QStringLiteral("Birthdate  :"), TwipsRect(150, 1950, 2115, 390),
               windowFont);
-    MakeLabel(this, QStringLiteral("Label7"), QStringLiteral("MM"), TwipsRect(975, 2250, 390, 240),
-              windowFont);
-    MakeLabel(this, QStringLiteral("Label8"), QStringLiteral("YYYY"),
-              TwipsRect(1725, 2250, 540, 240), windowFont);
+    MakeLabel(this, "Label6", QStringLiteral("DD"), TwipsRect(300, 2250, 315, 240), windowFont);
+    MakeLabel(this, "Label7", QStringLiteral("MM"), TwipsRect(975, 2250, 390, 240), windowFont);
+    MakeLabel(this, "Label8", QStringLiteral("YYYY"), TwipsRect(1725, 2250, 540, 240), windowFont);
 
     // The frames first, so that the boxes and buttons laid over them without
     // belonging to them are drawn above them.
     m_telephones =
         MakeFrame(this, QStringLiteral("Telephones"), QStringLiteral("  Telephone Numbers  "),
                   TwipsRect(3075, 1575, 2640, 2115), windowFont);
-    MakeLabel(m_telephones, QStringLiteral("Label3"), QStringLiteral("Home  :"),
-              TwipsRect(300, 300, 1290, 315), windowFont);
-    MakeLabel(m_telephones, QStringLiteral("Label4"), QStringLiteral("Business  :"),
+    MakeLabel(m_telephones, "Label3", QStringLiteral("Home  :"), TwipsRect(300, 300, 1290, 315),
+              windowFont);
+    MakeLabel(m_telephones, "Label4", QStringLiteral("Business  :"),
               TwipsRect(300, 1125, 1515, 315), windowFont);
 
     m_fileIOFrame =
@@ -222,12 +218,12 @@ void Mainform::buildControls()
     m_boxes[5]->widget()->raise();
     m_boxes[6]->widget()->raise();
 
-    m_label9 = MakeLabel(this, QStringLiteral("Label9"), QStringLiteral("&E-mail Address  :"),
+    m_label9 = MakeLabel(this, "Label9", QStringLiteral("&E-mail Address  :"),
                          TwipsRect(225, 3300, 1665, 240), windowFont);
-    MakeLabel(this, QStringLiteral("Label11"), QStringLiteral("Entry :"),
-              TwipsRect(6000, 750, 765, 315), windowFont);
-    m_positionLabel = MakeLabel(this, QStringLiteral("PositionLabel"), {},
-                                TwipsRect(6375, 1125, 990, 315), windowFont);
+    MakeLabel(this, "Label11", QStringLiteral("Entry :"), TwipsRect(6000, 750, 765, 315),
+              windowFont);
+    m_positionLabel =
+        MakeLabel(this, "PositionLabel", {}, TwipsRect(6375, 1125, 990, 315), windowFont);
 
     m_previousButton = MakeButton(this, QStringLiteral("PreviousButton"), QStringLiteral("&<<"),
                                   TwipsRect(6075, 2850, 915, 390), true);
@@ -283,11 +279,6 @@ void Mainform::connectControls()
     connect(m_command2, &QPushButton::clicked, this, &Mainform::Command2Click);
     connect(m_aboutButton, &QPushButton::clicked, this, &Mainform::AboutButtonClick);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == this)
-            m_lastFocus = now;
-    });
-
     installEventFilter(this);
     // Mouse presses are watched where the window system delivers them too.
     create();
@@ -306,12 +297,7 @@ QWidget* Mainform::FieldBoxes(int index) const
 
 void Mainform::Load()
 {
-    Load(&desktop::EnterProgramFolder);
-}
-
-void Mainform::Load(const std::function<bool()>& enterProgramFolder)
-{
-    if (!enterProgramFolder()) {
+    if (!desktop::EnterProgramFolder()) {
         desktop::UnexpectedFailure(FileError::PathNotFound, QString::fromLatin1(FileError::describe(
                                                                 FileError::PathNotFound)));
         return;
@@ -326,8 +312,7 @@ void Mainform::Load(const std::function<bool()>& enterProgramFolder)
         return;
 
     show();
-    m_dateLabel->setText(desktop::DateText(desktop::Today()));
-    m_dateLabel->adjustSize();
+    desktop::SetLabelText(m_dateLabel, desktop::DateText(desktop::Today()));
 
     OpenBdyFile();
     if (desktop::ProgramHasEnded())
@@ -521,16 +506,6 @@ bool Mainform::focusNextPrevChild(bool next)
     if (!mayLeaveFocusedBox(this))
         return true;
     return QWidget::focusNextPrevChild(next);
-}
-
-void Mainform::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // Disabling the window (while the About or Help window is shown) takes the
-    // focus away; it comes back to where it was.
-    if (event->type() == QEvent::EnabledChange && isEnabled() && !focusWidget() && m_lastFocus &&
-        m_lastFocus->isEnabled())
-        m_lastFocus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // ---- Mouse and keys

@@ -9,11 +9,9 @@
 #include "RecordOperations.h"
 #include "RecordStore.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class FieldBox;
 class FieldTextBox;
@@ -48,11 +46,9 @@ public:
     explicit Mainform(FileCalls& calls = SystemFileCalls());
     ~Mainform() override;
 
-    // The start-up: the program's folder, the welcome box on a first run, the
-    // window shown, today's date, the data file opened and the first entry on
-    // show, the focus in the first box. `enterProgramFolder` makes the
-    // program's folder current.
-    void Load(const std::function<bool()>& enterProgramFolder);
+    // The start-up: the program's folder made current, the welcome box on a
+    // first run, the window shown, today's date, the data file opened and the
+    // first entry on show, the focus in the first box.
     void Load();
 
     void OpenBdyFile();
@@ -81,7 +77,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -147,5 +142,4 @@ private:
     bool m_nextIsDefault = false;
     bool m_checkingDate = false;
     bool m_unloading = false;
-    QPointer<QWidget> m_lastFocus; // restored when the window is enabled again
 };

@@ -1,12 +1,18 @@
 #include "NatdeskFixture.h"
 
+#include "ProgramStart.h"
+
 #include <QtTest>
 
-Natdesk::Natdesk() = default;
+Natdesk::Natdesk()
+{
+    desktop::installProgramFolder(folder.path());
+}
 
 Natdesk::~Natdesk()
 {
     form.reset();
+    desktop::installProgramFolder({});
 }
 
 void Natdesk::writeRecords(const QList<BirthdayRecord>& list) const
@@ -22,7 +28,7 @@ QList<BirthdayRecord> Natdesk::records() const
 bool Natdesk::start()
 {
     form = std::make_unique<Mainform>(calls);
-    form->Load([] { return true; });
+    form->Load();
     if (desktop::ProgramHasEnded() || !form->isVisible())
         return false;
     form->activateWindow();

@@ -16,8 +16,8 @@
 
 // One run of Natdesk for one test: the doubles, a fresh current folder with
 // whatever data file the test puts there, and the real main window started
-// there as the program starts it (only the change to the program's folder is
-// left out, so the run stays in the test's folder).
+// there as the program starts it. The test's folder stands for the program's
+// folder.
 struct Natdesk
 {
     Natdesk();

@@ -1,8 +1,10 @@
 #include "NatdeskFixture.h"
+#include "ProgramStart.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Natdesk through its real main window: start-up, close, the save step and
@@ -146,33 +148,45 @@ public:
 void TestNatdesk::startUpOrder()
 {
     TestDoubles doubles;
-    DataFolder folder;
+    DataFolder programFolder;
+    desktop::installProgramFolder(programFolder.path());
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
     QStringList log;
     SpyCalls spy;
     spy.log = &log;
-    Mainform form(spy);
-    doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
-        log.append(
-            QString("box %1, window %2").arg(b.title, form.isVisible() ? "shown" : "hidden"));
-    };
-    spy.atOpen = [&] { log.append(form.isVisible() ? "window shown" : "window hidden"); };
-    form.Load([&] {
-        log.append("enter folder");
-        return true;
-    });
-    // The folder first, then the welcome before the window shows, then the
-    // open (the guarded opening probes the name again) with the window up.
-    QCOMPARE(log.mid(0, 3),
-             QStringList({"enter folder", "probe Birthday.bdy", "box Welcome !, window hidden"}));
-    QVERIFY(log.contains("open Birthday.bdy"));
-    QCOMPARE(log.at(log.indexOf("open Birthday.bdy") + 1), "window shown");
-    QCOMPARE(form.focusWidget(), form.FieldBoxes(0));
+    {
+        Mainform form(spy);
+        doubles.boxes.onShow = [&](const ScriptedMessageBoxes::Box& b) {
+            log.append(
+                QString("box %1, window %2").arg(b.title, form.isVisible() ? "shown" : "hidden"));
+        };
+        spy.atOpen = [&] {
+            log.append(form.isVisible() ? "window shown" : "window hidden");
+            log.append(QDir::current() == QDir(programFolder.path()) ? "in program folder"
+                                                                     : "elsewhere");
+        };
+        form.Load();
+        // The welcome before the window shows, then the open (the guarded
+        // opening probes the name again) in the program's folder with the
+        // window up.
+        QCOMPARE(log.mid(0, 2),
+                 QStringList({"probe Birthday.bdy", "box Welcome !, window hidden"}));
+        QVERIFY(log.contains("open Birthday.bdy"));
+        QCOMPARE(log.mid(log.indexOf("open Birthday.bdy") + 1, 2),
+                 QStringList({"window shown", "in program folder"}));
+        QCOMPARE(form.focusWidget(), form.FieldBoxes(0));
+    }
+    desktop::installProgramFolder({});
+    QVERIFY(programFolder.exists("Birthday.bdy"));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath("Birthday.bdy")));
 }
 
 void TestNatdesk::fileFrameDisabledWhileOpening()
 {
     TestDoubles doubles;
     DataFolder folder;
+    desktop::installProgramFolder(folder.path());
     QStringList log;
     SpyCalls spy;
     spy.log = &log;
@@ -189,7 +203,8 @@ void TestNatdesk::fileFrameDisabledWhileOpening()
                                  "FieldBoxes(5)", "FieldBoxes(6)"})
             QVERIFY2(form.findChild<QWidget*>(name)->isEnabled(), name);
     };
-    form.Load([] { return true; });
+    form.Load();
+    desktop::installProgramFolder({});
     QVERIFY(checked);
     QVERIFY(form.findChild<QWidget*>("FileIOFrame")->isEnabled());
 }
