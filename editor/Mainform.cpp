@@ -131,7 +131,13 @@ Mainform::Mainform(FileCalls& calls)
     m_about = new desktop::SecondaryWindow(this, &CreateKorvaneForm, QStringLiteral("OKButton"));
 }
 
-Mainform::~Mainform() = default;
+Mainform::~Mainform()
+{
+    // The boxes lose the focus as the window's children go: no handler of a
+    // window half gone may run.
+    for (FieldBox* box : m_boxes)
+        box->widget()->disconnect(this);
+}
 
 void Mainform::buildControls()
 {
