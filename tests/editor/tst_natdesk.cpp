@@ -24,6 +24,7 @@ private Q_SLOTS:
 
     void closeSavesThenSaysFarewell();
     void closeWithoutDataFile();
+    void deletingLastEntryCloses();
 
     void saveStep_data();
     void saveStep();
@@ -300,6 +301,24 @@ void TestNatdesk::closeWithoutDataFile()
     QCOMPARE(run.doubles.boxes.boxes.size(), 1);
     QCOMPARE(run.doubles.boxes.boxes[0].title, "Don't forget the E-mail !");
     QVERIFY(run.doubles.end.ended);
+}
+
+void TestNatdesk::deletingLastEntryCloses()
+{
+    // The window's own close handling runs: no save of what was typed (the
+    // entry is gone), the farewell, the end.
+    Natdesk run;
+    run.writeRecords({Person("Ann", "Lee", 5, 6)});
+    QVERIFY(run.start());
+    Natdesk::type("Bob");
+    run.doubles.boxes.answer(BoxAnswer::Yes);
+    run.doubles.boxes.answer(BoxAnswer::OK);
+    run.click(run.control("DeleteRecord"));
+    QCOMPARE(run.doubles.boxes.texts().size(), 3);
+    QCOMPARE(run.doubles.boxes.boxes[2].title, "Don't forget the E-mail !");
+    QVERIFY(run.doubles.end.ended);
+    QVERIFY(!run.folder.exists("Birthday.bdy"));
+    QVERIFY(!run.form->isVisible());
 }
 
 void TestNatdesk::saveStep_data()
