@@ -29,8 +29,6 @@ using desktop::TwipsRect;
 
 namespace {
 
-const QString DataFileName = QStringLiteral("Birthday.bdy");
-
 QFont WindowFont()
 {
     return DesignFont(QStringLiteral("MS Sans Serif"), 9.75);
@@ -312,7 +310,8 @@ void Mainform::Load()
     // is no data file; a question the system cannot answer shows no welcome,
     // and the opening reports the trouble.
     bool exists = false;
-    if (m_calls.isOrdinaryFile(DataFileName, exists) == FileError::None && !exists)
+    if (m_calls.isOrdinaryFile(FileRoutines::DefaultDataFileName(), exists) == FileError::None &&
+        !exists)
         desktop::MessageBox(WelcomeText, 0, WelcomeTitle);
     if (desktop::ProgramHasEnded())
         return;
