@@ -17,7 +17,7 @@ struct HelpText
     int left, top, width, height; // twips
 };
 
-// The blanks are part of the texts: three indent the first line of a
+// The blanks belong to the texts: three indent the first line of a
 // paragraph, and the hint of the last three lines steps inwards line by line.
 constexpr HelpText kTexts[] = {
     {"Label2",
