@@ -11,7 +11,9 @@ QString NumberText(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         digits = QString::number(static_cast<qint64>(std::fabs(value)));
     else if (std::isfinite(value))
-        digits = QString::number(std::fabs(value), 'g', 15);
+        // The shortest digits that read back as the same number, never with
+        // an exponent: what is shown is what LeadingNumber reads.
+        digits = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
     else
         digits = std::isnan(value) ? QStringLiteral("NaN") : QStringLiteral("Infinity");
     return (std::signbit(value) && value != 0 ? u'-' : u' ') + digits;

@@ -12,6 +12,8 @@ class TestTextHelpers : public QObject
 private Q_SLOTS:
     void numberText_data();
     void numberText();
+    void numberTextReadsBack_data();
+    void numberTextReadsBack();
     void leadingNumber_data();
     void leadingNumber();
     void leadingNumberIgnoresLocale();
@@ -41,6 +43,26 @@ void TestTextHelpers::numberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(NumberText(value), text);
+}
+
+void TestTextHelpers::numberTextReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fraction past 15 digits") << 1.000000000000001 << " 1.000000000000001";
+    QTest::newRow("small fraction") << 0.00001 << " 0.00001";
+    QTest::newRow("large whole") << 1e20 << " 100000000000000000000";
+    QTest::newRow("negative fraction") << -31.000000000000004 << "-31.000000000000004";
+}
+
+// A number shown in a box is read back from it when the entry is saved: the
+// text must hold the same number, and a fraction must show as one.
+void TestTextHelpers::numberTextReadsBack()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText(value), text);
+    QCOMPARE(LeadingNumber(NumberText(value)), value);
 }
 
 void TestTextHelpers::leadingNumber_data()
