@@ -81,6 +81,9 @@ bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
     // not only when the deferred delete comes.
     if (watched == m_window && event->type() == QEvent::Close) {
         watched->removeEventFilter(this);
+        // Its deferred deletion must not enable the main window again later,
+        // when a new window may be shown.
+        disconnect(watched, &QObject::destroyed, this, &SecondaryWindow::enableMain);
         m_window.clear();
         enableMain();
     }
