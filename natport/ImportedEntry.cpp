@@ -29,7 +29,7 @@ QString FitText(const ImportedEntry& entry, const QString& what, const QString& 
                          .arg(entry.source, what, text));
 
     if (CharacterCount(text) > width) {
-        const QString cut = Trimmed(FitField(text, width));
+        const QString cut = TrimmedField(FitField(text, width));
         notes.append(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
                          .arg(entry.source, what, text)
                          .arg(width)

@@ -25,9 +25,9 @@ int RunList(const Invocation& invocation, Console& console)
                     {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
     for (qsizetype i = 0; i < content.records.size(); ++i) {
         const BirthdayRecord& r = content.records[i];
-        table.addRow({QString::number(i + 1), Trimmed(r.FirstName), Trimmed(r.LastName),
+        table.addRow({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
                       NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
-                      Trimmed(r.HomePhone), Trimmed(r.BusinessPhone), Trimmed(r.Email)});
+                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
     }
     console.write(table.text());
     return Success;

@@ -9,21 +9,10 @@
 
 namespace natport {
 
-QString Trimmed(const QString& field)
-{
-    qsizetype start = 0;
-    qsizetype end = field.size();
-    while (start < end && field[start] == u' ')
-        ++start;
-    while (end > start && field[end - 1] == u' ')
-        --end;
-    return field.mid(start, end - start);
-}
-
 QString FullName(const BirthdayRecord& record)
 {
-    const QString first = Trimmed(record.FirstName);
-    const QString last = Trimmed(record.LastName);
+    const QString first = TrimmedField(record.FirstName);
+    const QString last = TrimmedField(record.LastName);
     if (first.isEmpty())
         return last;
     if (last.isEmpty())
@@ -51,11 +40,6 @@ bool Negative(double value)
 }
 
 } // namespace
-
-QString NumberText(double value)
-{
-    return (Negative(value) ? u'-' : u' ') + Magnitude(value);
-}
 
 QString PlainNumber(double value)
 {

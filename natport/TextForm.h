@@ -1,21 +1,19 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "FieldText.h"
 
 #include <QString>
 
 namespace natport {
 
-// A field without its leading and trailing blanks; blanks inside stay.
-QString Trimmed(const QString& field);
+// Fields shown as the two desktop programs show them.
+using fieldtext::NumberText;
+using fieldtext::TrimmedField;
 
 // "First Last" from the trimmed names; one of them alone when the other is
 // empty, and empty when both are.
 QString FullName(const BirthdayRecord& record);
-
-// A number the way the two desktop programs show it: a leading blank (or a
-// minus sign) and the digits, whole numbers without a point (" 1900", " 1.5").
-QString NumberText(double value);
 
 // A number for other programs to read: no leading blank, whole numbers
 // without a point, fractions with the fewest digits that read back to the

@@ -32,8 +32,8 @@ QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& no
         out += VCardLine(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
         out += VCardLine(QStringLiteral("VERSION"), QStringLiteral("3.0"));
         out += VCardLine(QStringLiteral("N"), QStringLiteral("%1;%2;;;")
-                                                  .arg(VCardEscaped(Trimmed(r.LastName)),
-                                                       VCardEscaped(Trimmed(r.FirstName))));
+                                                  .arg(VCardEscaped(TrimmedField(r.LastName)),
+                                                       VCardEscaped(TrimmedField(r.FirstName))));
         out += VCardLine(QStringLiteral("FN"), VCardEscaped(FullName(r)));
 
         const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
@@ -57,11 +57,11 @@ QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& no
             }
         }
 
-        if (const QString home = Trimmed(r.HomePhone); !home.isEmpty())
+        if (const QString home = TrimmedField(r.HomePhone); !home.isEmpty())
             out += VCardLine(QStringLiteral("TEL;TYPE=HOME"), VCardEscaped(home));
-        if (const QString work = Trimmed(r.BusinessPhone); !work.isEmpty())
+        if (const QString work = TrimmedField(r.BusinessPhone); !work.isEmpty())
             out += VCardLine(QStringLiteral("TEL;TYPE=WORK"), VCardEscaped(work));
-        if (const QString email = Trimmed(r.Email); !email.isEmpty())
+        if (const QString email = TrimmedField(r.Email); !email.isEmpty())
             out += VCardLine(QStringLiteral("EMAIL;TYPE=INTERNET"), VCardEscaped(email));
         out += VCardLine(QStringLiteral("END"), QStringLiteral("VCARD"));
     }

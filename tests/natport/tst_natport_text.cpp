@@ -70,10 +70,9 @@ void TestNatportText::numbers_data()
                            << "0.1";
     QTest::newRow("needs 17 digits") << 0.30000000000000004 << " 0.30000000000000004"
                                      << "0.30000000000000004";
-    QTest::newRow("huge") << 1e300 << " 1e+300"
-                          << "1e+300";
-    QTest::newRow("tiny") << 5e-324 << " 5e-324"
-                          << "5e-324";
+    // Shown in plain digits, as the editor's boxes read them back.
+    QTest::newRow("huge") << 1e300 << QString(" 1" + QString(300, '0')) << "1e+300";
+    QTest::newRow("tiny") << 5e-324 << QString(" 0." + QString(323, '0') + "5") << "5e-324";
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << " NaN"
                                   << "NaN";
     QTest::newRow("point first") << 0.5 << " 0.5"

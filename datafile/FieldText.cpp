@@ -1,9 +1,9 @@
-#include "TextHelpers.h"
+#include "FieldText.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace desktop {
+namespace fieldtext {
 
 QString NumberText(double value)
 {
@@ -22,7 +22,9 @@ QString NumberText(double value)
 double LeadingNumber(const QString& text)
 {
     const qsizetype n = text.size();
-    const auto isDigit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    const auto isDigit = [&](qsizetype at) {
+        return at < n && text[at] >= u'0' && text[at] <= u'9';
+    };
     qsizetype i = 0;
     while (i < n && text[i] == u' ')
         ++i;
@@ -47,7 +49,8 @@ double LeadingNumber(const QString& text)
 
     // from_chars reads the "C" form whatever the user's locale says.
     double value = 0;
-    const auto result = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    const auto result =
+        std::from_chars(number.constData(), number.constData() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range)
         value = wholePartNonZero ? HUGE_VAL : 0.0; // too large, or too small to hold
     return negative ? -value : value;
@@ -72,4 +75,4 @@ QString DateText(const QDate& date, const QLocale& locale)
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
-} // namespace desktop
+} // namespace fieldtext
