@@ -2,18 +2,14 @@
 // move) next to a plain copy of the same file. Prints milliseconds, the
 // median of several runs; compaction should stay within a few times the copy.
 
+#include "BenchSupport.h"
 #include "Compaction.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -23,46 +19,8 @@ public:
     int show(const QString&, int, const QString&) override { return BoxAnswer::Cancel; }
 };
 
-constexpr int Records = 32767;
+constexpr int Records = bench::FullFileRecords;
 constexpr int Runs = 9;
-
-QByteArray DataFileBytes()
-{
-    QByteArray bytes;
-    bytes.reserve(qsizetype(Records) * RecordLength);
-    for (int i = 0; i < Records; ++i) {
-        BirthdayRecord r;
-        r.FirstName = QString("First%1").arg(i);
-        r.LastName = QString("Last%1").arg(i);
-        r.Day = 1 + i % 28;
-        r.Month = 1 + i % 12;
-        r.Year = 1900 + i % 120;
-        r.Email = QString("person%1@example.org").arg(i);
-        bytes += r.encode();
-    }
-    return bytes;
-}
-
-void WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(name));
-}
-
-double MedianMs(const std::function<void()>& prepare, const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 
@@ -70,22 +28,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-        qFatal("no temporary folder");
-    const QByteArray bytes = DataFileBytes();
+    bench::EnterFolder(dir);
+    const QByteArray bytes = bench::SampleFile(Records);
     const QString data = QStringLiteral("Birthday.bdy");
     const auto prepare = [&] {
-        WriteFile(data, bytes);
+        bench::WriteFile(data, bytes);
         QFile::remove(QStringLiteral("copy.bdy"));
     };
 
-    const double copy = MedianMs(prepare, [&] {
+    const double copy = bench::MedianMs(Runs, prepare, [&] {
         if (!QFile::copy(data, QStringLiteral("copy.bdy")))
             qFatal("copy failed");
     });
 
     FileCalls& calls = SystemFileCalls();
-    const double copySynced = MedianMs(prepare, [&] {
+    const double copySynced = bench::MedianMs(Runs, prepare, [&] {
         if (!QFile::copy(data, QStringLiteral("copy.bdy")))
             qFatal("copy failed");
         FileCalls::Handle h;
@@ -94,7 +51,7 @@ int main(int argc, char** argv)
             qFatal("sync failed");
     });
 
-    const double compaction = MedianMs(prepare, [&] {
+    const double compaction = bench::MedianMs(Runs, prepare, [&] {
         RecordStore store;
         SilentBoxes boxes;
         FileRoutines routines(store, boxes);

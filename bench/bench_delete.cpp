@@ -3,6 +3,7 @@
 //
 //   bench_delete [runs]
 
+#include "BenchSupport.h"
 #include "EditorState.h"
 #include "EntryView.h"
 #include "FileRoutines.h"
@@ -11,18 +12,18 @@
 #include "RecordStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int Records = 32767;
+constexpr int Records = bench::FullFileRecords;
 const QString DataFile = QStringLiteral("Birthday.bdy");
 
 // Every box answers Yes (or OK): the deletion goes ahead.
@@ -52,39 +53,6 @@ private:
     QString m_boxes[BoxCount];
 };
 
-QByteArray FullFile()
-{
-    QByteArray bytes;
-    bytes.reserve(qsizetype(Records) * RecordLength);
-    for (int n = 1; n <= Records; ++n) {
-        BirthdayRecord r;
-        r.FirstName = QStringLiteral("First %1").arg(n);
-        r.LastName = QStringLiteral("Last %1").arg(n);
-        r.Day = 1 + n % 28;
-        r.Month = 1 + n % 12;
-        r.Year = 1900 + n % 100;
-        r.HomePhone = QStringLiteral("555-%1").arg(n);
-        r.Email = QStringLiteral("person%1@example.org").arg(n);
-        bytes += r.encode();
-    }
-    return bytes;
-}
-
-void Write(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-        std::exit(1);
-    }
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,21 +61,20 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-        return 1;
+    bench::EnterFolder(dir);
     YesBoxes boxes;
     desktop::installMessageBoxes(&boxes);
-    const QByteArray full = FullFile();
+    const QByteArray full = bench::SampleFile(Records);
 
     std::vector<double> copyMs, deleteMs;
     for (int run = 0; run < runs; ++run) {
-        Write(DataFile, full);
+        bench::WriteFile(DataFile, full);
         QFile::remove(QStringLiteral("Copy.bdy"));
         QElapsedTimer timer;
         timer.start();
         if (!QFile::copy(DataFile, QStringLiteral("Copy.bdy")))
             return 1;
-        copyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        copyMs.push_back(bench::ElapsedMs(timer));
 
         RecordStore store;
         FileRoutines routines(store, boxes);
@@ -119,13 +86,13 @@ int main(int argc, char** argv)
             return 1;
         timer.restart();
         ops.DeleteEntry();
-        deleteMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        deleteMs.push_back(bench::ElapsedMs(timer));
         if (state.RecordCount != Records - 1 || view.position.isEmpty())
             return 1;
     }
 
-    const double copy = Median(copyMs);
-    const double del = Median(deleteMs);
+    const double copy = bench::Median(copyMs);
+    const double del = bench::Median(deleteMs);
     std::printf("file: %d records, %lld bytes; median of %d runs\n", Records,
                 static_cast<long long>(full.size()), runs);
     std::printf("plain copy of the file:   %8.2f ms\n", copy);

@@ -1,6 +1,7 @@
 // The scan over a file of 32,767 records with no birthday today, next to one
 // sequential read of the same file. Prints its figures; asserts nothing.
 
+#include "BenchSupport.h"
 #include "BirthdayScanner.h"
 #include "Clock.h"
 #include "MessageBox.h"
@@ -10,12 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +22,7 @@
 
 namespace {
 
-constexpr int kRecords = 32767;
+constexpr int kRecords = bench::FullFileRecords;
 constexpr int kRounds = 7;
 
 class NoView final : public ReminderView
@@ -52,30 +51,13 @@ public:
     void end(int) override {}
 };
 
+// The sample file, with no birthday on `today`.
 QByteArray fileWithoutToday(const QDate& today)
 {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(kRecords) * RecordLength);
-    for (int i = 0; i < kRecords; ++i) {
-        BirthdayRecord r;
-        r.FirstName = QStringLiteral("First%1").arg(i);
-        r.LastName = QStringLiteral("Last%1").arg(i);
-        r.Day = 1 + i % 28;
-        r.Month = 1 + i % 12;
+    return bench::SampleFile(kRecords, [&](BirthdayRecord& r, int i) {
         if (r.Day == today.day() && r.Month == today.month())
             r.Month = 1 + (i + 1) % 12;
-        r.Year = 1900 + i % 120;
-        r.HomePhone = QStringLiteral("555 %1").arg(i);
-        r.Email = QStringLiteral("person%1@example.org").arg(i);
-        bytes += r.encode();
-    }
-    return bytes;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    });
 }
 
 // One sequential pass: the whole file in large reads.
@@ -89,7 +71,7 @@ double bulkRead(const QByteArray& path, qint64& total)
     for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;)
         total += n;
     ::close(fd);
-    return double(t.nsecsElapsed()) / 1e6;
+    return bench::ElapsedMs(t);
 }
 
 // One sequential pass, a record at a time.
@@ -103,7 +85,7 @@ double recordReads(const QByteArray& path, qint64& total)
     for (ssize_t n; (n = ::read(fd, buf, RecordLength)) > 0;)
         total += n;
     ::close(fd);
-    return double(t.nsecsElapsed()) / 1e6;
+    return bench::ElapsedMs(t);
 }
 
 // One sequential pass through the record store, decoding every record.
@@ -118,7 +100,7 @@ double storeReads(const QString& name)
     BirthdayRecord r;
     for (qint32 n = 1; n <= count; ++n)
         store.ReadRecord(1, n, r);
-    return double(t.nsecsElapsed()) / 1e6;
+    return bench::ElapsedMs(t);
 }
 
 double clockReads(int count)
@@ -128,7 +110,7 @@ double clockReads(int count)
     int sum = 0;
     for (int i = 0; i < count; ++i)
         sum += desktop::Today().day();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = bench::ElapsedMs(t);
     if (sum == 0)
         std::puts("");
     return ms;
@@ -141,11 +123,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QByteArray bytes = fileWithoutToday(desktop::Today());
-    {
-        QFile f(dir.filePath(QStringLiteral("Birthday.bdy")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return 1;
-    }
+    bench::WriteFile(dir.filePath(QStringLiteral("Birthday.bdy")), bytes);
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Birthday.bdy")));
 
     NoBoxes boxes;
@@ -163,7 +141,7 @@ int main(int argc, char* argv[])
         QElapsedTimer t;
         t.start();
         scanner.Load();
-        scan.push_back(double(t.nsecsElapsed()) / 1e6);
+        scan.push_back(bench::ElapsedMs(t));
         if (!desktop::ProgramHasEnded() || view.matches != 0 ||
             scanner.state().CurrentRecord != kRecords + 1) {
             std::fprintf(stderr, "the scan did not pass the whole file\n");
@@ -175,8 +153,8 @@ int main(int argc, char* argv[])
         clock.push_back(clockReads(kRecords));
     }
 
-    const double s = median(scan), b = median(bulk), r = median(records), d = median(decoded),
-                 c = median(clock);
+    const double s = bench::Median(scan), b = bench::Median(bulk), r = bench::Median(records),
+                 d = bench::Median(decoded), c = bench::Median(clock);
     std::printf("bench_scan: %d records, %lld bytes, median of %d rounds\n", kRecords,
                 static_cast<long long>(bytes.size()), kRounds);
     std::printf("  scan (read, decode, date, compare) %8.2f ms  %6.0f ns/record\n", s,

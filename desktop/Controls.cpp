@@ -80,7 +80,17 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
     button->setDefault(false);
     button->setFont(font);
     button->setGeometry(rect);
-    button->setFocusPolicy(tabStop == TabStop::Yes ? Qt::StrongFocus : Qt::NoFocus);
+    switch (tabStop) {
+    case TabStop::Yes:
+        button->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case TabStop::ClickOnly:
+        button->setFocusPolicy(Qt::ClickFocus);
+        break;
+    case TabStop::No:
+        button->setFocusPolicy(Qt::NoFocus);
+        break;
+    }
     PressOnEnter(button);
     return button;
 }

@@ -38,11 +38,15 @@ QLabel* DesignLabel(QWidget* parent, const LabelDesign& design);
 // at its edge; the parent itself does not grow).
 void SetLabelText(QLabel* label, const QString& text);
 
-enum class TabStop { Yes, No };
+// How a button takes the keyboard focus.
+enum class TabStop {
+    Yes,       // in the Tab cycle; a click gives it the focus too
+    ClickOnly, // out of the Tab cycle; a click gives it the focus
+    No,        // never takes the focus; the mouse still presses it
+};
 
 // A push button that is never a default or auto-default button: Enter and
-// Space press it while it has the keyboard focus. A button that is no tab stop
-// never takes the focus at all; the mouse still presses it.
+// Space press it while it has the keyboard focus.
 QPushButton* DesignButton(QWidget* parent, const char* name, const QString& caption,
                           const QRect& rect, const QFont& font, TabStop tabStop);
 

@@ -87,9 +87,10 @@ private:
         int show(const QString& text, int code, const QString& title) override;
     };
 
-    void buildControls();
+    void buildWindow();
     void buildTabOrder();
     void connectControls();
+    void watchInput();
 
     void FieldBoxesGotFocus(int index, Qt::FocusReason reason);
     void FieldBoxesLostFocus(int index, Qt::FocusReason reason);

@@ -1,0 +1,96 @@
+#pragma once
+
+// What the benchmarks share: a full sample data file, its writing, the
+// temporary folder they work in, and their timing (milliseconds, the median of
+// several runs).
+
+#include "BirthdayRecord.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// The most records a data file holds.
+constexpr int FullFileRecords = 32767;
+
+// Entry `index` (from 0) of the sample file: names, a birth date that steps
+// through the year, a telephone number and an address.
+inline BirthdayRecord SampleRecord(int index)
+{
+    BirthdayRecord r;
+    r.FirstName = QStringLiteral("First%1").arg(index);
+    r.LastName = QStringLiteral("Last%1").arg(index);
+    r.Day = 1 + index % 28;
+    r.Month = 1 + index % 12;
+    r.Year = 1900 + index % 120;
+    r.HomePhone = QStringLiteral("555 %1").arg(index);
+    r.Email = QStringLiteral("person%1@example.org").arg(index);
+    return r;
+}
+
+// The bytes of a data file of `records` sample entries; `adjust` may change
+// each entry before it is encoded.
+inline QByteArray SampleFile(int records,
+                             const std::function<void(BirthdayRecord&, int)>& adjust = {})
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(records) * RecordLength);
+    for (int i = 0; i < records; ++i) {
+        BirthdayRecord r = SampleRecord(i);
+        if (adjust)
+            adjust(r, i);
+        bytes += r.encode();
+    }
+    return bytes;
+}
+
+inline void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+// Makes the temporary folder the current one.
+inline void EnterFolder(const QTemporaryDir& dir)
+{
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        qFatal("no temporary folder");
+}
+
+inline double ElapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median time of `run` over `runs` runs, each after an untimed `prepare`.
+inline double MedianMs(int runs, const std::function<void()>& prepare,
+                       const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(ElapsedMs(t));
+    }
+    return Median(times);
+}
+
+} // namespace bench
