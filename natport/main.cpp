@@ -16,9 +16,11 @@ int main(int argc, char* argv[])
     QFile in;
     QFile out;
     QFile err;
-    const bool haveIn = in.open(stdin, QIODevice::ReadOnly);
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // On the descriptors rather than the C streams: the streams' buffers would
+    // hide a failing write (a full disk) until after the exit status is set.
+    const bool haveIn = in.open(fileno(stdin), QIODevice::ReadOnly);
+    out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
     natport::Console console(haveIn ? &in : nullptr, out, err, natport::SystemClock());
     return natport::RunNatport(QCoreApplication::arguments().mid(1), console);
 }

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void importFromStandardInput();
     void help();
     void importRefusedWhileHeld();
+    void fullStandardOutput();
 };
 
 void TestNatportProgram::failures_data()
@@ -178,6 +179,22 @@ void TestNatportProgram::importRefusedWhileHeld()
     QCOMPARE(r.err, QByteArray("natport: Birthday.bdy is in use by the editor (Natdesk) or another "
                                "import; nothing imported. Close the editor and import again.\n"));
     QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+void TestNatportProgram::fullStandardOutput()
+{
+    if (!QFileInfo("/dev/full").exists() || QFileInfo("/dev/full").isFile())
+        QSKIP("no /dev/full here");
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    QProcess p;
+    p.setWorkingDirectory(folder.path());
+    p.setStandardOutputFile("/dev/full", QIODevice::Append);
+    p.start(NATPORT_PROGRAM, {"list"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 3);
+    QCOMPARE(p.readAllStandardError(), QByteArray("natport: cannot write to standard output\n"));
 }
 
 QTEST_GUILESS_MAIN(TestNatportProgram)
