@@ -6,6 +6,8 @@
 #include "ICalendarExport.h"
 #include "VCardEntries.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace natport {
@@ -30,7 +32,20 @@ int RunExport(const Invocation& invocation, Console& console)
         console.write(data);
         return Success;
     }
-    // The file is replaced whole or not at all.
+    // A device or a pipe (/dev/stdout, a named pipe) is written to; replacing
+    // it would put an ordinary file in its place.
+    if (const QFileInfo target(invocation.output);
+        target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(invocation.output);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            device.write(data) != data.size()) {
+            console.message(
+                QStringLiteral("cannot write %1: %2").arg(invocation.output, device.errorString()));
+            return FileFailure;
+        }
+        return Success;
+    }
+    // A file is replaced whole or not at all.
     QSaveFile file(invocation.output);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         console.message(

@@ -13,6 +13,12 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace natport;
 
 namespace {
@@ -108,6 +114,7 @@ private Q_SLOTS:
     void vcardEscapedAndFolded();
     void csv();
     void exportToFile();
+    void exportToAPipe();
 };
 
 void TestNatportExport::icsEvents()
@@ -418,6 +425,29 @@ void TestNatportExport::exportToFile()
     QCOMPARE(bad.messages().size(), 1);
     QVERIFY2(bad.messages()[0].startsWith("cannot write no/such/out.csv: "),
              qPrintable(bad.messages()[0]));
+}
+
+void TestNatportExport::exportToAPipe()
+{
+#ifdef Q_OS_UNIX
+    // What -o /dev/stdout or a named pipe is: written to, never replaced.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray pipe = QFile::encodeName(folder.file("out.pipe"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const RunResult r = RunNatportOn({"export", "--format", "csv", "-o", "out.pipe"});
+    QByteArray got(4096, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(got.left(qMax<ssize_t>(n, 0)), EntriesAsCsv({Entry("Ann", "Lee", 20, 12, 1970)}));
+    QVERIFY(!QFileInfo(folder.file("out.pipe")).isFile());
+#else
+    QSKIP("named pipes are a Unix test");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNatportExport)
