@@ -105,8 +105,8 @@ bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)
             reading.skip(QStringLiteral("%1 skipped: it has no name").arg(e.source));
             continue;
         }
-        e.source = QStringLiteral("%1 (%2)").arg(
-            e.source, (e.firstName.trimmed() + u' ' + e.lastName.trimmed()).trimmed());
+        e.source =
+            QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
         const QString& who = e.source;
         if (cell(Day).trimmed().isEmpty() || cell(Month).trimmed().isEmpty()) {
             reading.skip(QStringLiteral("%1 skipped: it has no birthday").arg(who));

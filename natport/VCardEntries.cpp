@@ -125,7 +125,7 @@ bool ReadVCardEntries(const QString& text, ImportReading& reading, QString& erro
             continue;
         }
         e.source =
-            QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).trimmed());
+            QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
         const QString& who = e.source;
 
         const VCardProperty* bday = card.first(QStringLiteral("BDAY"));

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void cardsWithoutNameOrBirthdayAreSkipped();
     void cardsOfOtherTools();
     void csvRowsSkippedAndColumnsFound();
+    void lineBreakInANameStaysOnOneMessageLine_data();
+    void lineBreakInANameStaysOnOneMessageLine();
     void appendsAndDropsStrayBytes();
     void nothingWrittenOnUnreadableInput_data();
     void nothingWrittenOnUnreadableInput();
@@ -212,6 +214,41 @@ void TestNatportImport::csvRowsSkippedAndColumnsFound()
     QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
              Joined({Entry("Ann", "Lee", 20, 12, 0, {}, {}, "ann@example.org"),
                      Entry("Dee", "Ox", 1, 2, 0, {}, {}, "d@example.org")}));
+}
+
+void TestNatportImport::lineBreakInANameStaysOnOneMessageLine_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("csv") << "csv"
+                         << QByteArray(
+                                "FirstName,LastName,Day,Month\r\n\"Ann\r\nMarie\",Lee,20,12\r\n")
+                         << "line 2 (Ann Marie Lee)"
+                         << "Ann  Marie";
+    QTest::newRow("vcf") << "vcf"
+                         << QByteArray("BEGIN:VCARD\r\nN:Lee;Ann\\nMarie;;;\r\nBDAY:--1220\r\n"
+                                       "END:VCARD\r\n")
+                         << "card 1 on line 1 (Ann Marie Lee)"
+                         << "Ann Marie";
+}
+
+void TestNatportImport::lineBreakInANameStaysOnOneMessageLine()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, who);
+    QFETCH(QString, first);
+    DataFolder folder;
+    folder.write("in.txt", input);
+    const RunResult r = RunNatportOn({"import", "--format", format, "in.txt"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err.count('\n'), r.err.count("natport: "));
+    QCOMPARE(r.messages(),
+             QStringList({who + ": line breaks or control characters in the first name made blanks",
+                          "1 entry added to Birthday.bdy, which now holds 1"}));
+    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")), Joined({Person(first, "Lee", 20, 12, 0)}));
 }
 
 void TestNatportImport::appendsAndDropsStrayBytes()
