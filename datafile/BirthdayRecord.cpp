@@ -91,7 +91,8 @@ BirthdayRecord BirthdayRecord::decode(QByteArrayView bytes)
     std::memset(buf, ' ', sizeof buf);
     std::memset(buf + kDayOffset, 0, 24);
     if (!bytes.isEmpty())
-        std::memcpy(buf, bytes.data(), static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
+        std::memcpy(buf, bytes.data(),
+                    static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
 
     BirthdayRecord r;
     r.FirstName = getText(buf, FirstNameWidth);

@@ -16,8 +16,7 @@ bool IsRefusedNameCharacter(QChar c)
     case 91: // [
     case 93: // ]
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -96,18 +95,12 @@ FileErrorAction FileRoutines::FileErrorDialog(FileErrorCode code)
     int boxCode = 48; // exclamation, OK alone
     switch (code) {
     case FileError::BadFileNameOrNumber:
-    case FileError::BadFileName:
-        message = QStringLiteral("That filename is illegal.");
-        break;
+    case FileError::BadFileName: message = QStringLiteral("That filename is illegal."); break;
     case FileError::BadFileMode:
         message = QStringLiteral("Can't open your file for that type of access.");
         break;
-    case FileError::AlreadyOpen:
-        message = QStringLiteral("That file is already open.");
-        break;
-    case FileError::DeviceIO:
-        message = QStringLiteral("The disk is full.");
-        break;
+    case FileError::AlreadyOpen: message = QStringLiteral("That file is already open."); break;
+    case FileError::DeviceIO: message = QStringLiteral("The disk is full."); break;
     case FileError::InputPastEnd:
         message = QStringLiteral("This file has a nonstandard end-of-file marker,") +
                   QStringLiteral("or an attempt was made to read beyond ") +
@@ -117,26 +110,17 @@ FileErrorAction FileRoutines::FileErrorDialog(FileErrorCode code)
         message = QStringLiteral("That device appears to be unavailable.");
         boxCode = 53; // exclamation, Retry and Cancel
         break;
-    case FileError::DiskNotReady:
-        message = QStringLiteral("The disk is not ready.");
-        break;
-    case FileError::PathNotFound:
-        message = QStringLiteral("That path doesn't exist.");
-        break;
-    default:
-        return 3;
+    case FileError::DiskNotReady: message = QStringLiteral("The disk is not ready."); break;
+    case FileError::PathNotFound: message = QStringLiteral("That path doesn't exist."); break;
+    default: return 3;
     }
 
     switch (m_boxes.show(message, boxCode, QStringLiteral("File Error"))) {
-    case BoxAnswer::Retry:
-        return 0;
-    case BoxAnswer::Ignore:
-        return 1;
+    case BoxAnswer::Retry: return 0;
+    case BoxAnswer::Ignore: return 1;
     case BoxAnswer::OK:
     case BoxAnswer::Cancel:
-    case BoxAnswer::Abort:
-        return 2;
-    default:
-        return 3;
+    case BoxAnswer::Abort: return 2;
+    default: return 3;
     }
 }

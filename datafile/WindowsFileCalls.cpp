@@ -20,44 +20,33 @@ FileErrorCode codeForError(DWORD err)
     switch (err) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-        return FileError::PathNotFound;
+    case ERROR_BAD_NETPATH: return FileError::PathNotFound;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-        return FileError::BadFileName;
-    case ERROR_INVALID_HANDLE:
-        return FileError::BadFileNameOrNumber;
+    case ERROR_DIRECTORY: return FileError::BadFileName;
+    case ERROR_INVALID_HANDLE: return FileError::BadFileNameOrNumber;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_GEN_FAILURE:
-    case ERROR_IO_DEVICE:
-        return FileError::DeviceIO;
+    case ERROR_IO_DEVICE: return FileError::DeviceIO;
     case ERROR_INVALID_DRIVE:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_NETNAME_DELETED:
     case ERROR_UNEXP_NET_ERR:
-    case ERROR_DEVICE_NOT_CONNECTED:
-        return FileError::DeviceUnavailable;
+    case ERROR_DEVICE_NOT_CONNECTED: return FileError::DeviceUnavailable;
     case ERROR_NOT_READY:
-    case ERROR_NO_MEDIA_IN_DRIVE:
-        return FileError::DiskNotReady;
+    case ERROR_NO_MEDIA_IN_DRIVE: return FileError::DiskNotReady;
     case ERROR_SHARING_VIOLATION: // another program has it, a held data file among them
-    case ERROR_LOCK_VIOLATION:
-        return FileError::AlreadyOpen;
+    case ERROR_LOCK_VIOLATION: return FileError::AlreadyOpen;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        return FileError::PermissionDenied;
+    case ERROR_WRITE_PROTECT: return FileError::PermissionDenied;
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-        return FileError::DiskFull;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return FileError::TooManyFiles;
-    default:
-        return FileError::Internal;
+    case ERROR_DISK_FULL: return FileError::DiskFull;
+    case ERROR_TOO_MANY_OPEN_FILES: return FileError::TooManyFiles;
+    default: return FileError::Internal;
     }
 }
 

@@ -81,15 +81,9 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
     button->setFont(font);
     button->setGeometry(rect);
     switch (tabStop) {
-    case TabStop::Yes:
-        button->setFocusPolicy(Qt::StrongFocus);
-        break;
-    case TabStop::ClickOnly:
-        button->setFocusPolicy(Qt::ClickFocus);
-        break;
-    case TabStop::No:
-        button->setFocusPolicy(Qt::NoFocus);
-        break;
+    case TabStop::Yes: button->setFocusPolicy(Qt::StrongFocus); break;
+    case TabStop::ClickOnly: button->setFocusPolicy(Qt::ClickFocus); break;
+    case TabStop::No: button->setFocusPolicy(Qt::NoFocus); break;
     }
     PressOnEnter(button);
     return button;

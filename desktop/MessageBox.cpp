@@ -34,7 +34,8 @@ QList<ButtonSpec> buttonsFor(int set)
                 {QMessageBox::No, BoxAnswer::No},
                 {QMessageBox::Cancel, BoxAnswer::Cancel}};
     case 4: return {{QMessageBox::Yes, BoxAnswer::Yes}, {QMessageBox::No, BoxAnswer::No}};
-    case 5: return {{QMessageBox::Retry, BoxAnswer::Retry}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
+    case 5:
+        return {{QMessageBox::Retry, BoxAnswer::Retry}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
     default: return {{QMessageBox::Ok, BoxAnswer::OK}};
     }
 }

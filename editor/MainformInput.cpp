@@ -103,8 +103,7 @@ bool Mainform::eventFilter(QObject* watched, QEvent* event)
             return label->buddy() && !mayLeaveFocusedBox(label->buddy());
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

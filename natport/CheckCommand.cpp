@@ -28,8 +28,7 @@ QString DateFaultText(const BirthdayRecord& r, DateFault fault)
             .arg(PlainNumber(r.Year));
     case DateFault::NoLeapDay:
         return QStringLiteral("%1 has no 29 February").arg(PlainNumber(r.Year));
-    case DateFault::None:
-        break;
+    case DateFault::None: break;
     }
     return {};
 }

@@ -36,9 +36,10 @@ QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
     QByteArray out = CsvRecord(CsvColumns());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const BirthdayRecord& r = records[i];
-        out += CsvRecord({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
-                          PlainNumber(r.Day), PlainNumber(r.Month), PlainNumber(r.Year),
-                          TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
+        out += CsvRecord({QString::number(i + 1), TrimmedField(r.FirstName),
+                          TrimmedField(r.LastName), PlainNumber(r.Day), PlainNumber(r.Month),
+                          PlainNumber(r.Year), TrimmedField(r.HomePhone),
+                          TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
     }
     return out;
 }

@@ -110,8 +110,7 @@ nothing is wrong and 1 otherwise.
 
 )") + Text(kCommon);
     case Command::Help:
-    case Command::None:
-        break;
+    case Command::None: break;
     }
     return Text(uR"(Usage: natport COMMAND [OPTIONS]
 

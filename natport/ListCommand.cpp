@@ -27,7 +27,8 @@ int RunList(const Invocation& invocation, Console& console)
         const BirthdayRecord& r = content.records[i];
         table.addRow({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
                       NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
-                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
+                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
     }
     console.write(table.text());
     return Success;

@@ -20,24 +20,13 @@ int RunNatport(const QStringList& arguments, Console& console)
         console.write(HelpText(invocation.helpTopic).toUtf8());
     } else {
         switch (invocation.command) {
-        case Command::List:
-            status = RunList(invocation, console);
-            break;
-        case Command::Upcoming:
-            status = RunUpcoming(invocation, console);
-            break;
-        case Command::Export:
-            status = RunExport(invocation, console);
-            break;
-        case Command::Import:
-            status = RunImport(invocation, console);
-            break;
-        case Command::Check:
-            status = RunCheck(invocation, console);
-            break;
+        case Command::List: status = RunList(invocation, console); break;
+        case Command::Upcoming: status = RunUpcoming(invocation, console); break;
+        case Command::Export: status = RunExport(invocation, console); break;
+        case Command::Import: status = RunImport(invocation, console); break;
+        case Command::Check: status = RunCheck(invocation, console); break;
         case Command::Help:
-        case Command::None:
-            break;
+        case Command::None: break;
         }
     }
     if (console.outputFailed()) {

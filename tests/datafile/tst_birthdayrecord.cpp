@@ -82,8 +82,7 @@ void TestBirthdayRecord::textFields_data()
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("short is filled") << "Ann" << QByteArray("Ann") + blanks(27);
-    QTest::newRow("31 characters cut to 30")
-        << QString(31, u'x') << QByteArray(30, 'x');
+    QTest::newRow("31 characters cut to 30") << QString(31, u'x') << QByteArray(30, 'x');
     QTest::newRow("leading blanks kept") << "  Ann" << QByteArray("  Ann") + blanks(25);
     QTest::newRow("inside blanks kept") << "Ann Marie" << QByteArray("Ann Marie") + blanks(21);
 }
@@ -105,10 +104,12 @@ void TestBirthdayRecord::windows1252_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ascii") << "Ann" << QByteArray("Ann");
-    QTest::newRow("latin-1") << QStringLiteral("Jos\u00e9 M\u00fcller") << QByteArray("Jos\xe9 M\xfcller");
+    QTest::newRow("latin-1") << QStringLiteral("Jos\u00e9 M\u00fcller")
+                             << QByteArray("Jos\xe9 M\xfcller");
     QTest::newRow("euro") << QStringLiteral("\u20ac") << QByteArray("\x80");
-    QTest::newRow("quotes and dashes")
-        << QStringLiteral("\u201cA\u201d \u2013 \u0160\u0153") << QByteArray("\x93""A\x94 \x96 \x8a\x9c");
+    QTest::newRow("quotes and dashes") << QStringLiteral("\u201cA\u201d \u2013 \u0160\u0153")
+                                       << QByteArray("\x93"
+                                                     "A\x94 \x96 \x8a\x9c");
     QTest::newRow("not representable") << QStringLiteral("\u4e2d\u03a9") << QByteArray("??");
     QTest::newRow("outside the BMP is one character")
         << QStringLiteral("a\U0001F382b") << QByteArray("a?b");

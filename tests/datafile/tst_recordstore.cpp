@@ -28,7 +28,8 @@ void TestRecordStore::openCreatesEmptyFile()
     RecordStore store;
     const qint16 n = store.AvailableFileNumber();
     QCOMPARE(n, qint16(1));
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), n, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), n, RecordLength),
+             FileError::None);
     QVERIFY(folder.exists(QStringLiteral("Birthday.bdy")));
     QCOMPARE(folder.size(QStringLiteral("Birthday.bdy")), 0);
     qint32 count = -1;
@@ -41,7 +42,8 @@ void TestRecordStore::openKeepsExistingLength()
     DataFolder folder;
     folder.write(QStringLiteral("Birthday.bdy"), QByteArray(200, 'x'));
     RecordStore store;
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::None);
     qint32 length = 0;
     QCOMPARE(store.RecordFileLength(1, length), FileError::None);
     QCOMPARE(length, 200);
@@ -54,7 +56,8 @@ void TestRecordStore::writeAppendAndOverwrite()
 {
     DataFolder folder;
     RecordStore store;
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::None);
     BirthdayRecord first;
     first.Day = 1;
     first.Month = 1;
@@ -78,7 +81,8 @@ void TestRecordStore::writeAfterStrayBytes()
     DataFolder folder;
     folder.write(QStringLiteral("Birthday.bdy"), QByteArray(200, 'x'));
     RecordStore store;
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::None);
     const BirthdayRecord ann = Person(QStringLiteral("Ann"), QStringLiteral("Lee"), 3, 4);
     QCOMPARE(store.WriteRecord(1, 2, ann), FileError::None);
     const QByteArray bytes = folder.read(QStringLiteral("Birthday.bdy"));
@@ -93,7 +97,8 @@ void TestRecordStore::readBeyondEndIsBlank()
     folder.writeRecords(QStringLiteral("Birthday.bdy"),
                         {Person(QStringLiteral("Ann"), QStringLiteral("Lee"), 3, 4)});
     RecordStore store;
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::None);
     BirthdayRecord r;
     QCOMPARE(store.ReadRecord(1, 5, r), FileError::None);
     QCOMPARE(r.FirstName, QString(30, u' '));
@@ -105,7 +110,8 @@ void TestRecordStore::fileNumbers()
 {
     DataFolder folder;
     RecordStore store;
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("a"), store.AvailableFileNumber(), RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("a"), store.AvailableFileNumber(), RecordLength),
+             FileError::None);
     QCOMPARE(store.AvailableFileNumber(), qint16(2));
     QCOMPARE(store.OpenRecordFile(QStringLiteral("b"), 2, RecordLength), FileError::None);
     QCOMPARE(store.OpenRecordFile(QStringLiteral("c"), 2, RecordLength), FileError::AlreadyOpen);
@@ -164,7 +170,8 @@ void TestRecordStore::osFailuresComeBackAsCodes_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("code");
-    QTest::newRow("folder missing") << "no/such/folder/Birthday.bdy" << int(FileError::PathNotFound);
+    QTest::newRow("folder missing")
+        << "no/such/folder/Birthday.bdy" << int(FileError::PathNotFound);
     QTest::newRow("name too long") << QString(300, u'n') << int(FileError::BadFileName);
     QTest::newRow("a folder") << "." << int(FileError::PathFileAccess);
 }
@@ -185,9 +192,11 @@ void TestRecordStore::faultsFromTheSeam()
     FaultyFileCalls calls;
     RecordStore store(calls);
     calls.fail(FaultyFileCalls::Op::Open, FileError::DeviceUnavailable);
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::DeviceUnavailable);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::DeviceUnavailable);
     QVERIFY(!store.isOpen(1));
-    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength), FileError::None);
+    QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
+             FileError::None);
     calls.fail(FaultyFileCalls::Op::WriteAt, FileError::DiskFull);
     QCOMPARE(store.WriteRecord(1, 1, BirthdayRecord()), FileError::DiskFull);
     calls.fail(FaultyFileCalls::Op::ReadAt, FileError::DeviceIO);

@@ -64,8 +64,8 @@ void TestMessageBox::codes_data()
                                   << int(Qt::Key_Escape) << 1;
     QTest::newRow("16 stop") << 16 << QStringList{"OK"} << "OK" << int(QMessageBox::Critical)
                              << int(Qt::Key_Return) << 1;
-    QTest::newRow("48 exclamation") << 48 << QStringList{"OK"} << "OK"
-                                    << int(QMessageBox::Warning) << int(Qt::Key_Return) << 1;
+    QTest::newRow("48 exclamation")
+        << 48 << QStringList{"OK"} << "OK" << int(QMessageBox::Warning) << int(Qt::Key_Return) << 1;
     QTest::newRow("53 retry default") << 53 << QStringList{"Retry", "Cancel"} << "Retry"
                                       << int(QMessageBox::Warning) << int(Qt::Key_Return) << 4;
     QTest::newRow("53 escape cancels") << 53 << QStringList{"Retry", "Cancel"} << "Retry"
@@ -94,7 +94,8 @@ void TestMessageBox::codes()
         [&](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons())
                 seen.append(b->text().remove(u'&'));
-            seenDefault = box->defaultButton() ? box->defaultButton()->text().remove(u'&') : QString();
+            seenDefault =
+                box->defaultButton() ? box->defaultButton()->text().remove(u'&') : QString();
             seenIcon = box->icon();
         },
         Qt::Key(key));

@@ -111,10 +111,14 @@ void TestTextHelpers::trimmedField_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("both ends") << "  Ann Marie   " << "Ann Marie";
-    QTest::newRow("all blanks") << "      " << "";
-    QTest::newRow("none") << "Lee" << "Lee";
-    QTest::newRow("line break stays") << "a\r\nb  " << "a\r\nb";
+    QTest::newRow("both ends") << "  Ann Marie   "
+                               << "Ann Marie";
+    QTest::newRow("all blanks") << "      "
+                                << "";
+    QTest::newRow("none") << "Lee"
+                          << "Lee";
+    QTest::newRow("line break stays") << "a\r\nb  "
+                                      << "a\r\nb";
 }
 
 void TestTextHelpers::trimmedField()
@@ -129,11 +133,16 @@ void TestTextHelpers::dateText_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("december") << QDate(2026, 12, 20) << "en_GB" << "20 December, 2026.";
-    QTest::newRow("first of may") << QDate(2027, 5, 1) << "en_US" << "1 May, 2027.";
-    QTest::newRow("29 february") << QDate(2028, 2, 29) << "en_GB" << "29 February, 2028.";
-    QTest::newRow("german") << QDate(2026, 3, 5) << "de_DE" << "5 M\u00e4rz, 2026.";
-    QTest::newRow("french") << QDate(2026, 8, 9) << "fr_FR" << "9 ao\u00fbt, 2026.";
+    QTest::newRow("december") << QDate(2026, 12, 20) << "en_GB"
+                              << "20 December, 2026.";
+    QTest::newRow("first of may") << QDate(2027, 5, 1) << "en_US"
+                                  << "1 May, 2027.";
+    QTest::newRow("29 february") << QDate(2028, 2, 29) << "en_GB"
+                                 << "29 February, 2028.";
+    QTest::newRow("german") << QDate(2026, 3, 5) << "de_DE"
+                            << "5 M\u00e4rz, 2026.";
+    QTest::newRow("french") << QDate(2026, 8, 9) << "fr_FR"
+                            << "9 ao\u00fbt, 2026.";
 }
 
 void TestTextHelpers::dateText()

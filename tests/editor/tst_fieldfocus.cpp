@@ -73,14 +73,9 @@ void TestFieldFocus::gotFocusSelectsWholeText()
         run.form->focusBox(box + 1);
         Natdesk::key(Qt::Key_Backtab, Qt::ShiftModifier);
         break;
-    case Way::Program:
-        run.form->focusBox(box);
-        break;
-    case Way::LabelKey:
-        Natdesk::key(Qt::Key_E, Qt::AltModifier);
-        break;
-    default:
-        break;
+    case Way::Program: run.form->focusBox(box); break;
+    case Way::LabelKey: Natdesk::key(Qt::Key_E, Qt::AltModifier); break;
+    default: break;
     }
     QCOMPARE(Natdesk::focus(), run.box(box));
     const QString text = run.form->boxText(box);
@@ -170,26 +165,13 @@ void TestFieldFocus::leavingBoxChecksDate()
 
     QWidget* next = run.control("NextButton");
     switch (way) {
-    case Way::Tab:
-        Natdesk::key(Qt::Key_Tab);
-        break;
-    case Way::Backtab:
-        Natdesk::key(Qt::Key_Backtab, Qt::ShiftModifier);
-        break;
-    case Way::ClickBox:
-        run.click(run.box(7));
-        break;
-    case Way::ClickButton:
-        run.click(next);
-        break;
-    case Way::LabelKey:
-        Natdesk::key(Qt::Key_E, Qt::AltModifier);
-        break;
-    case Way::ButtonKey:
-        Natdesk::key(Qt::Key_Greater, Qt::AltModifier);
-        break;
-    default:
-        break;
+    case Way::Tab: Natdesk::key(Qt::Key_Tab); break;
+    case Way::Backtab: Natdesk::key(Qt::Key_Backtab, Qt::ShiftModifier); break;
+    case Way::ClickBox: run.click(run.box(7)); break;
+    case Way::ClickButton: run.click(next); break;
+    case Way::LabelKey: Natdesk::key(Qt::Key_E, Qt::AltModifier); break;
+    case Way::ButtonKey: Natdesk::key(Qt::Key_Greater, Qt::AltModifier); break;
+    default: break;
     }
 
     QCOMPARE(run.doubles.boxes.texts(), texts);

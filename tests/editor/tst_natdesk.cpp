@@ -492,25 +492,13 @@ void TestNatdesk::moves()
 
     QWidget* title = run.control("Label10");
     switch (move) {
-    case Move::PreviousButton:
-        run.click(run.control("PreviousButton"));
-        break;
-    case Move::NextButton:
-        run.click(run.control("NextButton"));
-        break;
-    case Move::TitleLeft:
-        run.click(title, Qt::LeftButton);
-        break;
-    case Move::TitleRight:
-        run.click(title, Qt::RightButton);
-        break;
-    case Move::TitleMiddle:
-        run.click(title, Qt::MiddleButton);
-        break;
+    case Move::PreviousButton: run.click(run.control("PreviousButton")); break;
+    case Move::NextButton: run.click(run.control("NextButton")); break;
+    case Move::TitleLeft: run.click(title, Qt::LeftButton); break;
+    case Move::TitleRight: run.click(title, Qt::RightButton); break;
+    case Move::TitleMiddle: run.click(title, Qt::MiddleButton); break;
     case Move::Enter:
-    case Move::EnterBox6:
-        Natdesk::key(Qt::Key_Return);
-        break;
+    case Move::EnterBox6: Natdesk::key(Qt::Key_Return); break;
     }
 
     QCOMPARE(run.doubles.boxes.boxes.size(), box.isEmpty() ? 0 : 1);

@@ -486,21 +486,11 @@ void TestRecordOperations::fileFailureEndsProgram()
     e.calls.fail(Op(op), FileError::DeviceIO);
 
     switch (Action(action)) {
-    case Action::Start:
-        e.ops.OpenBdyFile();
-        break;
-    case Action::Next:
-        e.ops.ShowNextRecord();
-        break;
-    case Action::Previous:
-        e.ops.ShowPreviousRecord();
-        break;
-    case Action::NewEntry:
-        e.ops.NewEntry();
-        break;
-    case Action::Delete:
-        e.ops.DeleteEntry();
-        break;
+    case Action::Start: e.ops.OpenBdyFile(); break;
+    case Action::Next: e.ops.ShowNextRecord(); break;
+    case Action::Previous: e.ops.ShowPreviousRecord(); break;
+    case Action::NewEntry: e.ops.NewEntry(); break;
+    case Action::Delete: e.ops.DeleteEntry(); break;
     }
 
     QVERIFY(e.doubles.end.ended);
