@@ -2,8 +2,6 @@
 
 #include <QDir>
 
-#include <cstring>
-
 QString CompactionTemporaryFileName(const QString& dataFileName)
 {
     const qsizetype cut =
@@ -44,28 +42,15 @@ FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
     // A record's bytes are the encoding of the record they decode to, so the
     // copy holds exactly what going through EditRecord one by one would
     // write; EditRecord takes the last record copied, as the buffer would.
-    const FileCalls::Handle data = store.handle(state.DataFileNumber);
-    const FileCalls::Handle copy = store.handle(temporary);
-    QByteArray block(qsizetype(BlockRecords) * RecordLength, Qt::Uninitialized);
+    QByteArray block;
     for (qint32 first = 1; first <= state.RecordCount; first += BlockRecords) {
         const qint32 count = qMin<qint32>(BlockRecords, state.RecordCount - first + 1);
-        const qint64 offset = qint64(first - 1) * RecordLength;
-        const qint64 length = qint64(count) * RecordLength;
-        qint64 got = 0;
-        if (const FileErrorCode e = calls.readAt(data, offset, block.data(), length, got))
+        if (const FileErrorCode e = store.ReadRecords(state.DataFileNumber, first, count, block))
             return giveUp(e);
-        // Past the end of the file a record reads as blanks and zeros.
-        for (qint64 at = got / RecordLength * RecordLength; at < length; at += RecordLength) {
-            const qint64 have = qMax(qint64(0), got - at);
-            const QByteArray record =
-                BirthdayRecord::decode(QByteArrayView(block.constData() + at, have)).encode();
-            std::memcpy(block.data() + at, record.constData(), size_t(RecordLength));
-        }
-        if (const FileErrorCode e = calls.writeAt(copy, offset, block.constData(), length))
+        if (const FileErrorCode e = store.WriteRecords(temporary, first, block))
             return giveUp(e);
         if (first + count > state.RecordCount)
-            state.EditRecord = BirthdayRecord::decode(
-                QByteArrayView(block.constData() + length - RecordLength, RecordLength));
+            state.EditRecord = BirthdayRecord::decode(QByteArrayView(block).last(RecordLength));
     }
     if (const FileErrorCode e = calls.sync(store.handle(temporary)))
         return giveUp(e);

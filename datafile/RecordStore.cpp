@@ -98,6 +98,41 @@ FileErrorCode RecordStore::WriteRecord(qint16 number, qint32 n, const BirthdayRe
     return m_calls.writeAt(f->handle, offset, bytes.constData(), bytes.size());
 }
 
+FileErrorCode RecordStore::ReadRecords(qint16 number, qint32 first, qint32 count, QByteArray& bytes)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    if (f->recordLength != RecordLength)
+        return FileError::BadFileMode;
+    if (first < 1 || count < 0)
+        return FileError::BadRecordNumber;
+    const qint64 length = qint64(count) * RecordLength;
+    bytes.resize(length);
+    qint64 got = 0;
+    if (const FileErrorCode e =
+            m_calls.readAt(f->handle, qint64(first - 1) * RecordLength, bytes.data(), length, got))
+        return e;
+    for (qint64 at = got / RecordLength * RecordLength; at < length; at += RecordLength) {
+        const QByteArrayView present(bytes.constData() + at, qMax(qint64(0), got - at));
+        bytes.replace(at, RecordLength, BirthdayRecord::decode(present).encode());
+    }
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::WriteRecords(qint16 number, qint32 first, const QByteArray& bytes)
+{
+    const OpenFile* f = find(number);
+    if (!f)
+        return FileError::BadFileNameOrNumber;
+    if (f->recordLength != RecordLength || bytes.size() % RecordLength != 0)
+        return FileError::BadFileMode;
+    if (first < 1)
+        return FileError::BadRecordNumber;
+    return m_calls.writeAt(f->handle, qint64(first - 1) * RecordLength, bytes.constData(),
+                           bytes.size());
+}
+
 FileErrorCode RecordStore::CloseFile(qint16 number)
 {
     const auto it = m_files.find(number);

@@ -27,6 +27,12 @@ public:
     // A record past the end of the file reads as blanks and zeros.
     FileErrorCode ReadRecord(qint16 number, qint32 n, BirthdayRecord& record);
     FileErrorCode WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record);
+    // `count` whole records from record `first` on, in one read, laid end to
+    // end in `bytes`; records past the end of the file read as blanks and
+    // zeros, as ReadRecord gives them. For files of RecordLength records.
+    FileErrorCode ReadRecords(qint16 number, qint32 first, qint32 count, QByteArray& bytes);
+    // Whole records laid end to end, written in one call from record `first` on.
+    FileErrorCode WriteRecords(qint16 number, qint32 first, const QByteArray& bytes);
     FileErrorCode CloseFile(qint16 number);
     void CloseAllFiles();
     FileErrorCode CountRecords(qint16 number, qint32& count);

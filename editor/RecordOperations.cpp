@@ -32,33 +32,13 @@ using RecordNumber = decltype(EditorState::RecordCount);
 FileErrorCode MoveRecordsDown(RecordStore& store, qint16 number, RecordNumber from,
                               RecordNumber last)
 {
-    constexpr qint64 BlockRecords = 512;
-    if (!store.isOpen(number))
-        return FileError::BadFileNameOrNumber;
-    if (from < 1)
-        return FileError::BadRecordNumber;
-    FileCalls& calls = store.calls();
-    const FileCalls::Handle handle = store.handle(number);
+    constexpr RecordNumber BlockRecords = 512;
     QByteArray block;
-    for (qint64 n = from; n < last; n += BlockRecords) {
-        const qint64 records = std::min<qint64>(BlockRecords, last - n);
-        const qint64 length = records * RecordLength;
-        block.resize(length);
-        qint64 got = 0;
-        // Records n + 1 onwards begin at byte n * RecordLength.
-        if (const FileErrorCode e =
-                calls.readAt(handle, n * RecordLength, block.data(), length, got))
+    for (RecordNumber n = from; n < last; n += BlockRecords) {
+        const RecordNumber records = std::min(BlockRecords, last - n);
+        if (const FileErrorCode e = store.ReadRecords(number, n + 1, records, block))
             return e;
-        // A file cut behind the editor's back: the missing part of a record
-        // reads as blanks and zeros, as a single record read gives it.
-        for (qint64 r = got / RecordLength; r < records; ++r) {
-            const qint64 at = r * RecordLength;
-            const QByteArrayView present =
-                QByteArrayView(block).sliced(at, std::clamp<qint64>(got - at, 0, RecordLength));
-            block.replace(at, RecordLength, BirthdayRecord::decode(present).encode());
-        }
-        if (const FileErrorCode e =
-                calls.writeAt(handle, (n - 1) * RecordLength, block.constData(), length))
+        if (const FileErrorCode e = store.WriteRecords(number, n, block))
             return e;
     }
     return FileError::None;

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void writeAppendAndOverwrite();
     void writeAfterStrayBytes();
     void readBeyondEndIsBlank();
+    void blocksOfRecords();
     void fileNumbers();
     void numberNotOpen_data();
     void numberNotOpen();
@@ -104,6 +105,33 @@ void TestRecordStore::readBeyondEndIsBlank()
     QCOMPARE(r.FirstName, QString(30, u' '));
     QCOMPARE(r.Day, 0.0);
     QCOMPARE(folder.size(QStringLiteral("Birthday.bdy")), 164);
+}
+
+void TestRecordStore::blocksOfRecords()
+{
+    DataFolder folder;
+    const BirthdayRecord ann = Person("Ann", "Lee", 3, 4);
+    const BirthdayRecord bob = Person("Bob", "Ray", 5, 6);
+    // Two whole records and the first 30 bytes of a third.
+    folder.write("Birthday.bdy", ann.encode() + bob.encode() + ann.encode().left(30));
+    RecordStore store;
+    QCOMPARE(store.OpenRecordFile("Birthday.bdy", 1, RecordLength), FileError::None);
+
+    QByteArray block;
+    QCOMPARE(store.ReadRecords(1, 2, 3, block), FileError::None);
+    QCOMPARE(block.size(), 3 * RecordLength);
+    QCOMPARE(block.left(RecordLength), bob.encode());
+    // The cut record and the one past the end read as a record read gives them.
+    BirthdayRecord cut;
+    QCOMPARE(store.ReadRecord(1, 3, cut), FileError::None);
+    QCOMPARE(block.mid(RecordLength, RecordLength), cut.encode());
+    QCOMPARE(block.mid(2 * RecordLength), BirthdayRecord().encode());
+
+    QCOMPARE(store.WriteRecords(1, 1, bob.encode() + ann.encode()), FileError::None);
+    QCOMPARE(folder.readRecords("Birthday.bdy").mid(0, 2), (QList<BirthdayRecord>{bob, ann}));
+    QCOMPARE(store.ReadRecords(1, 0, 1, block), FileError::BadRecordNumber);
+    QCOMPARE(store.WriteRecords(1, 1, QByteArray(10, 'x')), FileError::BadFileMode);
+    QCOMPARE(store.ReadRecords(2, 1, 1, block), FileError::BadFileNameOrNumber);
 }
 
 void TestRecordStore::fileNumbers()
