@@ -15,13 +15,14 @@ struct CommandEntry
     std::array<const char16_t*, 3> options;
 };
 
-constexpr std::array<CommandEntry, 6> kCommands = {{
+constexpr std::array<CommandEntry, 7> kCommands = {{
     {Command::Help, u"help", {}},
     {Command::List, u"list", {u"--csv"}},
     {Command::Upcoming, u"upcoming", {u"--days"}},
     {Command::Export, u"export", {u"--format", u"--output"}},
-    {Command::Import, u"import", {u"--format"}},
+    {Command::Import, u"import", {u"--format", u"--from", u"--user"}},
     {Command::Check, u"check", {}},
+    {Command::Publish, u"publish", {u"--user"}},
 }};
 
 const CommandEntry* FindCommand(const QString& name)
@@ -97,7 +98,7 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
                 return false;
             }
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
-                   name == u"--output") {
+                   name == u"--output" || name == u"--from" || name == u"--user") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -124,6 +125,10 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             inv.format = value;
         else if (name == u"--output")
             inv.output = value;
+        else if (name == u"--from")
+            inv.url = value;
+        else if (name == u"--user")
+            inv.user = value;
     }
 
     if (!words.isEmpty()) {
@@ -170,7 +175,37 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         return false;
     }
 
-    if (inv.command == Command::Import) {
+    const bool fromServer =
+        inv.command == Command::Import && given.contains(QStringLiteral("--from"));
+    if (fromServer) {
+        if (given.contains(QStringLiteral("--format")) && inv.format != u"vcf") {
+            error = QStringLiteral("import --from reads vCards: --format vcf or none");
+            return false;
+        }
+        inv.format = QStringLiteral("vcf");
+    } else if (inv.command == Command::Import && given.contains(QStringLiteral("--user"))) {
+        error = QStringLiteral("option --user goes with import --from URL");
+        return false;
+    }
+    if (given.contains(QStringLiteral("--user")) && inv.user.isEmpty()) {
+        error = QStringLiteral("option --user needs a user name");
+        return false;
+    }
+    if (inv.command == Command::Publish) {
+        if (words.isEmpty()) {
+            error = QStringLiteral("publish needs the URL of a calendar or address book");
+            return false;
+        }
+        inv.url = words.takeFirst();
+    }
+    if ((fromServer || inv.command == Command::Publish) && inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("%1 needs the URL of a %2")
+                    .arg(fromServer ? QStringLiteral("import --from") : QStringLiteral("publish"),
+                         fromServer ? QStringLiteral("address book")
+                                    : QStringLiteral("calendar or address book"));
+        return false;
+    }
+    if (inv.command == Command::Import && !fromServer) {
         if (words.isEmpty()) {
             error = QStringLiteral("import needs the file to read");
             return false;

@@ -5,7 +5,7 @@
 
 namespace natport {
 
-enum class Command { None, Help, List, Upcoming, Export, Import, Check };
+enum class Command { None, Help, List, Upcoming, Export, Import, Check, Publish };
 
 // The command and options the program was started with.
 struct Invocation
@@ -19,6 +19,8 @@ struct Invocation
     QString format;   // export and import --format
     QString output;   // export -o FILE; empty for standard output
     QString input;    // import FILE; "-" for standard input
+    QString url;      // publish URL, import --from URL
+    QString user;     // --user NAME for the server
 };
 
 constexpr int MaxUpcomingDays = 3660;

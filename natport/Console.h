@@ -27,6 +27,10 @@ public:
     bool outputFailed() const { return m_outputFailed; }
     // One message line on standard error: "natport: <text>".
     void message(const QString& text);
+    // A line of progress ("120 of 1,000"), only when standard error is a
+    // terminal; it is written over by the next progress line or message.
+    void progress(const QString& text);
+    void setMessagesOnTerminal(bool terminal) { m_errIsTerminal = terminal; }
 
     // Standard input, or nullptr when there is none.
     QIODevice* in() { return m_in; }
@@ -40,6 +44,8 @@ private:
     const Clock& m_clock;
     FileCalls& m_calls;
     bool m_outputFailed = false;
+    bool m_errIsTerminal = false;
+    bool m_progressShown = false;
 };
 
 } // namespace natport

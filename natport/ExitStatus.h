@@ -9,6 +9,7 @@ enum ExitStatus : int {
     UsageError = 2,    // unknown command or option, or a bad option value
     FileFailure = 3,   // a file that cannot be found, read, parsed or written
     FileHeld = 4,      // the editor, or another import, holds the data file
+    ServerFailure = 5, // the server refused, failed or could not be reached
 };
 
 } // namespace natport

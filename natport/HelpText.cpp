@@ -15,6 +15,8 @@ const char16_t kExitStatus[] = uR"(Exit status:
   2  unknown command or option, or a bad option value
   3  a file that cannot be found, read, understood or written
   4  the editor (or another import) holds the data file: import refused
+  5  the server refused, failed or could not be reached (publish, import
+     --from), or left some entries as they were
 )";
 
 QString Text(const char16_t* text)
@@ -80,6 +82,7 @@ on standard error names each.
 )") + Text(kCommon);
     case Command::Import:
         return Text(uR"(Usage: natport import --format vcf|csv FILE [--file PATH]
+       natport import --from URL [--user NAME] [--file PATH]
 
 Adds the entries read from FILE ("-" for standard input) at the end of the
 data file, which is created when it is missing.
@@ -98,6 +101,11 @@ read: the new content is written beside the data file and then takes its place
 in one step. While the editor (Natdesk) has the data file open, import refuses
 and changes nothing.
 
+  --from URL    read the cards of a CardDAV address book instead of FILE;
+                those with a birthday are imported as from a vCard file.
+  --user NAME   the user name on that server (see "natport help publish"
+                for the password)
+
 )") + Text(kCommon);
     case Command::Check:
         return Text(uR"(Usage: natport check [--file PATH]
@@ -107,6 +115,36 @@ bytes after the last whole record, entries whose date is no calendar date
 (a year of 0 means "not known" and is fine), entries with no name, and entries
 that are there twice (same name and birthday). The exit status is 0 when
 nothing is wrong and 1 otherwise.
+
+)") + Text(kCommon);
+    case Command::Publish:
+        return Text(uR"(Usage: natport publish URL [--user NAME] [--file PATH]
+
+Makes the calendar (CalDAV) or address book (CardDAV) at URL mirror the data
+file, and says which of the two it found there. In a calendar each entry is
+one yearly all-day event, in an address book one vCard with its birthday,
+as "natport export" writes them.
+
+Each entry is one resource named from its UID (korvane-....ics or .vcf). New
+entries are created, changed ones replaced, entries gone from the data file
+deleted; a second publish with nothing changed sends no change at all.
+natport only ever changes or deletes the resources it made: everything else
+in the collection is left as it is. A resource changed on the server since
+natport looked (by someone else at the same moment) is named and left as the
+server has it; the rest goes on. The data file is only read.
+
+  --user NAME   the user name on the server
+
+The password comes from ~/.netrc ("machine HOST login NAME password ..."),
+else from the variable NATPORT_PASSWORD, else it is asked on the terminal
+without echo; it is never given on the command line. A password is sent only
+over https, or to this machine itself (localhost); certificates are checked
+against the system's. What was last published to the URL is kept in the
+user's cache folder (korvane-birthdays/publish-*.state).
+
+Examples:
+  natport publish https://cloud.example.org/remote.php/dav/calendars/ann/birthdays/ --user ann
+  natport publish https://dav.example.org/ann/contacts/ --user ann
 
 )") + Text(kCommon);
     case Command::Help:
@@ -121,7 +159,8 @@ Commands:
   list       every entry, in columns or as CSV
   upcoming   the birthdays of today and the next days
   export     the entries as iCalendar, vCard or CSV
-  import     add entries from vCard or CSV
+  import     add entries from vCard or CSV, or from an address book server
+  publish    mirror the entries to a CalDAV calendar or CardDAV address book
   check      look the data file over
   help CMD   the help of one command (also: natport CMD --help)
 

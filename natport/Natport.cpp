@@ -23,8 +23,12 @@ int RunNatport(const QStringList& arguments, Console& console)
         case Command::List: status = RunList(invocation, console); break;
         case Command::Upcoming: status = RunUpcoming(invocation, console); break;
         case Command::Export: status = RunExport(invocation, console); break;
-        case Command::Import: status = RunImport(invocation, console); break;
+        case Command::Import:
+            status = invocation.url.isEmpty() ? RunImport(invocation, console)
+                                              : RunImportFromServer(invocation, console);
+            break;
         case Command::Check: status = RunCheck(invocation, console); break;
+        case Command::Publish: status = RunPublish(invocation, console); break;
         case Command::Help:
         case Command::None: break;
         }

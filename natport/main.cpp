@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "Natport.h"
 #include "NatportClock.h"
+#include "TerminalIo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,5 +23,6 @@ int main(int argc, char* argv[])
     out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
     natport::Console console(haveIn ? &in : nullptr, out, err, natport::SystemClock());
+    console.setMessagesOnTerminal(natport::StandardErrorIsTerminal());
     return natport::RunNatport(QCoreApplication::arguments().mid(1), console);
 }

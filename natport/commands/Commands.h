@@ -11,5 +11,7 @@ int RunUpcoming(const Invocation& invocation, Console& console);
 int RunExport(const Invocation& invocation, Console& console);
 int RunImport(const Invocation& invocation, Console& console);
 int RunCheck(const Invocation& invocation, Console& console);
+int RunPublish(const Invocation& invocation, Console& console);
+int RunImportFromServer(const Invocation& invocation, Console& console);
 
 } // namespace natport

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace natport {
+
+struct NetrcEntry
+{
+    bool found = false;
+    QString login;    // empty when the entry names none
+    QString password; // empty when the entry names none
+};
+
+// The entry of a .netrc text for `host` ("machine HOST login NAME password
+// PW"), or else its "default" entry. Tokens are separated by blanks, tabs or
+// line breaks; a "macdef" runs to the next empty line and is skipped.
+NetrcEntry NetrcFor(const QString& netrcText, const QString& host);
+
+struct Credentials
+{
+    QString user; // empty: none known, the server is asked without
+    QString password;
+};
+
+// Where a password may come from, in this order: the .netrc entry for the
+// host (when its login is the user's or it names none), the variable
+// NATPORT_PASSWORD, then the terminal.
+struct CredentialSources
+{
+    QString netrcText;
+    QString environmentPassword; // NATPORT_PASSWORD, empty when not set
+    bool environmentSet = false;
+    // Asks on the terminal without echo; false when there is no terminal.
+    std::function<bool(const QString& prompt, QString& answer)> ask;
+};
+
+// The user (`givenUser`, or the .netrc entry's login) and the password.
+// False, with `error`, when a user is known but no password can be had.
+bool ResolveCredentials(const QString& givenUser, const QString& host,
+                        const CredentialSources& sources, Credentials& credentials, QString& error);
+
+// The sources of this program's run: ~/.netrc, NATPORT_PASSWORD, the
+// terminal.
+CredentialSources SystemCredentialSources();
+
+} // namespace natport

@@ -1,0 +1,157 @@
+#include "DavSession.h"
+
+#include "ExitStatus.h"
+
+namespace natport {
+namespace {
+
+const QByteArray kKindQuery = R"(<?xml version="1.0" encoding="utf-8"?>
+<propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>
+)";
+
+const QByteArray kListingQuery = R"(<?xml version="1.0" encoding="utf-8"?>
+<propfind xmlns="DAV:"><prop><resourcetype/><getetag/></prop></propfind>
+)";
+
+QString FolderPath(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+} // namespace
+
+DavSeams& DavSessionSeams()
+{
+    static DavSeams seams;
+    return seams;
+}
+
+int DavSession::open(const QString& url, const QString& user, Console& console)
+{
+    QString error;
+    if (!ParseDavTarget(url, target, error)) {
+        console.message(error);
+        return UsageError;
+    }
+    const CredentialSources sources = DavSessionSeams().credentialSources
+                                          ? DavSessionSeams().credentialSources()
+                                          : SystemCredentialSources();
+    // A password given for plain http to another machine would travel
+    // readable by anyone on the way: refused before anything is sent.
+    if (!target.mayCarryPassword() && !user.isEmpty()) {
+        console.message(QStringLiteral("natport sends a password only over https (or to this "
+                                       "machine itself); use an https:// URL for %1")
+                            .arg(target.host()));
+        return UsageError;
+    }
+    if (target.mayCarryPassword() &&
+        !ResolveCredentials(user, target.host(), sources, credentials, error)) {
+        console.message(error);
+        return UsageError;
+    }
+    client = std::make_unique<DavClient>(credentials, target.mayCarryPassword());
+    return Success;
+}
+
+int DavSession::learnKind(Console& console, CollectionKind& kind)
+{
+    const DavReply reply = client->runOne(
+        {"PROPFIND", target.url, kKindQuery, "application/xml; charset=utf-8", {{"Depth", "0"}}});
+    if (reply.status != 207) {
+        console.message(problem(reply, target.url));
+        return ServerFailure;
+    }
+    QList<DavResource> found;
+    QString error;
+    if (!ParseMultistatus(reply.body, found, error)) {
+        console.message(QStringLiteral("the server's answer about %1 is not valid WebDAV XML (%2)")
+                            .arg(target.shown(), error));
+        return ServerFailure;
+    }
+    for (const DavResource& r : found) {
+        if (r.calendar || r.addressBook) {
+            kind = r.calendar ? CollectionKind::Calendar : CollectionKind::AddressBook;
+            return Success;
+        }
+    }
+    console.message(
+        QStringLiteral("%1 is neither a calendar nor an address book").arg(target.shown()));
+    return ServerFailure;
+}
+
+int DavSession::listMembers(Console& console, QList<DavResource>& members)
+{
+    const DavReply reply = client->runOne({"PROPFIND",
+                                           target.url,
+                                           kListingQuery,
+                                           "application/xml; charset=utf-8",
+                                           {{"Depth", "1"}}});
+    if (reply.status != 207) {
+        console.message(problem(reply, target.url));
+        return ServerFailure;
+    }
+    QList<DavResource> found;
+    QString error;
+    if (!ParseMultistatus(reply.body, found, error)) {
+        console.message(QStringLiteral("the server's listing of %1 is not valid WebDAV XML (%2)")
+                            .arg(target.shown(), error));
+        return ServerFailure;
+    }
+    // Only what lies right inside the collection; the collection itself, and
+    // anything a server might name elsewhere, are no members.
+    const QString folder = FolderPath(target.url);
+    members.clear();
+    for (const DavResource& r : found) {
+        const QString path = target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded);
+        QString trimmed = path;
+        while (trimmed.endsWith(u'/'))
+            trimmed.chop(1);
+        if (path == folder || !trimmed.startsWith(folder) ||
+            trimmed.indexOf(u'/', folder.size()) >= 0 || r.status != 200)
+            continue;
+        members.append(r);
+    }
+    return Success;
+}
+
+QString DavSession::problem(const DavReply& reply, const QUrl& url) const
+{
+    const QString shown = url.toString(QUrl::RemoveUserInfo);
+    const QString status =
+        QStringLiteral("%1 %2").arg(reply.status).arg(QString::fromUtf8(reply.reason).trimmed());
+    if (reply.status == 0)
+        return reply.failure;
+    if (reply.status == 401) {
+        if (client && client->refusedOverPlainHttp())
+            return QStringLiteral("the server at %1 asks for a password over plain http; natport "
+                                  "sends passwords only over https (or to this machine itself)")
+                .arg(target.host());
+        if (credentials.user.isEmpty())
+            return QStringLiteral("the server at %1 asks for a user name and password: give "
+                                  "--user NAME (%2)")
+                .arg(target.host(), status);
+        return QStringLiteral("the server at %1 does not accept the user name %2 with that "
+                              "password (%3)")
+            .arg(target.host(), credentials.user, status);
+    }
+    if (reply.status == 403)
+        return QStringLiteral("the server refuses access to %1 (%2)").arg(shown, status);
+    if (reply.status == 404)
+        return QStringLiteral("there is no collection at %1 (%2)").arg(shown, status);
+    if (reply.status == 405 || reply.status == 415 || reply.status == 501)
+        return QStringLiteral("%1 is not a calendar or address book (%2)").arg(shown, status);
+    if (reply.status >= 300 && reply.status < 400)
+        return QStringLiteral("the server sends %1 on to %2 (%3); give that URL instead")
+            .arg(shown,
+                 reply.location.isEmpty() ? QStringLiteral("another address") : reply.location,
+                 status);
+    if (reply.status >= 500)
+        return QStringLiteral("the server at %1 failed on %2 (%3)")
+            .arg(target.host(), shown, status);
+    return QStringLiteral("the server answered %1 for %2").arg(status, shown);
+}
+
+} // namespace natport

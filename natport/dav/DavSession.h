@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Console.h"
+#include "Credentials.h"
+#include "DavClient.h"
+#include "DavItems.h"
+#include "DavListing.h"
+#include "DavUrl.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace natport {
+
+// A conversation with one calendar or address book: where it is, who asks,
+// and the client. The steps tell the user what went wrong and return the
+// exit status (Success when they went well).
+struct DavSession
+{
+    DavTarget target;
+    Credentials credentials;
+    std::unique_ptr<DavClient> client;
+
+    // The URL and the user from the command line; the password from where
+    // credentials come from.
+    int open(const QString& url, const QString& user, Console& console);
+    // PROPFIND with Depth 0: whether the collection is a calendar or an
+    // address book.
+    int learnKind(Console& console, CollectionKind& kind);
+    // PROPFIND with Depth 1: the members right inside the collection, each
+    // with its ETag.
+    int listMembers(Console& console, QList<DavResource>& members);
+
+    // The message for an answer that is not the one hoped for, about `url`.
+    QString problem(const DavReply& reply, const QUrl& url) const;
+};
+
+// Seams for the tests: where credentials come from, and a step between the
+// listing and the first change.
+struct DavSeams
+{
+    std::function<CredentialSources()> credentialSources;
+    std::function<void()> afterListing;
+};
+DavSeams& DavSessionSeams();
+
+} // namespace natport
