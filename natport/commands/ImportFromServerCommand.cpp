@@ -96,7 +96,9 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
         cards += card;
         ++count;
     }
-    console.message(QStringLiteral("%1 cards read from %2").arg(count).arg(session.target.shown()));
+    console.message(QStringLiteral("%1 card%2 read from %3")
+                        .arg(count)
+                        .arg(count == 1 ? QString() : QStringLiteral("s"), session.target.shown()));
     return ImportCards(invocation, console, cards, session.target.shown());
 }
 
