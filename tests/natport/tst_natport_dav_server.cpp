@@ -1,0 +1,491 @@
+// natport publish and import --from against a real Radicale server, and what
+// a second, independent client (vdirsyncer, then khal and khard) reads back.
+
+#include "DataFileHold.h"
+#include "DavClient.h"
+#include "DavSession.h"
+#include "ExitStatus.h"
+#include "NatportRun.h"
+#include "RadicaleServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace natport;
+
+namespace {
+
+const QByteArray kForeignEvent = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\n"
+                                 "BEGIN:VEVENT\r\nUID:phone-1\r\nDTSTAMP:20260101T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20270310\r\nSUMMARY:Dentist\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n";
+const QByteArray kForeignCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-2\r\nN:Phone;Pat;;;\r\n"
+                                "FN:Pat Phone\r\nBDAY:1988-03-10\r\nEND:VCARD\r\n";
+
+QList<BirthdayRecord> Fixture()
+{
+    return {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992),
+            Entry("Cara", "Noon", 1, 1, 0), Entry("Dora", "Vale", 15, 6, 1985)};
+}
+
+struct ProgramRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun Run(const QString& program, const QStringList& arguments, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    ProgramRun r;
+    if (!p.waitForStarted(20000))
+        return r;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString VdirsyncerConfig(const QString& folder, const QUrl& collection, bool calendar)
+{
+    return QString("[general]\nstatus_path = \"%1/status/\"\n"
+                   "[pair one]\na = \"local\"\nb = \"remote\"\ncollections = null\n"
+                   "[storage local]\ntype = \"filesystem\"\npath = \"%1/items/\"\n"
+                   "fileext = \"%2\"\n"
+                   "[storage remote]\ntype = \"%3\"\nurl = \"%4\"\nusername = \"alice\"\n"
+                   "password = \"secret\"\n")
+        .arg(folder, calendar ? ".ics" : ".vcf", calendar ? "caldav" : "carddav",
+             collection.toString());
+}
+
+} // namespace
+
+class TestNatportDavServer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void publishToCalendar();
+    void publishToAddressBook();
+    void changedOnTheServerMeanwhile();
+    void failures_data();
+    void failures();
+    void importFromAddressBook();
+    void importRefusedWhileHeld();
+
+private:
+    // Publishes the fixture, publishes again unchanged, changes two entries
+    // and deletes one, publishes once more. The collection holds a resource
+    // of another program throughout; its ETag is returned in `foreignEtag`.
+    void publishRounds(const QUrl& collection, const QByteArray& foreign,
+                       const QString& foreignName, QByteArray& foreignEtag);
+    // vdirsyncer's copy of the collection, in `folder`/items.
+    bool syncedCopy(const QUrl& collection, bool calendar, const QString& folder);
+
+    QTemporaryDir m_cache;
+    RadicaleServer m_server;
+    QString m_password = "secret";
+};
+
+void TestNatportDavServer::initTestCase()
+{
+    if (!RadicaleServer::available())
+        QSKIP("radicale or htpasswd is not installed (scripts/setup.sh installs them)");
+    QString error;
+    QVERIFY2(m_server.start(error), qPrintable(error));
+    qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
+    DavSessionSeams().credentialSources = [this]() {
+        CredentialSources s;
+        s.environmentSet = true;
+        s.environmentPassword = m_password;
+        return s;
+    };
+}
+
+void TestNatportDavServer::init()
+{
+    m_password = "secret";
+    DavRequestsSent().clear();
+}
+
+void TestNatportDavServer::cleanup()
+{
+    DavSessionSeams().afterListing = nullptr;
+}
+
+void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArray& foreign,
+                                         const QString& foreignName, QByteArray& foreignEtag)
+{
+    const bool calendar = foreignName.endsWith(".ics");
+    const HttpAnswer put = HttpCall("PUT", collection.resolved(QUrl(foreignName)), foreign,
+                                    {{"Content-Type", calendar ? "text/calendar" : "text/vcard"}});
+    QCOMPARE(put.status, 201);
+    foreignEtag = put.etag;
+
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    const QByteArray before = folder.read("Birthday.bdy");
+    const QString url = collection.toString();
+    const QString summaryStart = url + ": ";
+    const QString kindLine = calendar
+                                 ? url + " is a calendar; publishing 4 entries as yearly events"
+                                 : url + " is an address book; publishing 4 entries as cards";
+
+    RunResult r = RunNatportOn({"publish", url, "--user", "alice"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages(),
+             QStringList({kindLine, summaryStart + "4 created, 0 updated, 0 deleted, 0 left alone, "
+                                                   "0 failed; 0 unchanged; 1 resource made by "
+                                                   "other programs not touched"}));
+    QCOMPARE(r.out, QByteArray());
+
+    // Nothing changed: the type, the listing, and nothing more.
+    DavRequestsSent().clear();
+    r = RunNatportOn({"publish", url, "--user", "alice"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().last(), summaryStart + "0 created, 0 updated, 0 deleted, 0 left alone, "
+                                                 "0 failed; 4 unchanged; 1 resource made by other "
+                                                 "programs not touched");
+    QCOMPARE(DavRequestsSent().value("PROPFIND"), 2);
+    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+
+    // Two entries changed (years learnt, a telephone added), one deleted.
+    QList<BirthdayRecord> changed = Fixture();
+    changed[0].Year = 1971;
+    changed[2].Year = 1980;
+    changed[2].HomePhone = "555-0101";
+    changed.removeAt(3);
+    folder.writeRecords("Birthday.bdy", changed);
+    const QByteArray changedBytes = folder.read("Birthday.bdy");
+    DavRequestsSent().clear();
+    r = RunNatportOn({"publish", url, "--user", "alice"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().last(), summaryStart + "0 created, 2 updated, 1 deleted, 0 left alone, "
+                                                 "0 failed; 1 unchanged; 1 resource made by other "
+                                                 "programs not touched");
+    QCOMPARE(DavRequestsSent().value("PUT"), 2);
+    QCOMPARE(DavRequestsSent().value("DELETE"), 1);
+    // The data file is only read.
+    QCOMPARE(folder.read("Birthday.bdy"), changedBytes);
+    QVERIFY(before != changedBytes);
+}
+
+bool TestNatportDavServer::syncedCopy(const QUrl& collection, bool calendar, const QString& folder)
+{
+    QDir().mkpath(folder + "/items");
+    QFile config(folder + "/vdirsyncer.conf");
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(VdirsyncerConfig(folder, collection, calendar).toUtf8());
+    config.close();
+    const ProgramRun discover = Run("vdirsyncer", {"-c", config.fileName(), "discover"}, folder);
+    const ProgramRun sync = Run("vdirsyncer", {"-c", config.fileName(), "sync"}, folder);
+    if (discover.status != 0 || sync.status != 0) {
+        qWarning("vdirsyncer failed: %s %s", qPrintable(discover.err), qPrintable(sync.err));
+        return false;
+    }
+    return true;
+}
+
+void TestNatportDavServer::publishToCalendar()
+{
+    const QUrl collection = m_server.makeCalendar("birthdays");
+    QVERIFY(collection.isValid());
+    QByteArray foreignEtag;
+    publishRounds(collection, kForeignEvent, "phone-made.ics", foreignEtag);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(HttpCall("GET", collection.resolved(QUrl("phone-made.ics"))).etag, foreignEtag);
+
+    if (QStandardPaths::findExecutable("vdirsyncer").isEmpty() ||
+        QStandardPaths::findExecutable("khal").isEmpty())
+        QSKIP("vdirsyncer or khal is not installed (scripts/setup.sh installs them)");
+    QTemporaryDir copy;
+    QVERIFY(syncedCopy(collection, true, copy.path()));
+    QFile config(copy.filePath("khal.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QString("[calendars]\n[[birthdays]]\npath = %1/items/\n"
+                         "[sqlite]\npath = %1/khal.db\n"
+                         "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                         "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                         "longdatetimeformat = %Y-%m-%d %H:%M\n")
+                     .arg(copy.path())
+                     .toUtf8());
+    config.close();
+    auto listed = [&](const QString& from, const QString& span) {
+        const ProgramRun r = Run("khal",
+                                 {"-c", config.fileName(), "list", "--day-format", "", "--format",
+                                  "{start-date} {title} {repeat-symbol}", from, span},
+                                 copy.path());
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.simplified();
+        return lines;
+    };
+    const QString yearly = QString::fromUtf8("\u27f3");
+    // A year of events: names, dates, recurrence, the deleted entry gone, the
+    // other program's event still there.
+    QCOMPARE(listed("2027-01-01", "365d"),
+             QStringList({"2027-01-01 Birthday: Cara Noon " + yearly,
+                          "2027-02-28 Birthday: Bob Marsh " + yearly, "2027-03-10 Dentist",
+                          "2027-12-20 Birthday: Ann Lee " + yearly}));
+    // 29 February: on the 29th in a leap year, on the 28th in the others.
+    QCOMPARE(listed("2028-02-27", "4d"), QStringList({"2028-02-29 Birthday: Bob Marsh " + yearly}));
+    QCOMPARE(listed("2029-02-27", "4d"), QStringList({"2029-02-28 Birthday: Bob Marsh " + yearly}));
+    // The year learnt moved the start: no event before 1971.
+    QCOMPARE(listed("1970-12-19", "3d"), QStringList());
+    QCOMPARE(listed("1971-12-19", "3d"), QStringList({"1971-12-20 Birthday: Ann Lee " + yearly}));
+}
+
+void TestNatportDavServer::publishToAddressBook()
+{
+    const QUrl collection = m_server.makeAddressBook("contacts");
+    QVERIFY(collection.isValid());
+    QByteArray foreignEtag;
+    publishRounds(collection, kForeignCard, "phone-made.vcf", foreignEtag);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(HttpCall("GET", collection.resolved(QUrl("phone-made.vcf"))).etag, foreignEtag);
+
+    if (QStandardPaths::findExecutable("vdirsyncer").isEmpty() ||
+        QStandardPaths::findExecutable("khard").isEmpty())
+        QSKIP("vdirsyncer or khard is not installed (scripts/setup.sh installs them)");
+    QTemporaryDir copy;
+    QVERIFY(syncedCopy(collection, false, copy.path()));
+    QFile config(copy.filePath("khard.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QString("[addressbooks]\n[[book]]\npath = %1/items/\n"
+                         "[general]\ndefault_action = list\neditor = /bin/false\n"
+                         "merge_editor = /bin/false\n")
+                     .arg(copy.path())
+                     .toUtf8());
+    config.close();
+    const ProgramRun birthdays =
+        Run("khard", {"-c", config.fileName(), "birthdays", "--parsable"}, copy.path());
+    QCOMPARE(birthdays.status, 0);
+    QStringList lines = birthdays.out.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines, QStringList({"1971.12.20\tAnn Lee", "1980.01.01\tCara Noon",
+                                 "1988.03.10\tPat Phone", "1992.02.29\tBob Marsh"}));
+    const ProgramRun cara =
+        Run("khard", {"-c", config.fileName(), "phone", "--parsable", "Cara"}, copy.path());
+    QVERIFY2(cara.out.contains("555-0101"), qPrintable(cara.out + cara.err));
+}
+
+void TestNatportDavServer::changedOnTheServerMeanwhile()
+{
+    const QUrl collection = m_server.makeCalendar("busy");
+    QVERIFY(collection.isValid());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    const QString url = collection.toString();
+    QCOMPARE(RunNatportOn({"publish", url, "--user", "alice"}).status, int(Success));
+
+    // Ann and Bob change here and Dora is deleted; someone changes Ann's and
+    // Dora's events on the server between natport's listing and its changes.
+    QStringList notes;
+    const QList<LocalItem> published =
+        LocalItems(Fixture(), CollectionKind::Calendar, QDateTime(), notes);
+    QList<BirthdayRecord> changed = Fixture();
+    changed[0].Year = 1971;
+    changed[1].Year = 1993;
+    changed.removeAt(3);
+    folder.writeRecords("Birthday.bdy", changed);
+    const QByteArray elsewhere = QByteArray(kForeignEvent).replace("Dentist", "Changed elsewhere");
+    DavSessionSeams().afterListing = [&]() {
+        for (const int i : {0, 3}) {
+            QByteArray body = elsewhere;
+            body.replace("UID:phone-1", "UID:" + published[i].name.mid(8).chopped(4).toUtf8() +
+                                            "@korvane-birthdays");
+            const int status = HttpCall("PUT", collection.resolved(QUrl(published[i].name)), body,
+                                        {{"Content-Type", "text/calendar"}})
+                                   .status;
+            QVERIFY(status == 201 || status == 204);
+        }
+    };
+    const RunResult r = RunNatportOn({"publish", url, "--user", "alice"});
+    QCOMPARE(r.status, int(ServerFailure));
+    QStringList messages = r.messages();
+    QCOMPARE(messages.size(), 4);
+    QStringList conflicts = messages.mid(1, 2);
+    conflicts.sort();
+    QCOMPARE(conflicts,
+             QStringList({published[0].name + " (entry 1 (Ann Lee)) was changed on the server "
+                                              "since the listing; it is left as the server has it",
+                          published[3].name + " was changed on the server since the listing; it "
+                                              "is left as the server has it"}));
+    QCOMPARE(messages[3], url + ": 0 created, 1 updated, 0 deleted, 2 left alone, 0 failed; 1 "
+                                "unchanged");
+    for (const int i : {0, 3}) {
+        const HttpAnswer there = HttpCall("GET", collection.resolved(QUrl(published[i].name)));
+        QCOMPARE(there.status, 200);
+        QVERIFY(there.body.contains("Changed elsewhere"));
+    }
+    const HttpAnswer bob = HttpCall("GET", collection.resolved(QUrl(published[1].name)));
+    QVERIFY2(bob.body.contains("DTSTART;VALUE=DATE:19930228"), bob.body.constData());
+}
+
+void TestNatportDavServer::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    if (!RadicaleServer::available())
+        return;
+    const QString calendar = m_server.makeCalendar("plain").toString();
+    const QString book = m_server.makeAddressBook("book-f").toString();
+    const QString stopped = QString("http://127.0.0.1:%1/alice/cal/").arg(FreeLoopbackPort());
+    const QString missing = m_server.url("/alice/nothing/").toString();
+    const QString home = m_server.url("/alice/").toString();
+    struct Case
+    {
+        const char* name;
+        QString url;
+        QStringList more;
+        QString password;
+        int status;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"server not running",
+         stopped,
+         {"--user", "alice"},
+         "secret",
+         ServerFailure,
+         QString("cannot reach the server at 127.0.0.1:%1: the connection is refused (is the "
+                 "server running?)")
+             .arg(QUrl(stopped).port())},
+        {"wrong password",
+         calendar,
+         {"--user", "alice"},
+         "wrong",
+         ServerFailure,
+         "the server at 127.0.0.1 does not accept the user name alice with that password (401 "
+         "Unauthorized)"},
+        {"no user",
+         calendar,
+         {},
+         "secret",
+         ServerFailure,
+         "the server at 127.0.0.1 asks for a user name and password: give --user NAME (401 "
+         "Unauthorized)"},
+        {"missing collection",
+         missing,
+         {"--user", "alice"},
+         "secret",
+         ServerFailure,
+         "there is no collection at " + missing + " (404 Not Found)"},
+        {"not a calendar or address book",
+         home,
+         {"--user", "alice"},
+         "secret",
+         ServerFailure,
+         home + " is neither a calendar nor an address book"},
+        {"a password over plain http elsewhere",
+         "http://dav.example.invalid/alice/cal/",
+         {"--user", "alice"},
+         "secret",
+         UsageError,
+         "natport sends a password only over https (or to this machine itself); use an https:// "
+         "URL for dav.example.invalid"},
+    };
+    for (const Case& c : cases) {
+        QTest::addRow("publish: %s", c.name)
+            << (QStringList{"publish", c.url} + c.more) << c.password << c.status << c.message;
+        QTest::addRow("import: %s", c.name) << (QStringList{"import", "--from", c.url} + c.more)
+                                            << c.password << c.status << c.message;
+    }
+    QTest::newRow("import: a calendar")
+        << QStringList{"import", "--from", calendar, "--user", "alice"} << "secret"
+        << int(ServerFailure) << calendar + " is a calendar; import --from reads an address book";
+    Q_UNUSED(book);
+}
+
+void TestNatportDavServer::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    m_password = password;
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    const QByteArray before = folder.read("Birthday.bdy");
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.messages().last(), message);
+    QVERIFY(!r.err.contains(password.toUtf8()));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+void TestNatportDavServer::importFromAddressBook()
+{
+    const QUrl book = m_server.makeAddressBook("friends");
+    QVERIFY(book.isValid());
+    const QList<std::pair<QString, QByteArray>> cards = {
+        {"pat.vcf", kForeignCard},
+        {"nobday.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nb\r\nN:Birthday;No;;;\r\n"
+                       "FN:No Birthday\r\nEND:VCARD\r\n"},
+        {"leap.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:lp\r\nFN:Lea Leap\r\nN:Leap;Lea;;;\r\n"
+                     "BDAY:--0229\r\nEND:VCARD\r\n"},
+    };
+    for (const auto& [name, card] : cards)
+        QCOMPARE(HttpCall("PUT", book.resolved(QUrl(name)), card, {{"Content-Type", "text/vcard"}})
+                     .status,
+                 201);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r = RunNatportOn({"import", "--from", book.toString(), "--user", "alice"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().first(), "3 cards read from " + book.toString());
+    QVERIFY2(r.messages().join('\n').contains("No Birthday"), r.err.constData());
+    QCOMPARE(r.messages().last(), "2 entries added to Birthday.bdy, which now holds 3; 1 skipped");
+    QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0], Entry("Ann", "Lee", 20, 12, 1970));
+    std::sort(
+        records.begin() + 1, records.end(),
+        [](const BirthdayRecord& a, const BirthdayRecord& b) { return a.FirstName < b.FirstName; });
+    QCOMPARE(records[1], Entry("Lea", "Leap", 29, 2, 0));
+    QCOMPARE(records[2], Entry("Pat", "Phone", 10, 3, 1988));
+}
+
+void TestNatportDavServer::importRefusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    const QByteArray before = folder.read("Birthday.bdy");
+    // This process stands for the editor.
+    DataFileHold editor;
+    QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
+    const RunResult r = RunNatportOn(
+        {"import", "--from", m_server.url("/alice/book-f/").toString(), "--user", "alice"});
+    QCOMPARE(r.status, int(FileHeld));
+    QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
+                                       "import; nothing imported. Close the editor and import "
+                                       "again."});
+    QVERIFY(DavRequestsSent().isEmpty());
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+QTEST_GUILESS_MAIN(TestNatportDavServer)
+#include "tst_natport_dav_server.moc"
