@@ -112,7 +112,8 @@ void DavClient::run(const QList<DavRequest>& requests,
                         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                     answer.reason =
                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-                    answer.body = reply->readAll();
+                    if (reply->isOpen())
+                        answer.body = reply->readAll();
                     answer.etag = reply->rawHeader("ETag");
                     answer.location = QString::fromUtf8(reply->rawHeader("Location"));
                     if (answer.status == 0) {
