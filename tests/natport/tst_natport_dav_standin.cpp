@@ -8,6 +8,10 @@
 #include "NatportRun.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -158,6 +162,7 @@ private Q_SLOTS:
     void someUploadsFail();
     void digest();
     void basicOnlyWhenAsked();
+    void certificateRefused();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -349,6 +354,46 @@ void TestNatportDavStandIn::basicOnlyWhenAsked()
     QVERIFY(!server.seen.isEmpty());
     QVERIFY(server.seen.first().header("Authorization").isEmpty());
     QVERIFY(!r.err.contains("Pa55"));
+}
+
+void TestNatportDavStandIn::certificateRefused()
+{
+    if (QStandardPaths::findExecutable("openssl").isEmpty())
+        QSKIP("openssl is not installed: no certificate for the test server");
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                              dir.filePath("key.pem"), "-out", dir.filePath("cert.pem"), "-days",
+                              "2", "-subj", "/CN=127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile keyFile(dir.filePath("key.pem"));
+    QFile certFile(dir.filePath("cert.pem"));
+    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&]() {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [&received, socket]() { received += socket->readAll(); });
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const QString url = QString("https://127.0.0.1:%1/cal/").arg(server.serverPort());
+    const RunResult r = RunNatportOn({"publish", url, "--user", "ann"});
+    QCOMPARE(r.status, int(ServerFailure));
+    QCOMPARE(r.messages().size(), 1);
+    const QString message = r.messages().first();
+    QVERIFY2(message.startsWith("the certificate of 127.0.0.1 is not accepted: ") &&
+                 message.contains("self-signed"),
+             qPrintable(message));
+    // Nothing went over the connection: no request, no password.
+    QVERIFY(received.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
