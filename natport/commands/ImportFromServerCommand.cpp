@@ -9,9 +9,11 @@
 namespace natport {
 namespace {
 
+// Every card that has a birthday at all; the import reads each BDAY itself.
 const QByteArray kCardsQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 <C:addressbook-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
 <D:prop><D:getetag/><C:address-data/></D:prop>
+<C:filter><C:prop-filter name="BDAY"/></C:filter>
 </C:addressbook-query>
 )";
 

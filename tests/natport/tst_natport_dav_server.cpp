@@ -456,9 +456,9 @@ void TestNatportDavServer::importFromAddressBook()
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const RunResult r = RunNatportOn({"import", "--from", book.toString(), "--user", "alice"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.messages().first(), "3 cards read from " + book.toString());
-    QVERIFY2(r.messages().join('\n').contains("No Birthday"), r.err.constData());
-    QCOMPARE(r.messages().last(), "2 entries added to Birthday.bdy, which now holds 3; 1 skipped");
+    // Only the cards with a birthday are asked for.
+    QCOMPARE(r.messages(), QStringList({"2 cards read from " + book.toString(),
+                                        "2 entries added to Birthday.bdy, which now holds 3"}));
     QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], Entry("Ann", "Lee", 20, 12, 1970));
