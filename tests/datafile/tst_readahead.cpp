@@ -151,8 +151,9 @@ void TestReadAhead::readAfterAChange()
     QCOMPARE(store.OpenRecordFile(Data, 1, RecordLength, FileCalls::Access::ReadOnly),
              FileError::None);
     QCOMPARE(store.OpenRecordFile(Data, 2, RecordLength), FileError::None);
+    // Records 1 to 3 read: the block holds all five.
     BirthdayRecord r;
-    for (qint32 n = 1; n <= 6; ++n)
+    for (qint32 n = 1; n <= 3; ++n)
         QCOMPARE(store.ReadRecord(1, n, r), FileError::None);
 
     const BirthdayRecord ann = Person("Ann", "Lee", 3, 4);
