@@ -34,6 +34,8 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
     if (writer.needsPreparation()) {
         while (stream.next(number, raw))
             writer.prepare(raw.decoded());
+        if (stream.error())
+            return FinishDataFile(invocation, console, stream);
         stream.rewind();
     }
     QStringList notes;
