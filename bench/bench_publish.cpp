@@ -3,7 +3,9 @@
 //    uploading the same 1,000 events from a folder to another one;
 //  - publishing 5,000 entries again with nothing changed, beside one PROPFIND
 //    listing of that calendar (filled once, by the first publish).
-// Prints the figures; needs radicale, htpasswd and vdirsyncer.
+// Prints the figures; needs radicale, htpasswd and vdirsyncer. Radicale
+// spends a growing time on each upload as a collection grows: the whole run
+// takes about 20 minutes.
 
 #include "BenchSupport.h"
 #include "Console.h"
@@ -55,7 +57,8 @@ void WriteRecords(const QString& name, const QList<BirthdayRecord>& records)
 double TimeProgram(const QString& program, const QStringList& arguments)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
     p.start(program, arguments);
@@ -69,6 +72,7 @@ double TimeProgram(const QString& program, const QStringList& arguments)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!RadicaleServer::available() || QStandardPaths::findExecutable("vdirsyncer").isEmpty()) {
         std::printf("bench_publish: radicale, htpasswd or vdirsyncer is not installed\n");
         return 0;

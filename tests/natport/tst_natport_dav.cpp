@@ -55,6 +55,8 @@ private Q_SLOTS:
     void cardResources();
     void commandLine_data();
     void commandLine();
+    void progressOnlyOnATerminal_data();
+    void progressOnlyOnATerminal();
 };
 
 void TestNatportDav::targets_data()
@@ -528,6 +530,33 @@ void TestNatportDav::commandLine()
         QCOMPARE(inv.url, url);
         QCOMPARE(inv.user, user);
     }
+}
+
+void TestNatportDav::progressOnlyOnATerminal_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("terminal") << true
+                              << QByteArray("\r\x1b[Knatport: 1 of 1,000\r\x1b[Knatport: 120 of "
+                                            "1,000\r\x1b[Knatport: done\n");
+    QTest::newRow("file or pipe") << false << QByteArray("natport: done\n");
+}
+
+void TestNatportDav::progressOnlyOnATerminal()
+{
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, err);
+    QBuffer out;
+    QBuffer errors;
+    out.open(QIODevice::WriteOnly);
+    errors.open(QIODevice::WriteOnly);
+    const FixedNatportClock clock;
+    Console console(nullptr, out, errors, clock);
+    console.setMessagesOnTerminal(terminal);
+    console.progress("1 of 1,000");
+    console.progress("120 of 1,000");
+    console.message("done");
+    QCOMPARE(errors.data(), err);
 }
 
 QTEST_GUILESS_MAIN(TestNatportDav)
