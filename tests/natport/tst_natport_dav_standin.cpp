@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -163,6 +164,8 @@ private Q_SLOTS:
     void digest();
     void basicOnlyWhenAsked();
     void certificateRefused();
+    void passwordOfTheRealProgram_data();
+    void passwordOfTheRealProgram();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -394,6 +397,68 @@ void TestNatportDavStandIn::certificateRefused()
              qPrintable(message));
     // Nothing went over the connection: no request, no password.
     QVERIFY(received.isEmpty());
+}
+
+void TestNatportDavStandIn::passwordOfTheRealProgram_data()
+{
+    QTest::addColumn<QByteArray>("netrc"); // empty: none
+    QTest::addColumn<bool>("variable");
+    QTest::addColumn<QStringList>("user");
+    QTest::newRow("~/.netrc with the login")
+        << QByteArray("machine 127.0.0.1 login ann password Pa55:word\n") << false << QStringList();
+    QTest::newRow("~/.netrc for the user given")
+        << QByteArray("machine other.example login ann password wrong\n"
+                      "machine 127.0.0.1\n  login ann\n  password Pa55:word\n")
+        << false << QStringList{"--user", "ann"};
+    QTest::newRow("NATPORT_PASSWORD") << QByteArray() << true << QStringList{"--user", "ann"};
+}
+
+void TestNatportDavStandIn::passwordOfTheRealProgram()
+{
+    QFETCH(QByteArray, netrc);
+    QFETCH(bool, variable);
+    QFETCH(QStringList, user);
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.header("Authorization") != "Basic " + QByteArray("ann:Pa55:word").toBase64())
+            return Answer("401 Unauthorized", {}, "WWW-Authenticate: Basic realm=\"x\"\r\n");
+        if (r.method == "PROPFIND")
+            return Answer("207 Multi-Status",
+                          r.header("Depth") == "0" ? CalendarType() : EmptyListing());
+        return Answer("201 Created", {}, "ETag: \"x\"\r\n");
+    });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    if (!netrc.isEmpty()) {
+        QFile file(home.filePath(".netrc"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.write(netrc);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.remove("NATPORT_PASSWORD");
+    if (variable)
+        env.insert("NATPORT_PASSWORD", "Pa55:word");
+    QProcess natport;
+    natport.setProcessEnvironment(env);
+    natport.setWorkingDirectory(folder.path());
+    natport.setStandardInputFile(QProcess::nullDevice());
+    const QStringList arguments = QStringList{"publish", server.url("/cal/")} + user;
+    // This process serves the requests while natport runs.
+    QEventLoop loop;
+    QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    natport.start(NATPORT_PROGRAM, arguments);
+    QVERIFY(natport.waitForStarted());
+    loop.exec();
+    QCOMPARE(natport.state(), QProcess::NotRunning);
+    const QByteArray err = natport.readAllStandardError();
+    QCOMPARE(natport.exitCode(), 0);
+    QVERIFY2(err.contains(": 1 created, 0 updated"), err.constData());
+    QVERIFY(!err.contains("Pa55") && !natport.readAllStandardOutput().contains("Pa55"));
+    QVERIFY(QFileInfo(home.filePath("cache/korvane-birthdays")).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
