@@ -252,7 +252,7 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
                                  .arg(header.line)
                                  .arg(SeparatorName(separator)));
     if (!layout.noteUnread) {
-        reading.notes.append(QStringLiteral("line %1: the header row is that of a %2 CSV file")
+        reading.notes.append(QStringLiteral("line %1: the columns are those of a CSV file from %2")
                                  .arg(header.line)
                                  .arg(layout.name));
     }

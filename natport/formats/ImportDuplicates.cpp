@@ -47,19 +47,19 @@ QList<BirthdayRecord> WithoutDuplicates(const QList<BirthdayRecord>& existing,
 QString DuplicatesNote(const DuplicateCount& count, const QString& dataFile,
                        const QString& inputName)
 {
+    const QString repeated =
+        count.inInput == 1
+            ? QStringLiteral("1 entry that repeats an earlier one of %1").arg(inputName)
+            : QStringLiteral("%1 that repeat earlier ones of %2")
+                  .arg(Entries(count.inInput), inputName);
+    const QString inFile = QStringLiteral("%1 already in %2").arg(Entries(count.inFile), dataFile);
     QString what;
     if (count.inFile > 0 && count.inInput > 0)
-        what = QStringLiteral("%1 already in %2 and %3 that repeat earlier ones of %4 are")
-                   .arg(Entries(count.inFile), dataFile, Entries(count.inInput), inputName);
+        what = QStringLiteral("%1 and %2 are").arg(inFile, repeated);
     else if (count.inFile > 0)
-        what = QStringLiteral("%1 already in %2 %3")
-                   .arg(Entries(count.inFile), dataFile,
-                        count.inFile == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        what = inFile + (count.inFile == 1 ? QStringLiteral(" is") : QStringLiteral(" are"));
     else
-        what = count.inInput == 1
-                   ? QStringLiteral("1 entry that repeats an earlier one of %1 is").arg(inputName)
-                   : QStringLiteral("%1 that repeat earlier ones of %2 are")
-                         .arg(Entries(count.inInput), inputName);
+        what = repeated + (count.inInput == 1 ? QStringLiteral(" is") : QStringLiteral(" are"));
     return QStringLiteral("%1 not imported again (same names and birthday; --keep-duplicates "
                           "imports them)")
         .arg(what);
