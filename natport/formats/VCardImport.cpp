@@ -96,8 +96,14 @@ bool ReadVCardDate(const QString& given, double& day, double& month, double& yea
 bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& error)
 {
     QList<VCardCard> cards;
-    if (!ParseVCards(JoinedSoftLineBreaks(QString::fromLatin1(input.bytes)), cards, error))
+    if (!ParseVCards(JoinedSoftLineBreaks(QString::fromLatin1(input.bytes)), cards, error)) {
+        // The error quotes the file one character per byte: read it as the file is.
+        const QByteArray quoted = error.toLatin1();
+        error = DecodedText(quoted, input.encoding == u"UTF-8" && !IsUtf8(quoted)
+                                        ? QStringLiteral("Windows-1252")
+                                        : input.encoding);
         return false;
+    }
     for (qsizetype c = 0; c < cards.size(); ++c) {
         const VCardCard& card = cards[c];
         ImportedEntry e;

@@ -57,6 +57,10 @@ QString JoinedSoftLineBreaks(const QString& text)
             line.chop(1);
         at = end + 1;
 
+        // A soft break right before the end of the card is a fault of the
+        // writer; the card still ends there.
+        if (continues && line.startsWith(QStringLiteral("END:VCARD"), Qt::CaseInsensitive))
+            continues = false;
         if (continues)
             out += u' ';
         else if (!line.isEmpty() && line[0] != u' ' && line[0] != u'\t')

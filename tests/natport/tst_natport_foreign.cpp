@@ -122,6 +122,12 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
         << "Anna" << U("Lukasz")
         << QStringList{U("card 1 on line 1 (Anna \u0141ukasz): the last name \"\u0141ukasz\" holds "
                          "characters the data file cannot store; it is stored as \"Lukasz\"")};
+    // A soft break that a writer put before the end of the card.
+    QTest::newRow("soft line break at the end")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                      "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=B6rg;;;\r\n"
+                      "BDAY:1970-03-15\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nEND:VCARD\r\n")
+        << U("J\u00f6rg") << U("M\u00fcller") << QStringList();
     QTest::newRow("QP Windows-1252")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE:Gro=DF;J=FCrgen=80;;;\r\n"
@@ -552,6 +558,9 @@ void TestNatportForeign::readsBytesFromMemory()
 
     QVERIFY(!ReadImport("vcf", "N:Lee;Ann\r\n", {}, reading, error));
     QCOMPARE(error, "line 1: text outside a card (BEGIN:VCARD ... END:VCARD)");
+    // An error quotes the file in its own characters.
+    QVERIFY(!ReadImport("vcf", "BEGIN:VCARD\r\nJ\xc3\xb6rg\r\nEND:VCARD\r\n", {}, reading, error));
+    QCOMPARE(error, U("line 2: \"J\u00f6rg\" is no vCard property (no colon)"));
     QVERIFY(!ReadImport("ldif", card, {}, reading, error));
 }
 
