@@ -299,6 +299,15 @@ void TestNatportForeign::csvLayouts_data()
                "First Name,Last Name,Birthday\r\nAnn,Lee,20/12/1970\r\nBob,Marsh,3/4/1980\r\n")
         << QStringList() << QStringList{"line 1: the columns are those of a CSV file from Outlook"}
         << Hex({Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 3, 4, 1980)});
+    // Nothing in the file tells the order: the language's (the tests run in
+    // the C locale, which puts the day first) decides, and a line says so.
+    QTest::newRow("Outlook, order from the language")
+        << QByteArray("First Name,Last Name,Birthday\r\nBob,Marsh,3/4/1980\r\nCy,Ng,5/5/1990\r\n")
+        << QStringList()
+        << QStringList{"line 1: the columns are those of a CSV file from Outlook",
+                       "the dates of column Birthday are read as day/month/year, the order of the "
+                       "user's language"}
+        << Hex({Entry("Bob", "Marsh", 3, 4, 1980), Entry("Cy", "Ng", 5, 5, 1990)});
     // A European spreadsheet: semicolons, and the comma inside a field.
     QTest::newRow("semicolons") << QByteArray("FirstName;LastName;Day;Month;Year;Email\r\n"
                                               "Ann;Lee, Jr.;20;12;1970;ann@example.org\r\n")
