@@ -2,6 +2,7 @@
 
 #include "BirthdayRecord.h"
 #include "CsvImport.h"
+#include "EntryWriter.h"
 #include "ImportedEntry.h"
 
 #include <QByteArray>
@@ -17,5 +18,13 @@ QStringList CsvColumns();
 // Every entry as one CSV record after a header row: its number, the trimmed
 // texts and the three numbers as plain numbers. UTF-8, CR LF line ends.
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records);
+
+// The same text one record at a time, the header row first.
+class CsvWriter final : public EntryWriter
+{
+public:
+    QByteArray begin() override;
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
+};
 
 } // namespace natport
