@@ -78,9 +78,7 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileFailure;
     }
 
-    QList<BirthdayRecord> added;
-    for (const ImportedEntry& e : reading.entries)
-        added.append(FitImported(e, reading.notes));
+    QList<BirthdayRecord> added = FittedRecords(reading);
     Tell(console, reading.notes);
     if (added.isEmpty()) {
         console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")

@@ -67,6 +67,14 @@ bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOpti
     return f->read(PreparedInput(bytes, options.encoding), options, reading, error);
 }
 
+QList<BirthdayRecord> FittedRecords(ImportReading& reading)
+{
+    QList<BirthdayRecord> records;
+    for (const ImportedEntry& e : reading.entries)
+        records.append(FitImported(e, reading.notes));
+    return records;
+}
+
 QString Windows1252Note(const QString& inputName)
 {
     return QStringLiteral("%1 is not UTF-8 text; it is read as Windows-1252 (--encoding chooses "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BirthdayRecord.h"
 #include "CsvLayouts.h"
 #include "ImportedEntry.h"
 
@@ -25,6 +26,11 @@ bool IsImportFormat(const QString& name);
 // are not in that format; the notes of `reading` say what was left out.
 bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOptions& options,
                 ImportReading& reading, QString& error);
+
+// The records for the entries read, each fitted into the data file's fields
+// by FitImported(); the notes on what fitting changed join `reading.notes`.
+// Duplicates are left to WithoutDuplicates(), which needs the data file.
+QList<BirthdayRecord> FittedRecords(ImportReading& reading);
 
 // The line that tells the user that an input was read as Windows-1252.
 QString Windows1252Note(const QString& inputName);

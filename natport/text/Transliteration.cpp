@@ -36,6 +36,10 @@ QString Near(char32_t cp)
         if (cp == from)
             return QString::fromUtf16(to);
     }
+    // An accent left over after composing, on a letter that has no form with
+    // it: the letter alone is the nearest.
+    if (one[0].category() == QChar::Mark_NonSpacing)
+        return {};
     // Take off accents from the last one on, as long as the letter is not
     // storable: "ǘ" becomes "ü" before it becomes "u".
     const QString decomposed = one.normalized(QString::NormalizationForm_D);
@@ -61,7 +65,9 @@ QString NearestWindows1252(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    for (const char32_t cp : text.toUcs4())
+    // Letters and accents apart, as some systems write names, first become
+    // the one character they stand for.
+    for (const char32_t cp : text.normalized(QString::NormalizationForm_C).toUcs4())
         out += Near(cp);
     return out;
 }

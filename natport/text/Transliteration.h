@@ -4,7 +4,8 @@
 
 namespace natport {
 
-// The text with each character that Windows-1252 cannot hold replaced by the
+// The text, composed (a letter followed by a combining accent becomes the
+// one character), with each character that Windows-1252 cannot hold replaced by the
 // nearest one it can where there is one: a letter without the accent that
 // Windows-1252 lacks ("ş" is "s", "ễ" is "ê"), a few letters that have no
 // accent to take off ("ł" is "l", "đ" is "d"), and compatibility forms

@@ -520,6 +520,9 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("ligature") << U("\ufb01nn") << U("finn") << false;
     QTest::newRow("Windows-1252 has it")
         << U("\u0152uvre \u0160ime \u017d") << U("\u0152uvre \u0160ime \u017d") << false;
+    // Letters and their accents apart, as some systems write names.
+    QTest::newRow("decomposed, Windows-1252 has it") << U("Jose\u0301") << U("Jos\u00e9") << false;
+    QTest::newRow("decomposed, no composed form") << U("Ay\u0073\u0327e") << "Ayse" << false;
     QTest::newRow("Cyrillic") << U("\u0418\u0432\u0430\u043d") << "????" << true;
     QTest::newRow("Chinese") << U("\u674e\u5c0f\u9f99") << "???" << true;
     QTest::newRow("both") << U("\u0141ada \u0418") << "Lada ?" << true;
@@ -541,7 +544,7 @@ void TestNatportForeign::nearFormsOfCharacters()
                        "cannot store; it is stored as \"%2\"")
                    .arg(given, stored);
     QStringList notes{"1 entry added to Birthday.bdy, which now holds 1"};
-    if (stored != given)
+    if (stored != given.normalized(QString::NormalizationForm_C))
         notes.prepend(note);
     QCOMPARE(i.run.messages(), notes);
     QCOMPARE(i.records.size(), 1);
