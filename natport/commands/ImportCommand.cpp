@@ -95,11 +95,6 @@ int RunImport(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (exists && !LoadDataFile(invocation, console, content))
         return FileFailure;
-    if (content.strayBytes() > 0)
-        console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
-                                       "dropped")
-                            .arg(content.strayBytes())
-                            .arg(invocation.dataFile));
 
     if (!invocation.keepDuplicates) {
         DuplicateCount duplicates;
@@ -112,6 +107,12 @@ int RunImport(const Invocation& invocation, Console& console)
             return Success;
         }
     }
+
+    if (content.strayBytes() > 0)
+        console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
+                                       "dropped")
+                            .arg(content.strayBytes())
+                            .arg(invocation.dataFile));
 
     QString step;
     if (const FileErrorCode e =

@@ -480,7 +480,9 @@ void TestNatportForeign::duplicatesAreLeftOut()
                           "2 entries added to Birthday.bdy, which now holds 2"}));
     QCOMPARE(Hex(folder.readRecords("Birthday.bdy")), Hex(once));
 
-    // The same file again: nothing new, and the data file is left alone.
+    // The same file again: nothing new, and the data file is left alone,
+    // stray bytes and all.
+    folder.write("Birthday.bdy", folder.read("Birthday.bdy") + "stray");
     const QByteArray before = folder.read("Birthday.bdy");
     r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
     QCOMPARE(r.status, int(Success));
@@ -498,6 +500,8 @@ void TestNatportForeign::duplicatesAreLeftOut()
              QStringList({"1 entry already in Birthday.bdy and 1 entry that repeats an earlier "
                           "one of more.csv are not imported again (same names and birthday; "
                           "--keep-duplicates imports them)",
+                          "the 5 stray bytes after the last whole record of Birthday.bdy are "
+                          "dropped",
                           "1 entry added to Birthday.bdy, which now holds 3"}));
 
     r = RunNatportOn({"import", "--format", "vcf", "in.vcf", "--keep-duplicates"});
