@@ -272,10 +272,9 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         const CsvRow& row = rows[r];
         ImportedEntry e;
         e.source = QStringLiteral("line %1").arg(row.line);
-        bool extra = false;
-        for (qsizetype i = header.fields.size(); i < row.fields.size(); ++i)
-            extra = extra || !row.fields[i].trimmed().isEmpty();
-        if (extra) {
+        // Even an empty field too many: "1,5" in a Day column before an empty
+        // last column would otherwise move every later field along.
+        if (row.fields.size() > header.fields.size()) {
             reading.skip(QStringLiteral("%1 skipped: it has %2 fields where the header row has "
                                         "%3 (a decimal comma outside quotes parts a number "
                                         "in two)")

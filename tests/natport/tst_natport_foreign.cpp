@@ -430,6 +430,10 @@ void TestNatportForeign::datesThatCannotBeStored_data()
                                         << "line 2 skipped: it has 6 fields where the header row "
                                            "has 5 (a decimal comma outside quotes parts a number "
                                            "in two)";
+    QTest::newRow("csv: decimal comma, last column empty")
+        << "csv" << QByteArray("FirstName,LastName,Day,Month,Notes\r\nAnn,Lee,1,5,3,\r\n")
+        << "line 2 skipped: it has 6 fields where the header row has 5 (a decimal comma outside "
+           "quotes parts a number in two)";
     QTest::newRow("csv: decimal comma, semicolons")
         << "csv" << QByteArray("FirstName;LastName;Day;Month\r\nAnn;Lee;1,5;3\r\n")
         << "line 2 (Ann Lee) skipped: its birthday \"1,5\", \"3\", \"\" is not three numbers";
