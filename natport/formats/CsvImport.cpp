@@ -76,6 +76,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
              QStringList& notes, QString& why, bool& slashed)
 {
     QString middle;
+    QString fullName;
     QString birthday;
     QString day;
     QString month;
@@ -97,6 +98,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         case CsvField::First: e.firstName = cell; break;
         case CsvField::Middle: middle = cell; break;
         case CsvField::Last: e.lastName = cell; break;
+        case CsvField::FullName: fullName = cell; break;
         case CsvField::Day: day = cell; break;
         case CsvField::Month: month = cell; break;
         case CsvField::Year: year = cell; break;
@@ -117,6 +119,13 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
     }
     if (!middle.trimmed().isEmpty())
         e.firstName = (e.firstName.trimmed() + u' ' + middle.trimmed()).trimmed();
+    if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
+        // As a vCard's FN: the last word is the last name.
+        const QString full = fullName.simplified();
+        const qsizetype blank = full.lastIndexOf(u' ');
+        e.firstName = blank < 0 ? full : full.left(blank);
+        e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+    }
 
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
         why = QStringLiteral("it has no name");

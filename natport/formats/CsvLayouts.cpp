@@ -52,6 +52,8 @@ CsvColumn GoogleColumn(const QString& key)
         return {CsvField::Last, 0};
     if (key == u"birthday")
         return {CsvField::Birthday, 0};
+    if (key == u"name")
+        return {CsvField::FullName, 0};
     static const QRegularExpression numbered(
         QStringLiteral("^(phone|email)([0-9]+)(type|label|value)$"));
     if (const QRegularExpressionMatch m = numbered.match(key); m.hasMatch()) {
@@ -236,7 +238,8 @@ bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout
             }
         }
     }
-    const bool name = Holds(layout, CsvField::First) || Holds(layout, CsvField::Last);
+    const bool name = Holds(layout, CsvField::First) || Holds(layout, CsvField::Last) ||
+                      Holds(layout, CsvField::FullName);
     const bool date = Holds(layout, CsvField::Birthday) ||
                       (Holds(layout, CsvField::Day) && Holds(layout, CsvField::Month));
     if (!name || !date) {

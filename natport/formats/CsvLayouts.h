@@ -15,6 +15,7 @@ enum class CsvField {
     First,
     Middle, // joins the first name after a blank
     Last,
+    FullName, // the whole name, read when first and last name are empty
     Day,
     Month,
     Year,

@@ -255,7 +255,8 @@ void TestNatportForeign::csvLayouts_data()
                "ann@home.example,Work,ann@work.example,Mobile,+1 555 0100,Work,555 0199\r\n"
                "Bob Marsh,Bob,,Marsh,,,,,,,,,,,--02-29,,,,,,,,,,,,,,* myContacts,,,,,"
                "Home,555 1 ::: 555 2,,\r\n"
-               "Cy Ng,Cy,,Ng,,,,,,,,,,,,,,,,,,,,,,,,,* myContacts,,,,,,,,\r\n")
+               "Cy Ng,Cy,,Ng,,,,,,,,,,,,,,,,,,,,,,,,,* myContacts,,,,,,,,\r\n"
+               "Dee Ann Ox,,,,,,,,,,,,,,1980-01-02,,,,,,,,,,,,,,* myContacts,,,,,,,,\r\n")
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts",
                        "line 2 (Ann Marie Lee): the e-mail address ann@work.example is not "
@@ -263,7 +264,8 @@ void TestNatportForeign::csvLayouts_data()
                        "line 4 (Cy Ng) skipped: it has no birthday"}
         << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
                       "ann@home.example"),
-                Entry("Bob", "Marsh", 29, 2, 0, "555 1", "555 2")});
+                Entry("Bob", "Marsh", 29, 2, 0, "555 1", "555 2"),
+                Entry("Dee Ann", "Ox", 2, 1, 1980)});
     // Google Contacts' newer form: First/Middle/Last Name and labels.
     QTest::newRow("Google Contacts, newer")
         << QByteArray("First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,"
