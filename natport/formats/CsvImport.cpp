@@ -3,6 +3,7 @@
 #include "BirthdayText.h"
 #include "Csv.h"
 #include "DateProblems.h"
+#include "MessageText.h"
 #include "TextForm.h"
 
 #include <QMap>
@@ -23,8 +24,9 @@ QString ColumnsFound(const QStringList& header)
 {
     constexpr qsizetype shown = 12;
     QStringList quoted;
-    for (qsizetype i = 0; i < header.size() && i < shown; ++i)
-        quoted.append(u'"' + header[i] + u'"');
+    for (qsizetype i = 0; i < header.size() && i < shown; ++i) {
+        quoted.append(u'"' + OnOneLine(header[i]) + u'"');
+    }
     QString text = quoted.join(QStringLiteral(", "));
     if (header.size() > shown)
         text += QStringLiteral(" and %1 more").arg(header.size() - shown);
@@ -144,7 +146,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
             numbers = ReadPlainNumber(year, e.year);
         if (!numbers) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(day, month, year);
+                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year));
             return false;
         }
         if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
@@ -154,7 +156,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
             return false;
         }
     } else {
-        const QString text = birthday.trimmed();
+        const QString text = OnOneLine(birthday.trimmed());
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {
         case BirthdayTextForm::Empty: why = QStringLiteral("it has no birthday"); return false;
         case BirthdayTextForm::NoDate:
@@ -190,7 +192,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         else
             notes.append(QStringLiteral("%1: the telephone number %2 is not imported: both "
                                         "telephone fields are taken")
-                             .arg(e.source, number));
+                             .arg(e.source, OnOneLine(number)));
     }
     for (const QString& address : emails) {
         if (e.email.trimmed().isEmpty())
@@ -198,7 +200,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         else
             notes.append(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
                                         "has one e-mail field")
-                             .arg(e.source, address));
+                             .arg(e.source, OnOneLine(address)));
     }
     return true;
 }
@@ -269,7 +271,7 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         if (layout.columns[i].field == CsvField::None)
             reading.notes.append(QStringLiteral("line %1: column \"%2\" is not read")
                                      .arg(header.line)
-                                     .arg(header.fields[i]));
+                                     .arg(OnOneLine(header.fields[i])));
     }
 
     bool fromLocale = false;

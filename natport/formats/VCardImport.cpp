@@ -1,6 +1,7 @@
 #include "VCardImport.h"
 
 #include "DateProblems.h"
+#include "MessageText.h"
 #include "VCard.h"
 #include "VCardValues.h"
 
@@ -136,7 +137,7 @@ bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& er
             reading.skip(QStringLiteral("%1 skipped: it has no birthday").arg(who));
             continue;
         }
-        const QString bdayText = VCardUnescaped(text.of(*bday)).trimmed();
+        const QString bdayText = OnOneLine(VCardUnescaped(text.of(*bday)).trimmed());
         if (!ReadVCardDate(bdayText, e.day, e.month, e.year)) {
             text.tell(who, reading);
             reading.skip(
@@ -174,7 +175,7 @@ bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& er
                 reading.notes.append(
                     QStringLiteral("%1: the telephone number %2 is not imported: both "
                                    "telephone fields are taken")
-                        .arg(who, number));
+                        .arg(who, OnOneLine(number)));
         }
         const QList<const VCardProperty*> emails = card.all(QStringLiteral("EMAIL"));
         for (qsizetype m = 0; m < emails.size(); ++m) {
@@ -185,7 +186,7 @@ bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& er
                 reading.notes.append(
                     QStringLiteral("%1: the e-mail address %2 is not imported: the "
                                    "entry has one e-mail field")
-                        .arg(who, address));
+                        .arg(who, OnOneLine(address)));
         }
         text.tell(who, reading);
         if (text.usedFallback && input.guessed)

@@ -363,6 +363,11 @@ void TestNatportForeign::headerNotUnderstood_data()
         << "in.csv: line 1: the header row has no column Month, and is no Google Contacts or "
            "Outlook header either; it has the columns \"FirstName\", \"LastName\", \"Day\", "
            "parted by tabs";
+    QTest::newRow("a line break in a column's name")
+        << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
+        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
+           "no Google Contacts or Outlook header either; it has the columns \"Given Name\", "
+           "\"Surname\", parted by commas";
     QTest::newRow("--columns names a column not there")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname,Birthday=Geburtsdatum"}
@@ -449,6 +454,12 @@ void TestNatportForeign::datesThatCannotBeStored_data()
     QTest::newRow("csv: Birthday, text")
         << "csv" << QByteArray("First Name,Last Name,Birthday\r\nAnn,Lee,soon\r\n")
         << "line 2 (Ann Lee) skipped: its birthday \"soon\" is no date";
+    QTest::newRow("csv: a line break in the birthday")
+        << "csv" << QByteArray("Given Name,Family Name,Birthday\r\nAnn,Lee,\"1970-\n01-01\"\r\n")
+        << "line 2 (Ann Lee) skipped: its birthday \"1970- 01-01\" is no date";
+    QTest::newRow("vcf: a line break in the birthday")
+        << "vcf" << QByteArray("BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nBDAY:1970\\n-01-01\r\nEND:VCARD\r\n")
+        << "card 1 on line 1 (Ann Lee) skipped: its birthday \"1970 -01-01\" is no date";
     QTest::newRow("vcf: 31 February")
         << "vcf" << QByteArray("BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nBDAY:1970-02-31\r\nEND:VCARD\r\n")
         << "card 1 on line 1 (Ann Lee) skipped: its birthday \"1970-02-31\" is no date";
