@@ -182,6 +182,13 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << "FirstName,LastName,Day,Month,Year\r\n" +
                Cp1252("J\u00fcrgen \u20ac,Gro\u00df,1,2,1980\r\n")
         << QStringList() << U("J\u00fcrgen \u20ac") << QStringList{guessed};
+    // Outlook writes its CSV in the Windows code page.
+    QTest::newRow("Outlook CSV in Windows-1252")
+        << "csv"
+        << "\"First Name\",\"Last Name\",\"Birthday\",\"E-mail Address\"\r\n" +
+               Cp1252("\"Fran\u00e7ois\",\"L\u00e9v\u00eaque\",\"12/31/1969\",\"f@example.fr\"\r\n")
+        << QStringList() << U("Fran\u00e7ois")
+        << QStringList{guessed, "line 1: the columns are those of a CSV file from Outlook"};
     QTest::newRow("chosen: ISO-8859-1")
         << "csv"
         << "FirstName,LastName,Day,Month,Year\r\n" + Cp1252("J\u00fcrgen,Gro\u00df,1,2,1980\r\n")
