@@ -14,14 +14,17 @@ struct Invocation
     bool help = false;                 // --help, or the help command
     Command helpTopic = Command::None; // the command whose help is asked for
     QString dataFile = QStringLiteral("Birthday.bdy");
-    bool csv = false;            // list --csv
-    int days = 14;               // upcoming --days N
-    QString format;              // export and import --format
-    QString output;              // export -o FILE; empty for standard output
-    QString input;               // import FILE; "-" for standard input
-    QString encoding;            // import --encoding: a known character set's name, or empty
-    QString columns;             // import --columns FIELD=Header,...
-    bool keepDuplicates = false; // import --keep-duplicates
+    bool csv = false; // list --csv
+    int days = 14;    // upcoming --days N
+    QString format;   // export and import --format
+    QString output;   // export -o FILE; empty for standard output
+    QString input;    // import FILE; "-" for standard input
+    // import --encoding: the name of a character set natport knows, or empty
+    QString encoding;
+    // import --columns FIELD=Header,...
+    QString columns;
+    // import --keep-duplicates
+    bool keepDuplicates = false;
 };
 
 constexpr int MaxUpcomingDays = 3660;
