@@ -43,10 +43,14 @@ public:
     void releaseDataFile() { m_hold.release(); }
 
     RecordStore& store() { return m_store; }
+    // The code of the failure with which the last GuardedOpen gave up
+    // (None after an open that succeeded).
+    FileErrorCode lastFailure() const { return m_lastFailure; }
 
 private:
     RecordStore& m_store;
     MessageBoxService& m_boxes;
     QString m_dataFileName = DefaultDataFileName();
     DataFileHold m_hold;
+    FileErrorCode m_lastFailure = FileError::None;
 };

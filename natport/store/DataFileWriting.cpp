@@ -1,69 +1,52 @@
 #include "DataFileWriting.h"
 
-#include "RecordStore.h"
-
-#include <QCoreApplication>
-
 namespace natport {
-
-QString ReplacementName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
-    return QStringLiteral("%1.%2.natport-%3")
-        .arg(folder, name)
-        .arg(QCoreApplication::applicationPid());
+namespace {
+constexpr qsizetype BlockRecords = 400; // 64 KiB
 }
 
-FileErrorCode ReplaceDataFile(FileCalls& calls, const QString& path,
-                              const QList<BirthdayRecord>& records, QString& step)
+QString ReplacementName(FileCalls& calls, const QString& path)
 {
-    const QString temporary = ReplacementName(path);
-    // A file left by an earlier run of this process number is ours to drop:
-    // opening it would keep its old content.
-    bool exists = false;
-    if (const FileErrorCode e = calls.isOrdinaryFile(temporary, exists)) {
-        step = QStringLiteral("look for %1").arg(temporary);
-        return e;
-    }
-    if (exists) {
-        if (const FileErrorCode e = calls.remove(temporary)) {
-            step = QStringLiteral("remove the old %1").arg(temporary);
-            return e;
-        }
-    }
+    return TemporaryFileNameFor(ResolvedDataFileName(calls, path));
+}
 
-    RecordStore store(calls);
-    const qint16 number = store.AvailableFileNumber();
-    if (const FileErrorCode e = store.OpenRecordFile(temporary, number, RecordLength)) {
-        step = QStringLiteral("create %1").arg(temporary);
-        return e;
+bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
+                     ReplacementFailure& failure)
+{
+    FileReplacement replacement(calls, ResolvedDataFileName(calls, path));
+    bool done = replacement.begin();
+    QByteArray block;
+    for (qsizetype first = 0; done && first < records.size(); first += BlockRecords) {
+        block.clear();
+        const qsizetype end = qMin(records.size(), first + BlockRecords);
+        for (qsizetype i = first; i < end; ++i)
+            block += records[i].encode();
+        done = replacement.write(block);
     }
-    FileErrorCode e = FileError::None;
-    for (qsizetype i = 0; !e && i < records.size(); ++i) {
-        e = store.WriteRecord(number, static_cast<qint32>(i + 1), records[i]);
-        if (e)
-            step = QStringLiteral("write %1").arg(temporary);
+    if (done)
+        done = replacement.commit();
+    failure = replacement.failure();
+    return done;
+}
+
+QString ReplacementFailureText(const QString& path, const ReplacementFailure& failure)
+{
+    using S = ReplacementFailure::Step;
+    const QString temporary = failure.temporaryName;
+    QString step;
+    switch (failure.step) {
+    case S::HardLinks:
+    case S::TakenByFolder: step = QStringLiteral("replace %1").arg(path); break;
+    case S::Leftover: step = QStringLiteral("remove the old %1").arg(temporary); break;
+    case S::Create: step = QStringLiteral("create %1").arg(temporary); break;
+    case S::Write: step = QStringLiteral("write %1").arg(temporary); break;
+    case S::Sync: step = QStringLiteral("sync %1").arg(temporary); break;
+    case S::Close: step = QStringLiteral("close %1").arg(temporary); break;
+    case S::Rename: step = QStringLiteral("rename %1 to %2").arg(temporary, path); break;
+    case S::Read:
+    case S::None: step = QStringLiteral("replace %1").arg(path); break;
     }
-    if (!e) {
-        e = calls.sync(store.handle(number));
-        if (e)
-            step = QStringLiteral("sync %1").arg(temporary);
-    }
-    const FileErrorCode closed = store.CloseFile(number);
-    if (!e && closed) {
-        e = closed;
-        step = QStringLiteral("close %1").arg(temporary);
-    }
-    if (!e) {
-        e = calls.replace(temporary, path);
-        if (e)
-            step = QStringLiteral("rename %1 to %2").arg(temporary, path);
-    }
-    if (e)
-        calls.remove(temporary);
-    return e;
+    return QStringLiteral("cannot %1: %2").arg(step, failure.reason());
 }
 
 } // namespace natport

@@ -166,6 +166,34 @@ void FaultyFileCalls::release(Handle holdHandle)
     m_real.release(holdHandle);
 }
 
+FileErrorCode FaultyFileCalls::inspect(const QString& name, Entry& entry)
+{
+    if (const FileErrorCode e = check(Op::Inspect, name))
+        return e;
+    return m_real.inspect(name, entry);
+}
+
+FileErrorCode FaultyFileCalls::resolveLink(const QString& name, QString& target)
+{
+    if (const FileErrorCode e = check(Op::ResolveLink, name))
+        return e;
+    return m_real.resolveLink(name, target);
+}
+
+FileErrorCode FaultyFileCalls::createNew(const QString& name, const QString& model, Handle& handle)
+{
+    if (const FileErrorCode e = check(Op::CreateNew, name))
+        return e;
+    return m_real.createNew(name, model, handle);
+}
+
+FileErrorCode FaultyFileCalls::sameFile(const QString& first, const QString& second, bool& same)
+{
+    if (const FileErrorCode e = check(Op::SameFile, first))
+        return e;
+    return m_real.sameFile(first, second, same);
+}
+
 TestDoubles::TestDoubles()
 {
     desktop::installMessageBoxes(&boxes);

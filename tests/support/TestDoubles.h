@@ -81,7 +81,11 @@ public:
         Remove,
         Replace,
         Resize,
-        Hold
+        Hold,
+        Inspect,
+        ResolveLink,
+        CreateNew,
+        SameFile
     };
 
     // The next `times` calls of `op` fail with `code` (times < 0: every call).
@@ -104,6 +108,10 @@ public:
     FileErrorCode replace(const QString& from, const QString& to) override;
     FileErrorCode hold(const QString& name, Handle& holdHandle) override;
     void release(Handle holdHandle) override;
+    FileErrorCode inspect(const QString& name, Entry& entry) override;
+    FileErrorCode resolveLink(const QString& name, QString& target) override;
+    FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override;
+    FileErrorCode sameFile(const QString& first, const QString& second, bool& same) override;
 
 private:
     struct Fault
