@@ -60,6 +60,11 @@ void FaultyFileCalls::failFor(Op op, const QString& nameSuffix, FileErrorCode co
     m_faults.append({op, nameSuffix, code, times});
 }
 
+void FaultyFileCalls::failAt(Op op, int nth, FileErrorCode code)
+{
+    m_faults.append({op, {}, code, 1, nth - 1});
+}
+
 int FaultyFileCalls::calls(Op op) const
 {
     const auto it = m_calls.find(op);
@@ -73,6 +78,10 @@ FileErrorCode FaultyFileCalls::check(Op op, const QString& name)
         Fault& f = m_faults[i];
         if (f.op != op || (!f.nameSuffix.isEmpty() && !name.endsWith(f.nameSuffix)))
             continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
         const FileErrorCode code = f.code;
         if (f.times > 0 && --f.times == 0)
             m_faults.removeAt(i);

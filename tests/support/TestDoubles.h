@@ -92,6 +92,8 @@ public:
     void fail(Op op, FileErrorCode code, int times = 1);
     // Fails only calls whose name argument ends with `nameSuffix`.
     void failFor(Op op, const QString& nameSuffix, FileErrorCode code, int times = 1);
+    // Lets `nth` - 1 calls of `op` through, then fails the nth one.
+    void failAt(Op op, int nth, FileErrorCode code);
     void clear() { m_faults.clear(); }
     int calls(Op op) const;
 
@@ -120,6 +122,7 @@ private:
         QString nameSuffix;
         FileErrorCode code;
         int times;
+        int skip = 0; // calls still let through first
     };
     FileErrorCode check(Op op, const QString& name = {});
     QList<Fault> m_faults;
