@@ -8,7 +8,7 @@ QString CompactionTemporaryFileName(const QString& dataFileName)
 }
 
 namespace {
-constexpr qint32 BlockRecords = 400; // 64 KiB
+constexpr qint32 BlockRecords = 3200; // 512 KiB
 }
 
 bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,

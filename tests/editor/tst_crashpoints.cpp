@@ -22,6 +22,8 @@ const QString TemporaryFile = "~~Tmp~~.Tmp";
 const QByteArray Notes = "the user's own file, never to be touched\n";
 const QByteArray Csv = "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\nCy,Ng,2,2\r\n";
 
+constexpr int Count = 3300;
+
 enum class Operation { Delete, Import, NewEntry };
 
 // More records than one block of the writers, so that the content is
@@ -29,7 +31,7 @@ enum class Operation { Delete, Import, NewEntry };
 QList<BirthdayRecord> Stored()
 {
     QList<BirthdayRecord> list;
-    for (int n = 1; n <= 500; ++n)
+    for (int n = 1; n <= Count; ++n)
         list.append(Person(QString("P%1").arg(n), "Stored", 1 + n % 28, 1 + n % 12).fitted());
     return list;
 }
@@ -153,7 +155,7 @@ void TestCrashPoints::stoppedAtEveryCall()
         // click and says so in one box.
         if (op == Operation::Delete && now == oldContent) {
             QVERIFY2(!run.ended, at.constData());
-            QCOMPARE(run.recordCount, 500);
+            QCOMPARE(run.recordCount, Count);
             QCOMPARE(run.currentRecord, 2);
             QCOMPARE(run.boxes.size(), 2); // the question, then why it failed
             QVERIFY2(run.boxes.last().startsWith("Birthday.bdy could not be changed: "),

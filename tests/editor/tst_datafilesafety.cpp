@@ -22,7 +22,7 @@ using Op = FaultyFileCalls::Op;
 const QString DataFile = "Birthday.bdy";
 const QString TemporaryFile = "~~Tmp~~.Tmp";
 const QByteArray Victim = "a file of the user's that no change may touch\n";
-constexpr int Count = 500; // two blocks of the writer
+constexpr int Count = 3300; // more than one block of the writers
 
 QList<BirthdayRecord> Stored()
 {
@@ -177,7 +177,7 @@ void TestDataFileSafety::deleteEntry()
         QCOMPARE(e.doubles.boxes.texts(), QStringList{"Really Delete Entry ??"});
         QCOMPARE(now, before.mid(RecordLength));
         QCOMPARE(e.state.RecordCount, Count - 1);
-        QCOMPARE(e.view.position, " 1 of  499");
+        QCOMPARE(e.view.position, " 1 of  3299");
         QCOMPARE(e.view.boxes[0], "P2");
     } else {
         // Nothing changed: not the file, not the editor, not the boxes.
@@ -188,7 +188,7 @@ void TestDataFileSafety::deleteEntry()
         QCOMPARE(now, before);
         QCOMPARE(e.state.RecordCount, Count);
         QCOMPARE(e.state.CurrentRecord, 1);
-        QCOMPARE(e.view.position, " 1 of  500");
+        QCOMPARE(e.view.position, " 1 of  3300");
         QCOMPARE(e.view.boxes[0], "Typed, not saved");
         if (s == Setup::HardLinks)
             QCOMPARE(folder.read("copy.bdy"), before);
