@@ -51,18 +51,24 @@ bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
         }
         last = BirthdayRecord::decode(QByteArrayView(block).last(RecordLength));
     }
-    if (!replacement.commit()) {
+    if (!replacement.finish()) {
+        failure = replacement.failure();
+        return false;
+    }
+
+    // Closed for the rename, which some systems refuse on an open file, and
+    // opened again by its name afterwards: the new file, or the old one
+    // after a failed rename.
+    store.CloseAllFiles();
+    state.DataFileNumber = 0;
+    const bool replaced = replacement.putInPlace();
+    state.DataFileNumber =
+        routines.GuardedOpen(state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+    if (!replaced) {
         failure = replacement.failure();
         return false;
     }
     state.EditRecord = last;
-
-    // The open file is the old one, now nameless: the data file is opened
-    // again by its name.
-    store.CloseAllFiles();
-    state.DataFileNumber = 0;
-    state.DataFileNumber =
-        routines.GuardedOpen(state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
     return true;
 }
 

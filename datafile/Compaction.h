@@ -14,8 +14,9 @@
 // record written afterwards.
 //
 // state.DataFileNumber 0: nothing is done. When the change cannot be made the
-// data file is untouched and stays open, state is as it was, the temporary
-// file is gone and `failure` says why; the result is false.
+// data file is untouched and open (after a failed rename, opened again), state
+// is as it was, the temporary file is gone and `failure` says why; the result
+// is false.
 bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
                      ReplacementFailure& failure);
 

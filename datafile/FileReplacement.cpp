@@ -109,6 +109,11 @@ bool FileReplacement::write(const QByteArray& bytes)
 
 bool FileReplacement::commit()
 {
+    return finish() && putInPlace();
+}
+
+bool FileReplacement::finish()
+{
     using S = ReplacementFailure::Step;
     if (!m_open)
         return false;
@@ -117,9 +122,18 @@ bool FileReplacement::commit()
     m_open = false;
     if (const FileErrorCode e = m_calls.close(m_handle))
         return failed(S::Close, e);
+    m_finished = true;
+    return true;
+}
+
+bool FileReplacement::putInPlace()
+{
+    if (!m_finished)
+        return false;
     if (const FileErrorCode e = m_calls.replace(m_temporary, m_target))
-        return failed(S::Rename, e);
+        return failed(ReplacementFailure::Step::Rename, e);
     m_created = false;
+    m_finished = false;
     return true;
 }
 
@@ -133,4 +147,5 @@ void FileReplacement::abandon()
         m_calls.remove(m_temporary);
         m_created = false;
     }
+    m_finished = false;
 }

@@ -61,7 +61,13 @@ public:
 
     bool begin();
     bool write(const QByteArray& bytes);
+    // finish() then putInPlace().
     bool commit();
+    // Puts the new content on the disk and closes it.
+    bool finish();
+    // Renames it over the data file (whose open handles the caller may close
+    // first: some systems refuse to replace a file that is open).
+    bool putInPlace();
     // Gives up: the temporary file goes, the data file stays.
     void abandon();
     // For a caller whose own step failed (a read of the data file).
@@ -79,6 +85,7 @@ private:
     FileCalls::Handle m_handle = -1;
     bool m_open = false;
     bool m_created = false;
+    bool m_finished = false;
     qint64 m_written = 0;
     ReplacementFailure m_failure;
 };

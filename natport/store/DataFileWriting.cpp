@@ -1,9 +1,35 @@
 #include "DataFileWriting.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace natport {
 namespace {
 constexpr qsizetype BlockRecords = 400; // 64 KiB
+
+// What imports of earlier versions left when they were stopped:
+// ".NAME.natport-PID" beside the data file. Only the names go, never what a
+// link there leads to.
+void RemoveStaleReplacements(FileCalls& calls, const QString& target)
+{
+    const QFileInfo data(target);
+    const QString prefix = QStringLiteral(".%1.natport-").arg(data.fileName());
+    const QDir folder = data.dir();
+    const QStringList names = folder.entryList(
+        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool number = false;
+        name.mid(prefix.size()).toUInt(&number);
+        FileCalls::Entry entry;
+        const QString path = folder.filePath(name);
+        if (number && calls.inspect(path, entry) == FileError::None &&
+            (entry.kind == FileCalls::Entry::Kind::File ||
+             entry.kind == FileCalls::Entry::Kind::Link))
+            calls.remove(path);
+    }
 }
+
+} // namespace
 
 QString ReplacementName(FileCalls& calls, const QString& path)
 {
@@ -13,8 +39,11 @@ QString ReplacementName(FileCalls& calls, const QString& path)
 bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
                      ReplacementFailure& failure)
 {
-    FileReplacement replacement(calls, ResolvedDataFileName(calls, path));
+    const QString target = ResolvedDataFileName(calls, path);
+    FileReplacement replacement(calls, target);
     bool done = replacement.begin();
+    if (done)
+        RemoveStaleReplacements(calls, target);
     QByteArray block;
     for (qsizetype first = 0; done && first < records.size(); first += BlockRecords) {
         block.clear();

@@ -65,6 +65,7 @@ class TestNatportSafety : public QObject
 private Q_SLOTS:
     void import_data();
     void import();
+    void leftoversAreCleared();
     void exportOntoDataFile_data();
     void exportOntoDataFile();
 };
@@ -166,6 +167,31 @@ void TestNatportSafety::import()
         if (s == Setup::HardLinks)
             QCOMPARE(folder.read("copy.bdy"), before);
     }
+}
+
+void TestNatportSafety::leftoversAreCleared()
+{
+    // What stopped writers left: the temporary file, and the files of an
+    // import of an earlier version; a link among them loses only its name.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    folder.write("in.csv", Csv);
+    folder.write("victim.txt", Victim);
+    folder.write("~~Tmp~~.Tmp", QByteArray(2000, 'x'));
+    folder.write(".Birthday.bdy.natport-4242", QByteArray(3000, 'y'));
+    QVERIFY(QFile::link("victim.txt", folder.file(".Birthday.bdy.natport-77")));
+    folder.write(".Birthday.bdy.natport-notes", "not ours");
+    folder.write(".other.bdy.natport-4242", "another data file's");
+
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(folder.readRecords("Birthday.bdy"),
+             QList<BirthdayRecord>(
+                 {Person("Ann", "Lee", 20, 12, 1970), Person("Bob", "Marsh", 1, 1, 0)}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             QStringList({".Birthday.bdy.natport-notes", ".other.bdy.natport-4242", "Birthday.bdy",
+                          "in.csv", "victim.txt"}));
+    QCOMPARE(folder.read("victim.txt"), Victim);
 }
 
 void TestNatportSafety::exportOntoDataFile_data()
