@@ -34,11 +34,7 @@ QList<BirthdayRecord> Stored()
 
 bool RunningAsRoot()
 {
-#ifdef Q_OS_UNIX
     return ::geteuid() == 0;
-#else
-    return false;
-#endif
 }
 
 enum class Setup {
@@ -75,6 +71,7 @@ private Q_SLOTS:
     void deleteEntry_data();
     void deleteEntry();
     void lastEntryThroughLink();
+    void lastEntryWithHardLinks();
     void unwritableAtStart_data();
     void unwritableAtStart();
 };
@@ -111,11 +108,6 @@ void TestDataFileSafety::deleteEntry()
     const Setup s = Setup(setup);
     if (s == Setup::FolderReadOnly && RunningAsRoot())
         QSKIP("Mode bits do not stop root; the row refused by the system stands for it");
-#ifndef Q_OS_UNIX
-    if (s == Setup::SymbolicLink || s == Setup::PlantedLink || s == Setup::PlantedHardLink ||
-        s == Setup::HardLinks || s == Setup::FolderReadOnly)
-        QSKIP("Links are made with the Unix calls here");
-#endif
 
     DataFolder folder;
     const QList<BirthdayRecord> stored = Stored();
@@ -202,7 +194,6 @@ void TestDataFileSafety::deleteEntry()
 
 void TestDataFileSafety::lastEntryThroughLink()
 {
-#ifdef Q_OS_UNIX
     // The only entry left goes with the file it lives in; the link stays and
     // leads to the new data file the next start makes.
     DataFolder folder;
@@ -217,9 +208,30 @@ void TestDataFileSafety::lastEntryThroughLink()
     QVERIFY(e.doubles.end.ended);
     QVERIFY(!QFileInfo::exists(folder.file("sync/real.bdy")));
     QVERIFY(QFileInfo(folder.file(DataFile)).isSymLink());
-#else
-    QSKIP("Links are made with the Unix calls here");
-#endif
+}
+
+void TestDataFileSafety::lastEntryWithHardLinks()
+{
+    // Removing this name would leave the entry under the other one: nothing
+    // is removed, the box says why, and the editor goes on.
+    DataFolder folder;
+    folder.writeRecords(DataFile, {Person("Ann", "Lee", 1, 2)});
+    QCOMPARE(::link(qPrintable(folder.file(DataFile)), qPrintable(folder.file("copy.bdy"))), 0);
+    const QByteArray before = folder.read(DataFile);
+    Editor e;
+    e.ops.OpenBdyFile();
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.doubles.boxes.answer(BoxAnswer::OK);
+    e.ops.DeleteEntry();
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.view.closed, 0);
+    QCOMPARE(e.doubles.boxes.texts().last(),
+             "Birthday.bdy could not be changed: it has more than one hard link, and replacing it "
+             "would part them.");
+    QCOMPARE(e.doubles.boxes.boxes.size(), 3);
+    QCOMPARE(folder.read(DataFile), before);
+    QCOMPARE(folder.read("copy.bdy"), before);
+    QCOMPARE(e.state.DataFileNumber, qint16(1));
 }
 
 void TestDataFileSafety::unwritableAtStart_data()

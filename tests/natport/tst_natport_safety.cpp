@@ -46,6 +46,7 @@ bool RunningAsRoot()
 
 enum class Setup {
     SymbolicLink, // Birthday.bdy is a link to sync/real.bdy
+    DanglingLink, // the same, sync/real.bdy not there yet
     FileIsTarget, // --file names the link's target directly
     HardLinks,
     PlantedLink, // ~~Tmp~~.Tmp is a link to victim.txt
@@ -80,6 +81,7 @@ void TestNatportSafety::import_data()
         QTest::newRow(name) << int(s) << status << message;
     };
     row("symbolic link to the data file", Setup::SymbolicLink, Success);
+    row("symbolic link to a file not there yet", Setup::DanglingLink, Success);
     row("--file names the target", Setup::FileIsTarget, Success);
     row("data file with two hard links", Setup::HardLinks, FileFailure,
         "cannot replace Birthday.bdy: it has more than one hard link, and replacing it would "
@@ -112,10 +114,11 @@ void TestNatportSafety::import()
     folder.write("in.csv", Csv);
     QString real = folder.file("Birthday.bdy");
     QString dataFile = "Birthday.bdy";
-    if (s == Setup::SymbolicLink || s == Setup::FileIsTarget) {
+    if (s == Setup::SymbolicLink || s == Setup::FileIsTarget || s == Setup::DanglingLink) {
         QVERIFY(QDir(folder.path()).mkdir("sync"));
         real = folder.file("sync/real.bdy");
-        folder.writeRecords("sync/real.bdy", stored);
+        if (s != Setup::DanglingLink)
+            folder.writeRecords("sync/real.bdy", stored);
         QVERIFY(QFile::link("sync/real.bdy", folder.file("Birthday.bdy")));
         if (s == Setup::FileIsTarget)
             dataFile = real;
@@ -154,9 +157,11 @@ void TestNatportSafety::import()
     QVERIFY(!QFileInfo(folder.file("~~Tmp~~.Tmp")).isSymLink());
     QVERIFY(!QFileInfo::exists(folder.file("sync/~~Tmp~~.real.bdy.Tmp")));
     QVERIFY(!DataFileIsHeld(real));
-    if (s == Setup::SymbolicLink || s == Setup::FileIsTarget)
+    if (s == Setup::SymbolicLink || s == Setup::FileIsTarget || s == Setup::DanglingLink)
         QVERIFY(QFileInfo(folder.file("Birthday.bdy")).isSymLink());
-    if (status == Success) {
+    if (s == Setup::DanglingLink) {
+        QCOMPARE(RecordsOf(real), QList<BirthdayRecord>({Person("Bob", "Marsh", 1, 1, 0)}));
+    } else if (status == Success) {
         QCOMPARE(RecordsOf(real),
                  QList<BirthdayRecord>({stored.first(), Person("Bob", "Marsh", 1, 1, 0)}));
     } else {
