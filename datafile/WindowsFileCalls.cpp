@@ -272,7 +272,7 @@ public:
         if (name.isEmpty() || name.contains(QChar(u'\0')))
             return FileError::BadFileName;
         // CREATE_NEW fails on any name that exists, a link included. The
-        // model's attributes (read-only, hidden) come with it; its access
+        // model's hidden and archive attributes come with it; its access
         // rights are the folder's, as for every new file there.
         DWORD attributes = ::GetFileAttributesW(nativeName(model).c_str());
         attributes = attributes == INVALID_FILE_ATTRIBUTES
