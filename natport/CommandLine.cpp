@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include "CsvLayouts.h"
+#include "ImportFormats.h"
+#include "InputText.h"
+
 #include <QSet>
 
 #include <array>
@@ -12,7 +16,7 @@ struct CommandEntry
     Command command;
     const char16_t* name;
     // The options it takes beside --file and --help.
-    std::array<const char16_t*, 3> options;
+    std::array<const char16_t*, 6> options;
 };
 
 constexpr std::array<CommandEntry, 7> kCommands = {{
@@ -20,7 +24,9 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
     {Command::List, u"list", {u"--csv"}},
     {Command::Upcoming, u"upcoming", {u"--days"}},
     {Command::Export, u"export", {u"--format", u"--output"}},
-    {Command::Import, u"import", {u"--format", u"--from", u"--user"}},
+    {Command::Import,
+     u"import",
+     {u"--format", u"--encoding", u"--columns", u"--keep-duplicates", u"--from", u"--user"}},
     {Command::Check, u"check", {}},
     {Command::Publish, u"publish", {u"--user"}},
 }};
@@ -92,13 +98,14 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         if (name == u"-o")
             name = QStringLiteral("--output");
 
-        if (name == u"--csv") {
+        if (name == u"--csv" || name == u"--keep-duplicates") {
             if (hasValue) {
-                error = QStringLiteral("option --csv takes no value");
+                error = QStringLiteral("option %1 takes no value").arg(name);
                 return false;
             }
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
-                   name == u"--output" || name == u"--from" || name == u"--user") {
+                   name == u"--output" || name == u"--encoding" || name == u"--columns" ||
+                   name == u"--from" || name == u"--user") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -125,6 +132,12 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             inv.format = value;
         else if (name == u"--output")
             inv.output = value;
+        else if (name == u"--encoding")
+            inv.encoding = value;
+        else if (name == u"--columns")
+            inv.columns = value;
+        else if (name == u"--keep-duplicates")
+            inv.keepDuplicates = true;
         else if (name == u"--from")
             inv.url = value;
         else if (name == u"--user")
@@ -183,6 +196,12 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             return false;
         }
         inv.format = QStringLiteral("vcf");
+        for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns")}) {
+            if (given.contains(option)) {
+                error = QStringLiteral("option %1 does not go with import --from").arg(option);
+                return false;
+            }
+        }
     } else if (inv.command == Command::Import && given.contains(QStringLiteral("--user"))) {
         error = QStringLiteral("option --user goes with import --from URL");
         return false;
@@ -232,7 +251,7 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         const QStringList formats =
             inv.command == Command::Export
                 ? QStringList{QStringLiteral("ics"), QStringLiteral("vcf"), QStringLiteral("csv")}
-                : QStringList{QStringLiteral("vcf"), QStringLiteral("csv")};
+                : ImportFormatNames();
         if (inv.format.isEmpty()) {
             error = QStringLiteral("%1 needs --format %2")
                         .arg(CommandName(inv.command), formats.join(u'|'));
@@ -244,6 +263,25 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
                     .arg(CommandName(inv.command), formats.join(QStringLiteral(", ")), inv.format);
             return false;
         }
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--encoding"))) {
+        const QString known = KnownEncoding(inv.encoding);
+        if (known.isEmpty()) {
+            error = QStringLiteral("--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not "
+                                   "\"%1\"")
+                        .arg(inv.encoding);
+            return false;
+        }
+        inv.encoding = known;
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--columns"))) {
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--columns goes with --format csv");
+            return false;
+        }
+        CsvColumnMap map;
+        if (!ParseCsvColumnMap(inv.columns, map, error))
+            return false;
     }
     if (inv.command == Command::Export && given.contains(QStringLiteral("--output")) &&
         inv.output.isEmpty()) {

@@ -21,6 +21,12 @@ struct Invocation
     QString input;    // import FILE; "-" for standard input
     QString url;      // publish URL, import --from URL
     QString user;     // --user NAME for the server
+    // import --encoding: the name of a character set natport knows, or empty
+    QString encoding;
+    // import --columns FIELD=Header,...
+    QString columns;
+    // import --keep-duplicates
+    bool keepDuplicates = false;
 };
 
 constexpr int MaxUpcomingDays = 3660;

@@ -495,6 +495,12 @@ void TestNatportDav::commandLine_data()
         << "import --from reads vCards: --format vcf or none"
         << ""
         << "";
+    QTest::newRow("import --from --encoding")
+        << QStringList{"import", "--from", "https://h/b/", "--encoding", "UTF-8"}
+        << "option --encoding does not go with import --from" << "" << "";
+    QTest::newRow("import --from --keep-duplicates")
+        << QStringList{"import", "--from", "https://h/b/", "--keep-duplicates"} << ""
+        << "https://h/b/" << "";
     QTest::newRow("import --from and a file")
         << QStringList{"import", "--from", "https://h/b/", "x.vcf"}
         << "unexpected argument \"x.vcf\""

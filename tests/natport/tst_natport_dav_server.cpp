@@ -447,6 +447,8 @@ void TestNatportDavServer::importFromAddressBook()
                        "FN:No Birthday\r\nEND:VCARD\r\n"},
         {"leap.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:lp\r\nFN:Lea Leap\r\nN:Leap;Lea;;;\r\n"
                      "BDAY:--0229\r\nEND:VCARD\r\n"},
+        {"ann.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:an\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n"
+                    "BDAY:1970-12-20\r\nEND:VCARD\r\n"},
     };
     for (const auto& [name, card] : cards)
         QCOMPARE(HttpCall("PUT", book.resolved(QUrl(name)), card, {{"Content-Type", "text/vcard"}})
@@ -456,8 +458,11 @@ void TestNatportDavServer::importFromAddressBook()
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const RunResult r = RunNatportOn({"import", "--from", book.toString(), "--user", "alice"});
     QCOMPARE(r.status, int(Success));
-    // Only the cards with a birthday are asked for.
-    QCOMPARE(r.messages(), QStringList({"2 cards read from " + book.toString(),
+    // Only the cards with a birthday are asked for; Ann is there already.
+    QCOMPARE(r.messages(), QStringList({"3 cards read from " + book.toString(),
+                                        "1 entry already in Birthday.bdy is not imported again "
+                                        "(same names and birthday; --keep-duplicates imports "
+                                        "them)",
                                         "2 entries added to Birthday.bdy, which now holds 3"}));
     QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
     QCOMPARE(records.size(), 3);
