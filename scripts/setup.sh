@@ -14,6 +14,8 @@ packages=(
   khard abook calcurse khal python3-vobject python3-icalendar birthday remind
   # a real CalDAV/CardDAV server and a second client for it
   radicale vdirsyncer apache2-utils python3-bcrypt python3-passlib
+  # a certificate for the test server that natport must refuse
+  openssl
 )
 
 missing=()
