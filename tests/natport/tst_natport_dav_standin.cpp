@@ -166,6 +166,7 @@ private Q_SLOTS:
     void certificateRefused();
     void passwordOfTheRealProgram_data();
     void passwordOfTheRealProgram();
+    void passwordAskedWithoutEcho();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -459,6 +460,57 @@ void TestNatportDavStandIn::passwordOfTheRealProgram()
     QVERIFY2(err.contains(": 1 created, 0 updated"), err.constData());
     QVERIFY(!err.contains("Pa55") && !natport.readAllStandardOutput().contains("Pa55"));
     QVERIFY(QFileInfo(home.filePath("cache/korvane-birthdays")).isDir());
+}
+
+void TestNatportDavStandIn::passwordAskedWithoutEcho()
+{
+    // A terminal of its own for natport: script(1) runs it on a new one.
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("script (util-linux) is not installed: no terminal for natport");
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.header("Authorization") != "Basic " + QByteArray("ann:Pa55:word").toBase64())
+            return Answer("401 Unauthorized", {}, "WWW-Authenticate: Basic realm=\"x\"\r\n");
+        if (r.method == "PROPFIND")
+            return Answer("207 Multi-Status",
+                          r.header("Depth") == "0" ? CalendarType() : EmptyListing());
+        return Answer("201 Created", {}, "ETag: \"x\"\r\n");
+    });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.remove("NATPORT_PASSWORD");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.setWorkingDirectory(folder.path());
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray seen;
+    bool answered = false;
+    QEventLoop loop;
+    QObject::connect(&terminal, &QProcess::readyReadStandardOutput, &terminal, [&]() {
+        seen += terminal.readAllStandardOutput();
+        // Typed only once asked, as a person would.
+        if (!answered && seen.contains("Password for ann on 127.0.0.1: ")) {
+            answered = true;
+            terminal.write("Pa55:word\n");
+        }
+    });
+    QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    terminal.start("script",
+                   {"-qefc",
+                    QString("%1 publish %2 --user ann").arg(NATPORT_PROGRAM, server.url("/cal/")),
+                    "/dev/null"});
+    QVERIFY(terminal.waitForStarted());
+    loop.exec();
+    QCOMPARE(terminal.state(), QProcess::NotRunning);
+    seen += terminal.readAllStandardOutput();
+    QVERIFY2(answered, seen.constData());
+    QCOMPARE(terminal.exitCode(), 0);
+    QVERIFY2(seen.contains(": 1 created, 0 updated"), seen.constData());
+    QVERIFY2(!seen.contains("Pa55"), seen.constData());
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
