@@ -101,6 +101,7 @@ private:
 
     QTemporaryDir m_cache;
     RadicaleServer m_server;
+    RadicaleServer m_stopped;
     QString m_password = "secret";
 };
 
@@ -110,6 +111,9 @@ void TestNatportDavServer::initTestCase()
         QSKIP("radicale or htpasswd is not installed (scripts/setup.sh installs them)");
     QString error;
     QVERIFY2(m_server.start(error), qPrintable(error));
+    // A server that was there and has stopped.
+    QVERIFY2(m_stopped.start(error), qPrintable(error));
+    m_stopped.stop();
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
     DavSessionSeams().credentialSources = [this]() {
         CredentialSources s;
@@ -353,7 +357,7 @@ void TestNatportDavServer::failures_data()
         return;
     const QString calendar = m_server.makeCalendar("plain").toString();
     const QString book = m_server.makeAddressBook("book-f").toString();
-    const QString stopped = QString("http://127.0.0.1:%1/alice/cal/").arg(FreeLoopbackPort());
+    const QString stopped = m_stopped.url("/alice/cal/").toString();
     const QString missing = m_server.url("/alice/nothing/").toString();
     const QString home = m_server.url("/alice/").toString();
     struct Case
