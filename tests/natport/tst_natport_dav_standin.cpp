@@ -8,6 +8,7 @@
 #include "NatportRun.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
@@ -161,6 +162,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void someUploadsFail();
+    void uploadsWithoutEtag();
+    void stateThatCannotBeKept();
     void digest();
     void basicOnlyWhenAsked();
     void certificateRefused();
@@ -296,6 +299,77 @@ void TestNatportDavStandIn::someUploadsFail()
                  qPrintable(line));
     QCOMPARE(messages.last(), server.url("/cal/") + ": 2 created, 0 updated, 0 deleted, 0 left "
                                                     "alone, 2 failed; 0 unchanged");
+}
+
+// A calendar held in memory: PROPFIND lists what PUT stored, and PUT gives
+// an ETag only when `etagOnPut` says so (some servers give none).
+struct MemoryCalendar
+{
+    bool etagOnPut = true;
+    QMap<QByteArray, QByteArray> etags; // by path
+    int puts = 0;
+
+    QByteArray operator()(const SeenRequest& r)
+    {
+        if (r.method == "PROPFIND") {
+            if (r.header("Depth") == "0")
+                return Answer("207 Multi-Status", CalendarType());
+            QByteArray xml = R"(<?xml version="1.0"?><multistatus xmlns="DAV:">)";
+            for (auto it = etags.constBegin(); it != etags.constEnd(); ++it)
+                xml += "<response><href>" + it.key() + "</href><propstat><prop><getetag>" +
+                       it.value() +
+                       "</getetag><resourcetype/></prop><status>HTTP/1.1 200 "
+                       "OK</status></propstat></response>";
+            return Answer("207 Multi-Status", xml + "</multistatus>");
+        }
+        if (r.method == "PUT") {
+            ++puts;
+            const QByteArray etag = "\"v" + QByteArray::number(puts) + "\"";
+            etags[r.path] = etag;
+            return Answer("201 Created", {}, etagOnPut ? "ETag: " + etag + "\r\n" : QByteArray());
+        }
+        return Answer("405 Method Not Allowed");
+    }
+};
+
+void TestNatportDavStandIn::uploadsWithoutEtag()
+{
+    MemoryCalendar calendar;
+    calendar.etagOnPut = false;
+    StandIn server([&](const SeenRequest& r) { return calendar(r); });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992)});
+    QCOMPARE(RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}).status, int(Success));
+    QCOMPARE(calendar.puts, 2);
+    // The ETags came from a listing after the uploads: nothing to send now.
+    const RunResult again = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    QCOMPARE(again.status, int(Success));
+    QCOMPARE(calendar.puts, 2);
+    QVERIFY2(again.messages().last().endsWith("0 failed; 2 unchanged"), again.err.constData());
+}
+
+void TestNatportDavStandIn::stateThatCannotBeKept()
+{
+    MemoryCalendar calendar;
+    StandIn server([&](const SeenRequest& r) { return calendar(r); });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    folder.write("not-a-folder", "x");
+    qputenv("XDG_CACHE_HOME", folder.file("not-a-folder").toUtf8());
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    // Published all the same; the user learns what the next run will cost.
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(calendar.puts, 1);
+    const QStringList messages = r.messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages[1].startsWith("cannot keep what was published in ") &&
+                 messages[1].endsWith("; the next publish uploads every entry again"),
+             qPrintable(messages[1]));
+    QVERIFY(messages[2].endsWith("1 created, 0 updated, 0 deleted, 0 left alone, 0 failed; 0 "
+                                 "unchanged"));
 }
 
 void TestNatportDavStandIn::digest()
