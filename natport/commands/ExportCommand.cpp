@@ -10,44 +10,100 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+
 namespace natport {
+namespace {
+
+std::unique_ptr<EntryWriter> WriterFor(const QString& format, const QDateTime& now, qint64 entries)
+{
+    if (format == u"ics")
+        return std::make_unique<ICalendarWriter>(now, entries);
+    if (format == u"vcf")
+        return std::make_unique<VCardWriter>();
+    return std::make_unique<CsvWriter>();
+}
+
+// Every entry through the writer into `out`, a pass for its preparation
+// first when it needs one; its notes go to the user as they come.
+bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStream& stream,
+                     EntryWriter& writer, OutputBuffer& out)
+{
+    qint32 number = 0;
+    RawRecord raw;
+    if (writer.needsPreparation()) {
+        while (stream.next(number, raw))
+            writer.prepare(raw.decoded());
+        if (stream.error())
+            return FinishDataFile(invocation, console, stream);
+        stream.rewind();
+    }
+    QStringList notes;
+    out.add(writer.begin());
+    while (!stream.error() && stream.next(number, raw)) {
+        out.add(writer.entry(number, raw.decoded(), notes));
+        Tell(console, notes);
+        notes.clear();
+    }
+    if (!FinishDataFile(invocation, console, stream))
+        return false;
+    out.add(writer.end());
+    return out.flush();
+}
+
+} // namespace
 
 int RunExport(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
-
-    QStringList notes;
-    QByteArray data;
-    if (invocation.format == u"ics")
-        data = EntriesAsICalendar(content.records, console.clock().now(), notes);
-    else if (invocation.format == u"vcf")
-        data = EntriesAsVCards(content.records, notes);
-    else
-        data = EntriesAsCsv(content.records);
-    Tell(console, notes);
+    const std::unique_ptr<EntryWriter> writer =
+        WriterFor(invocation.format, console.clock().now(), stream.count());
 
     if (invocation.output.isEmpty()) {
-        console.write(data);
-        return Success;
+        OutputBuffer out = ConsoleOutput(console);
+        // A failing standard output is told once, after the command.
+        return WriteAllEntries(invocation, console, stream, *writer, out) || out.failed()
+                   ? Success
+                   : FileFailure;
     }
     // A device or a pipe (/dev/stdout, a named pipe) is written to; replacing
     // it would put an ordinary file in its place.
     if (const QFileInfo target(invocation.output);
         target.exists() && !target.isFile() && !target.isDir()) {
         QFile device(invocation.output);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            device.write(data) != data.size()) {
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             console.message(
                 QStringLiteral("cannot write %1: %2").arg(invocation.output, device.errorString()));
+            return FileFailure;
+        }
+        OutputBuffer out(
+            [&device](const QByteArray& data) { return device.write(data) == data.size(); });
+        if (!WriteAllEntries(invocation, console, stream, *writer, out)) {
+            if (out.failed())
+                console.message(QStringLiteral("cannot write %1: %2")
+                                    .arg(invocation.output, device.errorString()));
             return FileFailure;
         }
         return Success;
     }
     // A file is replaced whole or not at all.
     QSaveFile file(invocation.output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        console.message(
+            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
+        return FileFailure;
+    }
+    OutputBuffer out([&file](const QByteArray& data) { return file.write(data) == data.size(); });
+    if (!WriteAllEntries(invocation, console, stream, *writer, out)) {
+        if (out.failed())
+            console.message(
+                QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
+        file.cancelWriting();
+        return FileFailure;
+    }
+    if (!file.commit()) {
         console.message(
             QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
         return FileFailure;

@@ -6,6 +6,7 @@
 #include "TextForm.h"
 #include "TextTable.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace natport {
@@ -25,12 +26,28 @@ QString DayText(QDate date, QDate today)
 
 int RunUpcoming(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
     const QDate today = console.clock().today();
-    const QList<Occurrence> found =
-        BirthdaysBetween(content.records, today, today.addDays(invocation.days));
+    // Only the birthdays found are kept, with the names they show.
+    const BirthdayStretch stretch(today, today.addDays(invocation.days));
+    QList<Occurrence> found;
+    QHash<int, QString> names;
+    qint32 number = 0;
+    RawRecord raw;
+    while (stream.next(number, raw)) {
+        const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
+        if (!birthDay || !stretch.touches(*birthDay))
+            continue;
+        const qsizetype before = found.size();
+        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
+        if (found.size() > before)
+            names.insert(number, FullName(raw.decoded()));
+    }
+    if (!FinishDataFile(invocation, console, stream))
+        return FileFailure;
+    BirthdayStretch::SortBirthdays(found);
     if (found.isEmpty()) {
         console.message(invocation.days == 0
                             ? QStringLiteral("no birthdays today")
@@ -44,8 +61,7 @@ int RunUpcoming(const Invocation& invocation, Console& console)
                      QStringLiteral("Age"), QString()},
                     {A::Left, A::Right, A::Left, A::Right});
     for (const Occurrence& o : found) {
-        table.addRow({DayText(o.date, today), QString::number(o.entry),
-                      FullName(content.records[o.entry - 1]),
+        table.addRow({DayText(o.date, today), QString::number(o.entry), names.value(o.entry),
                       o.age ? QString::number(*o.age) : QString(),
                       o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()});
     }

@@ -31,17 +31,24 @@ QStringList CsvColumns()
         QStringLiteral("HomePhone"), QStringLiteral("BusinessPhone"), QStringLiteral("Email")};
 }
 
+QByteArray CsvWriter::begin()
+{
+    return CsvRecord(CsvColumns());
+}
+
+QByteArray CsvWriter::entry(qint32 number, const BirthdayRecord& r, QStringList&)
+{
+    return CsvRecord({QString::number(number), TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                      PlainNumber(r.Day), PlainNumber(r.Month), PlainNumber(r.Year),
+                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
+}
+
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
 {
-    QByteArray out = CsvRecord(CsvColumns());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const BirthdayRecord& r = records[i];
-        out += CsvRecord({QString::number(i + 1), TrimmedField(r.FirstName),
-                          TrimmedField(r.LastName), PlainNumber(r.Day), PlainNumber(r.Month),
-                          PlainNumber(r.Year), TrimmedField(r.HomePhone),
-                          TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
-    }
-    return out;
+    CsvWriter writer;
+    QStringList notes;
+    return WriteEntries(writer, records, notes);
 }
 
 bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)

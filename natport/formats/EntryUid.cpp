@@ -18,19 +18,38 @@ QByteArray IdentityKey(const BirthdayRecord& r)
     return key.toUtf8();
 }
 
+QByteArray IdentityHash(const BirthdayRecord& r)
+{
+    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
+}
+
+quint64 HashValue(const QByteArray& hexHash)
+{
+    return hexHash.left(16).toULongLong(nullptr, 16);
+}
+
 } // namespace
+
+void EntryUidCounter::prepare(const BirthdayRecord& record)
+{
+    m_repeats.see(HashValue(IdentityHash(record)));
+}
+
+QString EntryUidCounter::uid(const BirthdayRecord& record)
+{
+    const QByteArray hash = IdentityHash(record);
+    const int ordinal = m_repeats.mayRepeat(HashValue(hash)) ? ++m_seen[hash] : 1;
+    return QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal);
+}
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
+    EntryUidCounter counter(records.size());
+    for (const BirthdayRecord& r : records)
+        counter.prepare(r);
     QStringList uids;
-    std::map<QByteArray, int> seen;
-    for (const BirthdayRecord& r : records) {
-        const QByteArray hash =
-            QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
-        const int ordinal = ++seen[hash];
-        uids.append(
-            QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal));
-    }
+    for (const BirthdayRecord& r : records)
+        uids.append(counter.uid(r));
     return uids;
 }
 

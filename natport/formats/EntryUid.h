@@ -1,10 +1,13 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "RepeatFilter.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <map>
 
 namespace natport {
 
@@ -19,5 +22,20 @@ namespace natport {
 // updates the same event instead of making a new one. Entries alike in all
 // these are told apart by their order in the file: "-1", "-2", ...
 QStringList EntryUids(const QList<BirthdayRecord>& records);
+
+// The same identities for entries that come one at a time: every entry once
+// through prepare(), then each again, in the same order, through uid().
+// Only entries alike in name and birthday are remembered between the two.
+class EntryUidCounter
+{
+public:
+    explicit EntryUidCounter(qint64 expected) : m_repeats(expected) {}
+    void prepare(const BirthdayRecord& record);
+    QString uid(const BirthdayRecord& record);
+
+private:
+    RepeatFilter m_repeats;
+    std::map<QByteArray, int> m_seen;
+};
 
 } // namespace natport

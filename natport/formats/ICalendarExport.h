@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "EntryUid.h"
+#include "EntryWriter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +20,23 @@ namespace natport {
 // event; `notes` gets a line for each entry left out.
 QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const QDateTime& stamp,
                               QStringList& notes);
+
+// The same file an event at a time; `expected` is about how many entries
+// there are.
+class ICalendarWriter final : public EntryWriter
+{
+public:
+    ICalendarWriter(const QDateTime& stamp, qint64 expected);
+    bool needsPreparation() const override { return true; }
+    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    QByteArray begin() override;
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
+    QByteArray end() override;
+
+private:
+    QDateTime m_stamp;
+    EntryUidCounter m_uids;
+};
 
 // The year the events start in when the year of birth is not known: a leap
 // year, so that 29 February starts on its own day.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "EntryWriter.h"
 #include "ImportedEntry.h"
 
 #include <QByteArray>
@@ -15,6 +16,13 @@ namespace natport {
 // is known and --MMDD otherwise. An entry whose day and month are no calendar
 // day gets no BDAY; `notes` says so, and says when a year is not written.
 QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes);
+
+// The same cards one at a time.
+class VCardWriter final : public EntryWriter
+{
+public:
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
+};
 
 // Reads the entries of a vCard file (version 3.0, and what 2.1 and 4.0 cards
 // share with it). The name comes from N, or from FN split at its last blank

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BirthdayRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace natport {
+
+// An export format written one entry at a time, so that no more than one
+// entry's text is held however long the data file is.
+class EntryWriter
+{
+public:
+    virtual ~EntryWriter() = default;
+
+    // Whether the writer must see every entry once, through prepare(), before
+    // it writes the first.
+    virtual bool needsPreparation() const { return false; }
+    virtual void prepare(const BirthdayRecord&) {}
+
+    virtual QByteArray begin() { return {}; }
+    // The text of entry `number` (from 1); `notes` gets a line for anything of
+    // it that the format leaves out.
+    virtual QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) = 0;
+    virtual QByteArray end() { return {}; }
+};
+
+// The whole text for entries held in memory.
+QByteArray WriteEntries(EntryWriter& writer, const QList<BirthdayRecord>& records,
+                        QStringList& notes);
+
+} // namespace natport
