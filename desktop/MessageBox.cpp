@@ -56,12 +56,12 @@ QMessageBox::Icon iconFor(int icon)
     }
 }
 
+// Not the active window: there is none right after a box closed, and the box
+// would open at the screen's centre.
 QWidget* BoxParent()
 {
     QWidget* owner = g_owner;
-    if (owner && owner->isVisible() && !owner->isMinimized())
-        return owner;
-    return QApplication::activeWindow();
+    return owner && owner->isVisible() && !owner->isMinimized() ? owner : nullptr;
 }
 
 // QMessageBox sizes itself to its text alone; a row as wide as the title

@@ -389,6 +389,12 @@ void TestX11Desktop::scannerAboutComesBackWithTheFocus()
     QVERIFY(about);
     QVERIFY(staysActive(about));
 
+    // The reminder window's close button is refused while About is shown.
+    m_session->click(closeButton(window));
+    QVERIFY(staysActive(about));
+    QVERIFY(scanner->state() == QProcess::Running);
+    QVERIFY(m_session->isViewable(window));
+
     // Minimized and brought back by activating the main window: About comes
     // back to the front with the focus.
     m_session->minimize(about);
