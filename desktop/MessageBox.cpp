@@ -3,7 +3,6 @@
 #include "ProgramIcon.h"
 #include "TitleWidth.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QList>
 #include <QMessageBox>
