@@ -1,25 +1,23 @@
 #include "Commands.h"
 
 #include "CommandSupport.h"
-#include "CsvEntries.h"
 #include "DataFileHold.h"
 #include "DataFileWriting.h"
 #include "ExitStatus.h"
+#include "ImportDuplicates.h"
+#include "ImportFormats.h"
 #include "ImportedEntry.h"
-#include "VCardEntries.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace natport {
 namespace {
 
-// The whole input as text, or false after telling the user why not.
-bool ReadInput(const Invocation& invocation, Console& console, QString& text)
+// The whole input, or false after telling the user why not.
+bool ReadInput(const Invocation& invocation, Console& console, QByteArray& bytes)
 {
     const bool standardInput = invocation.input == u"-";
     const QString name = standardInput ? QStringLiteral("standard input") : invocation.input;
-    QByteArray bytes;
     if (standardInput) {
         if (!console.in()) {
             console.message(QStringLiteral("there is no standard input to read"));
@@ -37,12 +35,6 @@ bool ReadInput(const Invocation& invocation, Console& console, QString& text)
             console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
             return false;
         }
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
-    if (utf8.hasError()) {
-        console.message(QStringLiteral("%1 is not UTF-8 text").arg(name));
-        return false;
     }
     return true;
 }
@@ -62,16 +54,23 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileHeld;
     }
 
-    QString text;
-    if (!ReadInput(invocation, console, text))
+    QByteArray bytes;
+    if (!ReadInput(invocation, console, bytes))
         return FileFailure;
 
+    ImportOptions options;
+    options.encoding = invocation.encoding;
+    if (!invocation.columns.isEmpty()) {
+        QString wrong;
+        ParseCsvColumnMap(invocation.columns, options.columns, wrong);
+    }
     ImportReading reading;
     QString error;
-    const bool read = invocation.format == u"vcf" ? ReadVCardEntries(text, reading, error)
-                                                  : ReadCsvEntries(text, reading, error);
+    const bool read = ReadImport(invocation.format, bytes, options, reading, error);
     const QString inputName =
         invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
+    if (read && reading.readAsWindows1252)
+        console.message(Windows1252Note(inputName));
     if (!read) {
         console.message(QStringLiteral("%1: %2").arg(inputName, error));
         console.message(
@@ -79,9 +78,7 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileFailure;
     }
 
-    QList<BirthdayRecord> added;
-    for (const ImportedEntry& e : reading.entries)
-        added.append(FitImported(e, reading.notes));
+    QList<BirthdayRecord> added = FittedRecords(reading);
     Tell(console, reading.notes);
     if (added.isEmpty()) {
         console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
@@ -98,16 +95,45 @@ int RunImport(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (exists && !LoadDataFile(invocation, console, content))
         return FileFailure;
+
+    if (!invocation.keepDuplicates) {
+        DuplicateCount duplicates;
+        added = WithoutDuplicates(content.records, added, duplicates);
+        if (duplicates.total() > 0)
+            console.message(DuplicatesNote(duplicates, invocation.dataFile, inputName));
+        if (added.isEmpty()) {
+            console.message(QStringLiteral("%1 holds no new entry; %2 is unchanged")
+                                .arg(inputName, invocation.dataFile));
+            return Success;
+        }
+    }
+
     if (content.strayBytes() > 0)
         console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
                                        "dropped")
                             .arg(content.strayBytes())
                             .arg(invocation.dataFile));
 
-    QString step;
-    if (const FileErrorCode e =
-            ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, step)) {
-        console.message(QStringLiteral("cannot %1: %2").arg(step, FailureText(e)));
+    // The rename would replace a file that we may read but not write; the
+    // user who made it so meant it to stay as it is.
+    if (exists) {
+        FileCalls::Handle handle = -1;
+        const FileErrorCode e =
+            console.calls().open(invocation.dataFile, FileCalls::Access::ReadWrite, handle);
+        if (e == FileError::None)
+            console.calls().close(handle);
+        if (e == FileError::PermissionDenied) {
+            console.message(QStringLiteral("cannot write the data file %1: %2")
+                                .arg(invocation.dataFile, FailureText(e)));
+            console.message(
+                QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+            return FileFailure;
+        }
+    }
+
+    ReplacementFailure failure;
+    if (!ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, failure)) {
+        console.message(ReplacementFailureText(invocation.dataFile, failure));
         console.message(
             QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
         return FileFailure;
