@@ -59,8 +59,9 @@ int RunPublish(const Invocation& invocation, Console& console)
             .arg(session.target.shown(),
                  calendar ? QStringLiteral("a calendar") : QStringLiteral("an address book"),
                  Count(items.size()),
-                 calendar ? QStringLiteral("entries as yearly events")
-                          : QStringLiteral("entries as cards")));
+                 QStringLiteral("%1 as %2")
+                     .arg(items.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
+                          calendar ? QStringLiteral("yearly events") : QStringLiteral("cards"))));
 
     QList<DavResource> members;
     if (const int status = session.listMembers(console, members))
