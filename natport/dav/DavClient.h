@@ -3,6 +3,7 @@
 #include "Credentials.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSet>
