@@ -5,6 +5,8 @@
 #include "ExitStatus.h"
 #include "TextForm.h"
 
+#include <QLocale>
+
 #include <map>
 
 namespace natport {
@@ -79,6 +81,7 @@ int RunCheck(const Invocation& invocation, Console& console)
                                          : QStringLiteral("record %1").arg(count)));
     }
 
+    const QDate today = console.clock().today();
     std::map<QString, QList<qsizetype>> people;
     QList<QString> order;
     for (qsizetype i = 0; i < count; ++i) {
@@ -87,6 +90,13 @@ int RunCheck(const Invocation& invocation, Console& console)
             ++problems;
             lines.append(QStringLiteral("%1: %2").arg(Capitalised(EntryLabel(i + 1, r)),
                                                       DateFaultText(r, fault)));
+        } else if (BornAfter(r, today)) {
+            ++problems;
+            lines.append(
+                QStringLiteral("%1: the date of birth %2 is in the future")
+                    .arg(Capitalised(EntryLabel(i + 1, r)),
+                         QLocale::c().toString(BirthdayIn(*KnownBirthYear(r), *CalendarBirthDay(r)),
+                                               QStringLiteral("d MMMM yyyy"))));
         }
         if (FullName(r).isEmpty()) {
             ++problems;

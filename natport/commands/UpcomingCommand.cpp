@@ -2,6 +2,7 @@
 
 #include "BirthdayDates.h"
 #include "CommandSupport.h"
+#include "Csv.h"
 #include "ExitStatus.h"
 #include "TextForm.h"
 #include "TextTable.h"
@@ -21,6 +22,21 @@ QString DayText(QDate date, QDate today)
     return QLocale::c().toString(date, QStringLiteral("ddd d MMM yyyy"));
 }
 
+// What happens and when: "turns 47 in 3 days", "turns 47 today", "birthday
+// tomorrow" when the year is not known, "born today" on the day of birth.
+QString WhenText(const Occurrence& o, QDate today)
+{
+    const qint64 days = today.daysTo(o.date);
+    const QString when = days == 0   ? QStringLiteral("today")
+                         : days == 1 ? QStringLiteral("tomorrow")
+                                     : QStringLiteral("in %1 days").arg(days);
+    if (!o.age)
+        return QStringLiteral("birthday ") + when;
+    if (*o.age == 0)
+        return QStringLiteral("born ") + when;
+    return QStringLiteral("turns %1 %2").arg(*o.age).arg(when);
+}
+
 } // namespace
 
 int RunUpcoming(const Invocation& invocation, Console& console)
@@ -28,9 +44,25 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (!LoadDataFile(invocation, console, content))
         return FileFailure;
-    const QDate today = console.clock().today();
+    const QDate today = invocation.from.isValid() ? invocation.from : console.clock().today();
     const QList<Occurrence> found =
         BirthdaysBetween(content.records, today, today.addDays(invocation.days));
+
+    if (invocation.csv) {
+        QByteArray out =
+            CsvRecord({QStringLiteral("Date"), QStringLiteral("Number"),
+                       QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                       QStringLiteral("Age"), QStringLiteral("Days"), QStringLiteral("When")});
+        for (const Occurrence& o : found) {
+            const BirthdayRecord& r = content.records[o.entry - 1];
+            out += CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
+                              TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                              o.age ? QString::number(*o.age) : QString(),
+                              QString::number(today.daysTo(o.date)), WhenText(o, today)});
+        }
+        console.write(out);
+        return Success;
+    }
     if (found.isEmpty()) {
         console.message(invocation.days == 0
                             ? QStringLiteral("no birthdays today")
@@ -41,12 +73,11 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     }
     using A = TextTable::Align;
     TextTable table({QStringLiteral("Day"), QStringLiteral("No"), QStringLiteral("Name"),
-                     QStringLiteral("Age"), QString()},
-                    {A::Left, A::Right, A::Left, A::Right});
+                     QStringLiteral("When"), QString()},
+                    {A::Left, A::Right, A::Left, A::Left});
     for (const Occurrence& o : found) {
         table.addRow({DayText(o.date, today), QString::number(o.entry),
-                      FullName(content.records[o.entry - 1]),
-                      o.age ? QString::number(*o.age) : QString(),
+                      FullName(content.records[o.entry - 1]), WhenText(o, today),
                       o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()});
     }
     console.write(table.text());

@@ -1,6 +1,7 @@
 #include "CsvEntries.h"
 
 #include "Csv.h"
+#include "CsvExport.h"
 #include "TextForm.h"
 
 #include <array>
@@ -33,15 +34,8 @@ QStringList CsvColumns()
 
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
 {
-    QByteArray out = CsvRecord(CsvColumns());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const BirthdayRecord& r = records[i];
-        out += CsvRecord({QString::number(i + 1), TrimmedField(r.FirstName),
-                          TrimmedField(r.LastName), PlainNumber(r.Day), PlainNumber(r.Month),
-                          PlainNumber(r.Year), TrimmedField(r.HomePhone),
-                          TrimmedField(r.BusinessPhone), TrimmedField(r.Email)});
-    }
-    return out;
+    QStringList notes;
+    return WrittenWhole(*MakeCsvWriter({}), records, notes);
 }
 
 bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)

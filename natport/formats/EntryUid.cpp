@@ -3,8 +3,7 @@
 #include "TextForm.h"
 
 #include <QCryptographicHash>
-
-#include <map>
+#include <QtEndian>
 
 namespace natport {
 namespace {
@@ -20,17 +19,25 @@ QByteArray IdentityKey(const BirthdayRecord& r)
 
 } // namespace
 
+QString EntryUidSequence::next(const BirthdayRecord& record)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(IdentityKey(record), QCryptographicHash::Sha256);
+    // The first 64 of the 96 bits written count the twins: two different
+    // people alike in those bits would only share a count, never a UID.
+    const quint32 ordinal = ++m_seen[qFromBigEndian<quint64>(digest.constData())];
+    return QStringLiteral("%1-%2@korvane-birthdays")
+        .arg(QString::fromLatin1(digest.left(12).toHex()))
+        .arg(ordinal);
+}
+
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
+    EntryUidSequence sequence;
     QStringList uids;
-    std::map<QByteArray, int> seen;
-    for (const BirthdayRecord& r : records) {
-        const QByteArray hash =
-            QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
-        const int ordinal = ++seen[hash];
-        uids.append(
-            QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal));
-    }
+    uids.reserve(records.size());
+    for (const BirthdayRecord& r : records)
+        uids.append(sequence.next(r));
     return uids;
 }
 

@@ -10,12 +10,6 @@
 
 namespace natport {
 
-// One vCard 3.0 per entry: N, FN, BDAY, TEL;TYPE=HOME, TEL;TYPE=WORK and
-// EMAIL;TYPE=INTERNET, empty texts left out. BDAY is YYYY-MM-DD when the year
-// is known and --MMDD otherwise. An entry whose day and month are no calendar
-// day gets no BDAY; `notes` says so, and says when a year is not written.
-QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes);
-
 // Reads the entries of a vCard file (version 3.0, and what 2.1 and 4.0 cards
 // share with it). The name comes from N, or from FN split at its last blank
 // when N is empty; the birthday from BDAY (YYYY-MM-DD, YYYYMMDD, --MMDD,

@@ -1,5 +1,6 @@
 #include "TextTable.h"
 
+#include "OneLine.h"
 #include "TextForm.h"
 
 namespace natport {
@@ -11,7 +12,11 @@ TextTable::TextTable(const QStringList& header, QList<Align> align)
 
 void TextTable::addRow(const QStringList& cells)
 {
-    m_rows.append(cells);
+    QStringList row;
+    row.reserve(cells.size());
+    for (const QString& cell : cells)
+        row.append(OneLine(cell));
+    m_rows.append(row);
 }
 
 QByteArray TextTable::text() const

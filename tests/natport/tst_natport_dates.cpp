@@ -181,13 +181,14 @@ void TestNatportDates::upcomingTable()
     const RunResult r = RunNatportOn({"upcoming", "--days", "70"}, QDate(2026, 12, 20));
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.text(), QString("Day              No  Name     Age\n"
-                               "today             1  Ann Lee   56\n"
-                               "today             7  Gus Ray   46\n"
-                               "tomorrow          2  Bob\n"
-                               "Thu 31 Dec 2026   3  Cy Ng\n"
-                               "Fri 1 Jan 2027    4  Dee Ox    27\n"
-                               "Sun 28 Feb 2027   6  Fay Quo   31  (born 29 February)\n"));
+    QCOMPARE(r.text(),
+             QString("Day              No  Name     When\n"
+                     "today             1  Ann Lee  turns 56 today\n"
+                     "today             7  Gus Ray  turns 46 today\n"
+                     "tomorrow          2  Bob      birthday tomorrow\n"
+                     "Thu 31 Dec 2026   3  Cy Ng    birthday in 11 days\n"
+                     "Fri 1 Jan 2027    4  Dee Ox   turns 27 in 12 days\n"
+                     "Sun 28 Feb 2027   6  Fay Quo  turns 31 in 70 days  (born 29 February)\n"));
 }
 
 void TestNatportDates::upcomingAcrossYearEnd()
@@ -198,10 +199,10 @@ void TestNatportDates::upcomingAcrossYearEnd()
                          Person("Eve", "Year", 31, 12, 0)});
     const RunResult r = RunNatportOn({"upcoming", "--days", "2"}, QDate(2026, 12, 30));
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.text(), QString("Day             No  Name      Age\n"
-                               "today            2  Old Year   36\n"
-                               "tomorrow         3  Eve Year\n"
-                               "Fri 1 Jan 2027   1  New Year   37\n"));
+    QCOMPARE(r.text(), QString("Day             No  Name      When\n"
+                               "today            2  Old Year  turns 36 today\n"
+                               "tomorrow         3  Eve Year  birthday tomorrow\n"
+                               "Fri 1 Jan 2027   1  New Year  turns 37 in 2 days\n"));
     // The default stretch is 14 days: from 30 December to 13 January.
     const RunResult byDefault = RunNatportOn({"upcoming"}, QDate(2026, 12, 18));
     QCOMPARE(byDefault.text().count('\n'), 4);

@@ -1,6 +1,7 @@
 // Export: iCalendar read back with libical, vCard read back with natport's
 // reader and held against the rules of the format, CSV as text.
 
+#include "BirthdayDates.h"
 #include "CsvEntries.h"
 #include "EntryUid.h"
 #include "ExitStatus.h"
@@ -8,6 +9,7 @@
 #include "NatportRun.h"
 #include "VCard.h"
 #include "VCardEntries.h"
+#include "VCardExport.h"
 
 #include <libical/ical.h>
 
@@ -94,6 +96,15 @@ void CheckContentLines(const QByteArray& text)
     }
 }
 
+// An export made at noon UTC on `today`.
+ExportSettings Settings(QDate today = QDate(2026, 1, 1))
+{
+    ExportSettings s;
+    s.stamp = QDateTime(today, QTime(12, 0), Qt::UTC);
+    s.today = today;
+    return s;
+}
+
 } // namespace
 
 class TestNatportExport : public QObject
@@ -124,7 +135,9 @@ void TestNatportExport::icsEvents()
     folder.writeRecords("Birthday.bdy", records);
     const RunResult r = RunNatportOn({"export", "--format", "ics"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.messages(),
+             QStringList{"entry 6 (Maximilian-Alexander-Friedrich Featherstonehaugh-Cholmondeley): "
+                         "the year of birth 9999 is in the future; its events start in 2026"});
     CheckContentLines(r.out);
     QVERIFY(r.out.startsWith("BEGIN:VCALENDAR\r\n"));
     QVERIFY(r.out.contains("\r\nVERSION:2.0\r\n"));
@@ -152,8 +165,8 @@ void TestNatportExport::icsEvents()
     QCOMPARE(events[3].summary, QString("Birthday: Dora \"Dee\" O'Neil, Jr."));
     QCOMPARE(events[6].summary, QString::fromUtf8("Birthday: Zo\u00eb \u20ac"));
     QCOMPARE(events[7].summary, QString("Birthday: Solo"));
-    // A year past what the library can write starts as a year not known.
-    QCOMPARE(events[5].start, QDate(2000, 2, 28));
+    // A year of birth in the future starts the events this year.
+    QCOMPARE(events[5].start, QDate(2026, 2, 28));
 }
 
 void TestNatportExport::icsLeapDayRule_data()
@@ -186,8 +199,8 @@ void TestNatportExport::icsLeapDayRule()
     QFETCH(QDate, start);
     QFETCH(QList<QDate>, instances);
     QStringList notes;
-    const QByteArray ics = EntriesAsICalendar(
-        {Person("Fay", "Quo", 29, 2, year)}, QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+    const QByteArray ics =
+        EntriesAsICalendar({Person("Fay", "Quo", 29, 2, year)}, Settings(QDate(2101, 1, 1)), notes);
     QVERIFY(notes.isEmpty());
     QVERIFY(ics.contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
     const QList<Event> events = ParseCalendar(ics, int(instances.size()));
@@ -200,8 +213,7 @@ void TestNatportExport::icsOrdinaryDayRecursYearly()
 {
     QStringList notes;
     const QByteArray ics =
-        EntriesAsICalendar({Person("Ann", "Lee", 31, 12, 1999)},
-                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+        EntriesAsICalendar({Person("Ann", "Lee", 31, 12, 1999)}, Settings(), notes);
     const QList<Event> events = ParseCalendar(ics, 3);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0].firstDates,
@@ -214,7 +226,7 @@ void TestNatportExport::icsFoldsAndEscapesThroughTheLibrary()
     const QByteArray ics =
         EntriesAsICalendar({Person(QString::fromUtf8("\u00c9l\u00e9onore-Marguerite,"),
                                    "Featherstonehaugh;Smythe", 1, 5, 1970)},
-                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+                           Settings(), notes);
     CheckContentLines(ics);
     QVERIFY(ics.contains("\\,"));
     QVERIFY(ics.contains("\\;"));
@@ -311,7 +323,7 @@ void TestNatportExport::vcards()
     QCOMPARE(cards[1].first("BDAY")->value, QString("1992-02-29"));
     QCOMPARE(cards[1].all("TEL").size(), 0);
     QVERIFY(!cards[1].first("EMAIL"));
-    QCOMPARE(cards[2].first("BDAY")->value, QString("--0101"));
+    QCOMPARE(cards[2].first("BDAY")->value, QString("--01-01"));
     QCOMPARE(VCardParts(cards[3].first("N")->value),
              QStringList({"O'Neil, Jr.", "Dora \"Dee\"", "", "", ""}));
     QCOMPARE(VCardUnescaped(cards[3].first("TEL")->value), QString("+1 555, ext 9"));
@@ -326,26 +338,39 @@ void TestNatportExport::vcardBirthdayForms_data()
     QTest::addColumn<double>("day");
     QTest::addColumn<double>("month");
     QTest::addColumn<double>("year");
-    QTest::addColumn<QString>("bday"); // empty: no BDAY
+    QTest::addColumn<QByteArray>("bday3"); // the BDAY line of each version; empty: none
+    QTest::addColumn<QByteArray>("bday4");
     QTest::addColumn<QString>("note");
-    QTest::newRow("known year") << 5.0 << 3.0 << 1970.0 << "1970-03-05"
-                                << "";
-    QTest::newRow("year 1000") << 5.0 << 3.0 << 1000.0 << "1000-03-05"
-                               << "";
-    QTest::newRow("year 0") << 5.0 << 3.0 << 0.0 << "--0305"
-                            << "";
-    QTest::newRow("year 999") << 5.0 << 3.0 << 999.0 << "--0305"
+    QTest::newRow("known year") << 5.0 << 3.0 << 1970.0 << QByteArray("BDAY:1970-03-05")
+                                << QByteArray("BDAY:19700305") << "";
+    QTest::newRow("year 1000") << 5.0 << 3.0 << 1000.0 << QByteArray("BDAY:1000-03-05")
+                               << QByteArray("BDAY:10000305") << "";
+    QTest::newRow("29 February 1992") << 29.0 << 2.0 << 1992.0 << QByteArray("BDAY:1992-02-29")
+                                      << QByteArray("BDAY:19920229") << "";
+    QTest::newRow("year 0") << 5.0 << 3.0 << 0.0 << QByteArray("BDAY:--03-05")
+                            << QByteArray("BDAY:--0305") << "";
+    QTest::newRow("year 999") << 5.0 << 3.0 << 999.0 << QByteArray("BDAY:--03-05")
+                              << QByteArray("BDAY:--0305")
                               << "entry 1 (A B): the year 999 is not written to its card";
-    QTest::newRow("year 10000") << 5.0 << 3.0 << 10000.0 << "--0305"
+    QTest::newRow("year 10000") << 5.0 << 3.0 << 10000.0 << QByteArray("BDAY:--03-05")
+                                << QByteArray("BDAY:--0305")
                                 << "entry 1 (A B): the year 10000 is not written to its card";
-    QTest::newRow("year fraction") << 5.0 << 3.0 << 1970.5 << "--0305"
-                                   << "entry 1 (A B): the year 1970.5 is not written to its card";
-    QTest::newRow("29 February 1990") << 29.0 << 2.0 << 1990.0 << "--0229"
-                                      << "entry 1 (A B): the year 1990 is not written to its card";
-    QTest::newRow("31 April") << 31.0 << 4.0 << 1970.0 << ""
+    QTest::newRow("year fraction")
+        << 5.0 << 3.0 << 1970.5 << QByteArray("BDAY:--03-05") << QByteArray("BDAY:--0305")
+        << "entry 1 (A B): the year 1970.5 is not written to its card";
+    // Written as text: a reader that holds a day without a year in a year
+    // without 29 February would drop it.
+    QTest::newRow("29 February, year 0")
+        << 29.0 << 2.0 << 0.0 << QByteArray("BDAY;VALUE=text:--02-29")
+        << QByteArray("BDAY;VALUE=text:--0229") << "";
+    QTest::newRow("29 February 1990")
+        << 29.0 << 2.0 << 1990.0 << QByteArray("BDAY;VALUE=text:--02-29")
+        << QByteArray("BDAY;VALUE=text:--0229")
+        << "entry 1 (A B): the year 1990 is not written to its card";
+    QTest::newRow("31 April") << 31.0 << 4.0 << 1970.0 << QByteArray() << QByteArray()
                               << "entry 1 (A B): day 31, month 4 is no calendar day; its card "
                                  "has no birthday";
-    QTest::newRow("day 0") << 0.0 << 4.0 << 1970.0 << ""
+    QTest::newRow("day 0") << 0.0 << 4.0 << 1970.0 << QByteArray() << QByteArray()
                            << "entry 1 (A B): day 0, month 4 is no calendar day; its card has no "
                               "birthday";
 }
@@ -355,17 +380,33 @@ void TestNatportExport::vcardBirthdayForms()
     QFETCH(double, day);
     QFETCH(double, month);
     QFETCH(double, year);
-    QFETCH(QString, bday);
+    QFETCH(QByteArray, bday3);
+    QFETCH(QByteArray, bday4);
     QFETCH(QString, note);
-    QStringList notes;
-    const QByteArray text = EntriesAsVCards({Person("A", "B", day, month, year)}, notes);
-    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
-    QList<VCardCard> cards;
-    QString error;
-    QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
-    QCOMPARE(cards.size(), 1);
-    const VCardProperty* p = cards[0].first("BDAY");
-    QCOMPARE(p ? p->value : QString(), bday);
+    const BirthdayRecord entry = Person("A", "B", day, month, year);
+    for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+        QStringList notes;
+        const QByteArray text = EntryAsVCard(1, entry, "uid-1", version, notes);
+        QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+        QList<VCardCard> cards;
+        QString error;
+        QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
+        QCOMPARE(cards.size(), 1);
+        QByteArray line;
+        for (const QByteArray& l : text.split('\n')) {
+            if (l.startsWith("BDAY"))
+                line = l.trimmed();
+        }
+        QCOMPARE(line, version == VCardVersion::V3 ? bday3 : bday4);
+        // natport reads its own birthdays back, in either version.
+        if (!line.isEmpty()) {
+            double d = 0, m = 0, y = 0;
+            QVERIFY(ReadVCardDate(cards[0].first("BDAY")->value, d, m, y));
+            QCOMPARE(d, day);
+            QCOMPARE(m, month);
+            QCOMPARE(y, FaultOfDate(entry) == DateFault::None ? year : 0.0);
+        }
+    }
 }
 
 void TestNatportExport::vcardEscapedAndFolded()

@@ -66,8 +66,8 @@ void TestNatportProgram::failures_data()
     QTest::newRow("bad option") << QStringList{"list", "--bogus"} << true << 2
                                 << QByteArray("natport: unknown option --bogus\n");
     QTest::newRow("bad value") << QStringList{"export", "--format", "pdf"} << true << 2
-                               << QByteArray("natport: export --format takes ics, vcf, csv, not "
-                                             "\"pdf\"\n");
+                               << QByteArray("natport: export --format takes ics, vcf, vcf4, csv, "
+                                             "remind, birthdays, not \"pdf\"\n");
     QTest::newRow("missing data file") << QStringList{"list"} << false << 3
                                        << QByteArray("natport: there is no data file "
                                                      "Birthday.bdy\n");

@@ -526,9 +526,11 @@ void TestNatportText::commandLineFaults_data()
     QTest::newRow("days too many") << QStringList{"upcoming", "--days", "3661"}
                                    << "--days takes a whole number of days from 0 to 3660, not "
                                       "\"3661\"";
-    QTest::newRow("no format") << QStringList{"export"} << "export needs --format ics|vcf|csv";
-    QTest::newRow("bad format") << QStringList{"export", "--format", "pdf"}
-                                << "export --format takes ics, vcf, csv, not \"pdf\"";
+    QTest::newRow("no format") << QStringList{"export"}
+                               << "export needs --format ics|vcf|vcf4|csv|remind|birthdays";
+    QTest::newRow("bad format")
+        << QStringList{"export", "--format", "pdf"}
+        << "export --format takes ics, vcf, vcf4, csv, remind, birthdays, not \"pdf\"";
     QTest::newRow("import ics") << QStringList{"import", "--format", "ics", "x.ics"}
                                 << "import --format takes vcf, csv, not \"ics\"";
     QTest::newRow("import without file")

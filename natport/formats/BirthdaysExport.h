@@ -1,0 +1,17 @@
+#pragma once
+
+#include "EntryWriter.h"
+
+#include <memory>
+
+namespace natport {
+
+// The lines of a ~/.birthdays file for birthday(1), one per entry with a name
+// whose day and month are a calendar day: "Ann Lee=20/12/1970", with " wN"
+// when warnDays is given. The year is left out when it is not known, in the
+// future or not a year with that day (a note says so for the last two); the
+// program then says "has a birthday" instead of the age. Names are on one
+// line; the program takes the date after the last "=", so a name may hold one.
+std::unique_ptr<EntryWriter> MakeBirthdaysWriter(const ExportSettings& settings);
+
+} // namespace natport
