@@ -40,8 +40,11 @@ public:
             if (year && FaultOfDate(r) == DateFault::None)
                 line += '/' + QByteArray::number(*year);
             else
-                notes.append(QStringLiteral("%1: the year %2 is not written")
-                                 .arg(EntryNoteLabel(number, r), PlainNumber(r.Year)));
+                notes.append(QStringLiteral("%1: the year %2 is not written%3")
+                                 .arg(EntryNoteLabel(number, r), PlainNumber(r.Year),
+                                      KnownBirthYear(r) && !year
+                                          ? QStringLiteral(": it is in the future")
+                                          : QString()));
         }
         if (m_settings.warnDays)
             line += " w" + QByteArray::number(*m_settings.warnDays);
