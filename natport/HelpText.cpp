@@ -26,15 +26,16 @@ QString Text(const char16_t* text)
 
 QString ExportHelp()
 {
-    QString text = QStringLiteral("Usage: natport export --format %1 [-o FILE] [--file PATH]\n\n"
+    QString text = QStringLiteral("Usage: natport export --format FORMAT [-o FILE] [--alarm N] "
+                                  "[--warn N]\n                      [--file PATH]\n\n"
                                   "Writes the entries in another tool's format, to standard output "
-                                  "or FILE.\n\n")
-                       .arg(ExportFormatNames().join(u'|'));
+                                  "or FILE.\nFORMAT is one of %1.\n\n")
+                       .arg(ExportFormatNames().join(QStringLiteral(", ")));
     constexpr qsizetype indent = 16;
     for (const ExportFormat& f : ExportFormats()) {
         QString first = QStringLiteral("  --format ") + QString::fromUtf16(f.name);
         const QStringList lines = QString::fromUtf16(f.help).split(u'\n');
-        if (first.size() < indent)
+        if (first.size() + 2 <= indent)
             first += QString(indent - first.size(), u' ');
         else
             first += u'\n' + QString(indent, u' ');
@@ -48,9 +49,9 @@ QString ExportHelp()
                 0 to 366
 
 Control characters in names and telephone numbers (a tab, a line break) are
-written as blanks, except in CSV, which keeps them inside quotes. Entries whose
-day or month is no calendar day get no event, card birthday or line; a line on
-standard error names each.
+written as blanks, except in CSV, which keeps them as they are (a line break
+inside quotes). Entries whose day or month is no calendar day get no event,
+card birthday or line; a line on standard error names each.
 
 )");
     return text;
@@ -83,7 +84,7 @@ Shows whose birthday falls today or in the next N days, soonest first: the day
 ("today", "tomorrow" or the date), the entry's number, the name, and in words
 the age reached and when: "turns 47 in 3 days", "turns 47 today". When the
 year of birth is not known (0, or outside 1000 to 9999) it says "birthday in 3
-days".
+days"; on the day of birth itself, "born today".
 
 A birthday on 29 February is shown on 28 February in years without a 29th.
 Entries whose day or month is no calendar day (0, a fraction, 31 April) are
@@ -124,9 +125,9 @@ and changes nothing.
 
 Looks the data file over and reports its length, its number of records, stray
 bytes after the last whole record, entries whose date is no calendar date
-(a year of 0 means "not known" and is fine), entries with no name, and entries
-that are there twice (same name and birthday). The exit status is 0 when
-nothing is wrong and 1 otherwise.
+(a year of 0 means "not known" and is fine) or a date of birth after today,
+entries with no name, and entries that are there twice (same name and
+birthday). The exit status is 0 when nothing is wrong and 1 otherwise.
 
 )") + Text(kCommon);
     case Command::Help:

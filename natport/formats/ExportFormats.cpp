@@ -23,7 +23,8 @@ year of birth in the future starts the events this year.)",
     {u"vcf", uR"(one vCard 3.0 per entry with UID (kept from one export to
 the next like the events'), N, FN, BDAY, TEL (HOME, WORK) and
 EMAIL; BDAY is YYYY-MM-DD, or --MM-DD when the year is not
-known (0, or outside 1000 to 9999).)",
+known (0, or outside 1000 to 9999); a 29 February without a
+year is written as text, which address books keep.)",
      MakeVCard3Writer, false, false},
     {u"vcf4", uR"(the same as vCard 4.0: BDAY is YYYYMMDD or --MMDD.)", MakeVCard4Writer, false,
      false},

@@ -5,6 +5,8 @@
 #include "CsvEntries.h"
 #include "EntryUid.h"
 #include "ExitStatus.h"
+#include "ExportFormats.h"
+#include "HelpText.h"
 #include "ICalendarExport.h"
 #include "NatportRun.h"
 #include "VCard.h"
@@ -117,6 +119,17 @@ private Q_SLOTS:
     void icsOrdinaryDayRecursYearly();
     void icsFoldsAndEscapesThroughTheLibrary();
     void icsLeavesOutNonCalendarDays();
+    void icsFutureYearStartsThisYear_data();
+    void icsFutureYearStartsThisYear();
+    void icsAlarm_data();
+    void icsAlarm();
+    void calendarObjectOfOneEntry();
+    void vcardUids();
+    void controlCharactersBecomeBlanks_data();
+    void controlCharactersBecomeBlanks();
+    void remindLines();
+    void birthdaysLines();
+    void everyFormatInTheTable();
     void uidsStayAcrossExports();
     void uidsTellTwinsApart();
     void vcards();
@@ -249,6 +262,279 @@ void TestNatportExport::icsLeavesOutNonCalendarDays()
     QCOMPARE(r.messages(),
              QStringList({"entry 2 (Dan Odd): day 31, month 4 is no calendar day; it has no event",
                           "entry 3: day 1.5, month 1 is no calendar day; it has no event"}));
+}
+
+void TestNatportExport::icsFutureYearStartsThisYear_data()
+{
+    QTest::addColumn<double>("day");
+    QTest::addColumn<double>("month");
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("note");
+    // Today is 20 December 2026.
+    QTest::newRow("next year") << 5.0 << 3.0 << 2027.0 << QDate(2026, 3, 5)
+                               << "entry 1 (A B): the year of birth 2027 is in the future; its "
+                                  "events start in 2026";
+    QTest::newRow("29 February, far ahead")
+        << 29.0 << 2.0 << 2096.0 << QDate(2026, 2, 28)
+        << "entry 1 (A B): the year of birth 2096 is in the future; its events start in 2026";
+    QTest::newRow("later this year") << 25.0 << 12.0 << 2026.0 << QDate(2026, 12, 25) << "";
+    QTest::newRow("this year, past") << 5.0 << 3.0 << 2026.0 << QDate(2026, 3, 5) << "";
+}
+
+void TestNatportExport::icsFutureYearStartsThisYear()
+{
+    QFETCH(double, day);
+    QFETCH(double, month);
+    QFETCH(double, year);
+    QFETCH(QDate, start);
+    QFETCH(QString, note);
+    QStringList notes;
+    const QByteArray ics = EntriesAsICalendar({Person("A", "B", day, month, year)},
+                                              Settings(QDate(2026, 12, 20)), notes);
+    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+    const QList<Event> events = ParseCalendar(ics, 3);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].start, start);
+    // The rule occurs, this year and on.
+    QCOMPARE(events[0].firstDates.size(), 3);
+    QCOMPARE(events[0].firstDates[0], start);
+    QCOMPARE(events[0].firstDates[2].year(), start.year() + 2);
+}
+
+void TestNatportExport::icsAlarm_data()
+{
+    QTest::addColumn<int>("days"); // -1: no --alarm
+    QTest::newRow("none") << -1;
+    QTest::newRow("on the day") << 0;
+    QTest::newRow("three days before") << 3;
+    QTest::newRow("a year before") << 366;
+}
+
+void TestNatportExport::icsAlarm()
+{
+    QFETCH(int, days);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Person("Fay", "Quo", 29, 2, 0)});
+    QStringList arguments{"export", "--format", "ics"};
+    if (days >= 0)
+        arguments << "--alarm" << QString::number(days);
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, int(Success));
+    CheckContentLines(r.out);
+    icalcomponent* calendar = icalparser_parse_string(r.out.constData());
+    QVERIFY(calendar);
+    QCOMPARE(icalcomponent_count_errors(calendar), 0);
+    int events = 0;
+    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        ++events;
+        const int alarms = icalcomponent_count_components(e, ICAL_VALARM_COMPONENT);
+        QCOMPARE(alarms, days >= 0 ? 1 : 0);
+        if (days < 0)
+            continue;
+        icalcomponent* alarm = icalcomponent_get_first_component(e, ICAL_VALARM_COMPONENT);
+        QCOMPARE(icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY) != nullptr, true);
+        QCOMPARE(int(icalproperty_get_action(
+                     icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY))),
+                 int(ICAL_ACTION_DISPLAY));
+        QCOMPARE(QString::fromUtf8(icalproperty_get_description(
+                     icalcomponent_get_first_property(alarm, ICAL_DESCRIPTION_PROPERTY))),
+                 QString::fromUtf8(icalcomponent_get_summary(e)));
+        const icaltriggertype trigger = icalproperty_get_trigger(
+            icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+        // Relative to the start of the day of the event, before it.
+        QCOMPARE(icaldurationtype_as_int(trigger.duration), -days * 86400);
+    }
+    QCOMPARE(events, 2);
+    icalcomponent_free(calendar);
+}
+
+void TestNatportExport::calendarObjectOfOneEntry()
+{
+    // What a calendar server stores for one entry: a whole calendar with its
+    // one event under the UID given.
+    QStringList notes;
+    const std::optional<QByteArray> object = EntryAsCalendarObject(
+        4, Person("Ann", "Lee", 20, 12, 1970), "given-uid", Settings(), notes);
+    QVERIFY(object);
+    QVERIFY(notes.isEmpty());
+    CheckContentLines(*object);
+    QVERIFY(object->startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"));
+    QVERIFY(object->endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    const QList<Event> events = ParseCalendar(*object);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].uid, QString("given-uid"));
+    QCOMPARE(events[0].start, QDate(1970, 12, 20));
+
+    QVERIFY(!EntryAsCalendarObject(4, Person("Dan", "Odd", 31, 4, 1980), "u", Settings(), notes));
+    QCOMPARE(notes,
+             QStringList{"entry 4 (Dan Odd): day 31, month 4 is no calendar day; it has no event"});
+}
+
+void TestNatportExport::vcardUids()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = {Person("Ann", "Lee", 20, 12, 1970),
+                                           Person("Bob", "Marsh", 1, 1, 0),
+                                           Person("Ann", "Lee", 20, 12, 1970)};
+    folder.writeRecords("Birthday.bdy", records);
+    const QStringList expected = EntryUids(records);
+    for (const char* format : {"vcf", "vcf4"}) {
+        const QByteArray first = RunNatportOn({"export", "--format", format}).out;
+        QList<VCardCard> cards;
+        QString error;
+        QVERIFY(ParseVCards(QString::fromUtf8(first), cards, error));
+        QCOMPARE(cards.size(), 3);
+        QStringList uids;
+        for (const VCardCard& card : cards) {
+            QVERIFY(card.first("UID"));
+            uids.append(card.first("UID")->value);
+        }
+        if (QByteArray(format) == "vcf") {
+            // The same identities as the calendar's events.
+            QCOMPARE(uids, expected);
+        } else {
+            for (const QString& uid : uids)
+                QVERIFY2(QRegularExpression("^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-"
+                                            "[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                             .match(uid)
+                             .hasMatch(),
+                         qPrintable(uid));
+        }
+        // Twins are told apart; every card is its own.
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), 3);
+        // A second export gives the same cards, whatever the day.
+        QCOMPARE(RunNatportOn({"export", "--format", format}, QDate(2030, 6, 1)).out, first);
+    }
+}
+
+void TestNatportExport::controlCharactersBecomeBlanks_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("name"); // how the name is written
+    QTest::addColumn<QByteArray>("phone");
+    QTest::newRow("ics") << "ics" << QByteArray("Birthday: Tab here Line break Next")
+                         << QByteArray();
+    QTest::newRow("vcf") << "vcf" << QByteArray("FN:Tab here Line break Next")
+                         << QByteArray("TEL;TYPE=HOME:55 5 6");
+    QTest::newRow("vcf4") << "vcf4" << QByteArray("FN:Tab here Line break Next")
+                          << QByteArray("TEL;TYPE=HOME:55 5 6");
+    QTest::newRow("remind") << "remind" << QByteArray("Birthday: Tab here Line break Next")
+                            << QByteArray();
+    QTest::newRow("birthdays") << "birthdays" << QByteArray("Tab here Line break Next=")
+                               << QByteArray();
+}
+
+void TestNatportExport::controlCharactersBecomeBlanks()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, phone);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Entry("Tab\there", "Line\r\nbreak\nNext", 1, 2, 1970, "55\t5\r6")});
+    const RunResult r = RunNatportOn({"export", "--format", format});
+    QCOMPARE(r.status, int(Success));
+    // Every line ends where the format ends it; none holds a control character.
+    const bool crlf = format == "ics" || format.startsWith("vcf");
+    for (QByteArray line : r.out.split('\n')) {
+        if (crlf && !line.isEmpty()) {
+            QVERIFY2(line.endsWith('\r'), line.constData());
+            line.chop(1);
+        }
+        for (const char c : line)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, line.constData());
+    }
+    QVERIFY2(r.out.contains(name), r.out.constData());
+    if (!phone.isEmpty())
+        QVERIFY2(r.out.contains(phone), r.out.constData());
+}
+
+void TestNatportExport::remindLines()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {
+                                            Person("Ann", "Lee", 20, 12, 1970),
+                                            Person("Bob", "", 1, 1, 0),
+                                            Person("Fay", "Quo", 29, 2, 1996),
+                                            Person("Pct", "100% [x]", 3, 3, 1000),
+                                            Person("Fut", "Ure", 4, 4, 2098),
+                                            Person("", "", 5, 5, 0),
+                                            Person("Dan", "Odd", 31, 4, 1980),
+                                        });
+    const RunResult r = RunNatportOn({"export", "--format", "remind"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(),
+             QString("# Birthdays, written by natport\n"
+                     "REM 20 Dec MSG Birthday: Ann Lee, turns [year(trigdate())-1970] %b\n"
+                     "REM 1 Jan MSG Birthday: Bob %b\n"
+                     "REM 1 Mar --1 MSG Birthday: Fay Quo, turns "
+                     "[year(trigdate())-1996] %b\n"
+                     "REM 3 Mar MSG Birthday: Pct 100%% [\"[\"]x], turns "
+                     "[year(trigdate())-1000] %b\n"
+                     "REM 4 Apr MSG Birthday: Fut Ure %b\n"
+                     "REM 5 May MSG Birthday: %b\n"));
+    QCOMPARE(
+        r.messages(),
+        QStringList{"entry 7 (Dan Odd): day 31, month 4 is no calendar day; it has no reminder"});
+    const RunResult warned = RunNatportOn({"export", "--format", "remind", "--warn", "7"});
+    QVERIFY(warned.out.contains("\nREM 20 Dec +7 MSG Birthday: Ann Lee,"));
+    QVERIFY(warned.out.contains("\nREM 1 Mar --1 +7 MSG Birthday: Fay Quo,"));
+}
+
+void TestNatportExport::birthdaysLines()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {
+                                            Person("Ann", "Lee", 20, 12, 1970),
+                                            Person("Bob", "", 1, 1, 0),
+                                            Person("Fay", "Quo", 29, 2, 1996),
+                                            Person("Eq=ual", "Sign", 3, 3, 1000),
+                                            Person("Fut", "Ure", 4, 4, 2098),
+                                            Person("Leap", "Less", 29, 2, 1990),
+                                            Person("Yr", "Small", 6, 6, 999),
+                                            Person("", "", 5, 5, 0),
+                                            Person("Dan", "Odd", 31, 4, 1980),
+                                        });
+    const RunResult r = RunNatportOn({"export", "--format", "birthdays", "--warn", "10"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(), QString("# Birthdays, written by natport\n"
+                               "Ann Lee=20/12/1970 w10\n"
+                               "Bob=01/01 w10\n"
+                               "Fay Quo=29/02/1996 w10\n"
+                               "Eq=ual Sign=03/03/1000 w10\n"
+                               "Fut Ure=04/04 w10\n"
+                               "Leap Less=29/02 w10\n"
+                               "Yr Small=06/06 w10\n"));
+    QCOMPARE(
+        r.messages(),
+        QStringList({"entry 5 (Fut Ure): the year 2098 is not written: it is in the future",
+                     "entry 6 (Leap Less): the year 1990 is not written",
+                     "entry 7 (Yr Small): the year 999 is not written",
+                     "entry 8: it has no name; it is left out",
+                     "entry 9 (Dan Odd): day 31, month 4 is no calendar day; it is left out"}));
+    QVERIFY(!RunNatportOn({"export", "--format", "birthdays"})
+                 .text()
+                 .contains(QRegularExpression(" w\\d+\n")));
+}
+
+void TestNatportExport::everyFormatInTheTable()
+{
+    // Each row can be asked for, writes something, and has its place in the
+    // help.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", RoundTripFixture());
+    const QString help = HelpText(Command::Export);
+    for (const ExportFormat& f : ExportFormats()) {
+        const QString name = QString::fromUtf16(f.name);
+        const RunResult r = RunNatportOn({"export", "--format", name});
+        QVERIFY2(r.status == Success, qPrintable(name));
+        QVERIFY2(r.out.size() > 100, qPrintable(name));
+        QVERIFY2(help.contains(QRegularExpression("\n  --format " + name + "[ \n]")),
+                 qPrintable(name));
+    }
 }
 
 void TestNatportExport::uidsStayAcrossExports()
