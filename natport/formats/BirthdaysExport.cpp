@@ -33,8 +33,11 @@ public:
             notes.append(QStringLiteral("entry %1: it has no name; it is left out").arg(number));
             return {};
         }
-        QByteArray line =
-            name.toUtf8() + '=' + TwoDigits(birthDay->day) + '/' + TwoDigits(birthDay->month);
+        // A line that starts with "#" is a comment and one with "&" a
+        // directive; a blank before such a name keeps it an entry.
+        const bool special = name.startsWith(u'#') || name.startsWith(u'&');
+        QByteArray line = (special ? QByteArray(" ") : QByteArray()) + name.toUtf8() + '=' +
+                          TwoDigits(birthDay->day) + '/' + TwoDigits(birthDay->month);
         if (r.Year != 0) {
             const std::optional<int> year = PastBirthYear(r, m_settings.today);
             if (year && FaultOfDate(r) == DateFault::None)

@@ -12,6 +12,8 @@ namespace natport {
 // future or not a year with that day (a note says so for the last two); the
 // program then says "has a birthday" instead of the age. Names are on one
 // line; the program takes the date after the last "=", so a name may hold one.
+// A name that starts with "#" or "&" gets a blank before it, or the program
+// would take the line for a comment or a directive.
 std::unique_ptr<EntryWriter> MakeBirthdaysWriter(const ExportSettings& settings);
 
 } // namespace natport

@@ -497,6 +497,8 @@ void TestNatportExport::birthdaysLines()
                                             Person("Yr", "Small", 6, 6, 999),
                                             Person("", "", 5, 5, 0),
                                             Person("Dan", "Odd", 31, 4, 1980),
+                                            Person("#1", "Fan", 7, 7, 0),
+                                            Person("&co", "", 8, 8, 0),
                                         });
     const RunResult r = RunNatportOn({"export", "--format", "birthdays", "--warn", "10"});
     QCOMPARE(r.status, int(Success));
@@ -507,7 +509,9 @@ void TestNatportExport::birthdaysLines()
                                "Eq=ual Sign=03/03/1000 w10\n"
                                "Fut Ure=04/04 w10\n"
                                "Leap Less=29/02 w10\n"
-                               "Yr Small=06/06 w10\n"));
+                               "Yr Small=06/06 w10\n"
+                               " #1 Fan=07/07 w10\n"
+                               " &co=08/08 w10\n"));
     QCOMPARE(
         r.messages(),
         QStringList({"entry 5 (Fut Ure): the year 2098 is not written: it is in the future",

@@ -472,6 +472,7 @@ void TestNatportPeers::birthdayShowsTheAges()
     folder.writeRecords("Birthday.bdy",
                         {on(0, "Ann", "Lee", 56), on(1, "Tab\tin", "Line\nbreak", 30),
                          on(3, "Bob", "Noyear", -1), on(5, "Cy", "Warned", 40),
+                         on(2, "#1", "Fan", 20),
                          Entry("Fut", "Ure", today.day(), today.month(), today.year() + 70)});
     // Warn five days ahead, so Cy is shown even though the program's own
     // default warning is asked to be 0 days.
@@ -485,7 +486,8 @@ void TestNatportPeers::birthdayShowsTheAges()
     shown.sort();
     QCOMPARE(
         shown,
-        QStringList({"Ann Lee is 56 years old today.", "Bob Noyear has a birthday in 3 days' time.",
+        QStringList({"#1 Fan is 20 years old in 2 days' time.", "Ann Lee is 56 years old today.",
+                     "Bob Noyear has a birthday in 3 days' time.",
                      "Cy Warned is 40 years old in 5 days' time.", "Fut Ure has a birthday today.",
                      "Tab in Line break is 30 years old tomorrow."}));
 }
