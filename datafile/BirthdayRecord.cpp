@@ -46,6 +46,33 @@ double getDouble(const char* in)
 
 } // namespace
 
+double RecordDay(const char* record)
+{
+    return getDouble(record + kDayOffset);
+}
+
+double RecordMonth(const char* record)
+{
+    return getDouble(record + kMonthOffset);
+}
+
+double RecordYear(const char* record)
+{
+    return getDouble(record + kYearOffset);
+}
+
+void CompleteRecordBytes(QByteArrayView bytes, char* out)
+{
+    if (bytes.size() >= RecordLength) {
+        std::memcpy(out, bytes.data(), RecordLength);
+        return;
+    }
+    std::memset(out, ' ', RecordLength);
+    std::memset(out + kDayOffset, 0, 24);
+    if (!bytes.isEmpty())
+        std::memcpy(out, bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
 QString FitField(const QString& text, int width)
 {
     // Count characters, not UTF-16 units, so a character outside the BMP takes
@@ -88,11 +115,7 @@ BirthdayRecord BirthdayRecord::decode(QByteArrayView bytes)
 {
     // A short buffer (a file cut since it was counted) reads as blanks and zeros.
     char buf[RecordLength];
-    std::memset(buf, ' ', sizeof buf);
-    std::memset(buf + kDayOffset, 0, 24);
-    if (!bytes.isEmpty())
-        std::memcpy(buf, bytes.data(),
-                    static_cast<size_t>(qMin<qsizetype>(bytes.size(), RecordLength)));
+    CompleteRecordBytes(bytes, buf);
 
     BirthdayRecord r;
     r.FirstName = getText(buf, FirstNameWidth);

@@ -38,6 +38,16 @@ struct BirthdayRecord
 
 constexpr int RecordLength = 164;
 
+// The numbers of an encoded record of RecordLength bytes, read in place
+// without decoding its text.
+double RecordDay(const char* record);
+double RecordMonth(const char* record);
+double RecordYear(const char* record);
+
+// The RecordLength bytes that decode() takes for `bytes`: those given, then
+// blanks in text fields and zeros in numbers for the missing ones.
+void CompleteRecordBytes(QByteArrayView bytes, char* out);
+
 // Text cut to its first `width` characters or filled with blanks on the right.
 QString FitField(const QString& text, int width);
 

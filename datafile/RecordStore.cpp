@@ -24,10 +24,29 @@ const RecordStore::OpenFile* RecordStore::find(qint16 number) const
     return it == m_files.end() ? nullptr : &it->second;
 }
 
-FileCalls::Handle RecordStore::handle(qint16 number) const
+RecordStore::OpenFile* RecordStore::find(qint16 number)
 {
-    const OpenFile* f = find(number);
-    return f ? f->handle : -1;
+    const auto it = m_files.find(number);
+    return it == m_files.end() ? nullptr : &it->second;
+}
+
+FileCalls::Handle RecordStore::handle(qint16 number)
+{
+    OpenFile* f = find(number);
+    if (!f)
+        return -1;
+    forgetReadAhead();
+    return f->handle;
+}
+
+// Every file's, not only the written one's: two numbers may name one file.
+void RecordStore::forgetReadAhead()
+{
+    for (auto& [number, f] : m_files) {
+        f.ahead.clear();
+        f.aheadAt = 0;
+        f.lastRead = 0;
+    }
 }
 
 FileErrorCode RecordStore::OpenRecordFile(const QString& name, qint16 number, qint16 recordLength,
@@ -40,7 +59,8 @@ FileErrorCode RecordStore::OpenRecordFile(const QString& name, qint16 number, qi
     FileCalls::Handle h;
     if (const FileErrorCode e = m_calls.open(name, access, h))
         return e;
-    m_files.emplace(number, OpenFile{h, recordLength});
+    m_files.emplace(number,
+                    OpenFile{h, recordLength, access == FileCalls::Access::ReadOnly, {}, 0, 0});
     return FileError::None;
 }
 
@@ -72,17 +92,48 @@ FileErrorCode RecordStore::CountRecords(qint16 number, qint32& count)
 
 FileErrorCode RecordStore::ReadRecord(qint16 number, qint32 n, BirthdayRecord& record)
 {
-    const OpenFile* f = find(number);
+    QByteArrayView bytes;
+    if (const FileErrorCode e = ReadRecordBytes(number, n, bytes))
+        return e;
+    record = BirthdayRecord::decode(bytes);
+    return FileError::None;
+}
+
+FileErrorCode RecordStore::ReadRecordBytes(qint16 number, qint32 n, QByteArrayView& bytes)
+{
+    OpenFile* f = find(number);
     if (!f)
         return FileError::BadFileNameOrNumber;
     if (n < 1)
         return FileError::BadRecordNumber;
-    char buf[RecordLength];
-    qint64 got = 0;
     const qint64 offset = qint64(n - 1) * f->recordLength;
-    if (const FileErrorCode e = m_calls.readAt(f->handle, offset, buf, RecordLength, got))
-        return e;
-    record = BirthdayRecord::decode(QByteArrayView(buf, got));
+    const qint64 inBuffer = offset - f->aheadAt;
+    if (!f->readAhead || inBuffer < 0 || inBuffer + RecordLength > f->ahead.size()) {
+        // A pass record after record reads a block; a jump reads one record.
+        const bool sequential = f->readAhead && n == f->lastRead + 1;
+        const qint64 want =
+            sequential ? qMax<qint64>(ReadAheadBytes / f->recordLength, 1) * f->recordLength
+                       : RecordLength;
+        f->ahead.resize(qMax<qint64>(want, RecordLength));
+        f->aheadAt = offset;
+        qint64 got = 0;
+        const FileErrorCode e = m_calls.readAt(f->handle, offset, f->ahead.data(), want, got);
+        f->ahead.resize(e ? 0 : got);
+        if (e) {
+            f->lastRead = 0;
+            return e;
+        }
+    }
+    f->lastRead = n;
+    const qint64 at = offset - f->aheadAt;
+    if (at + RecordLength <= f->ahead.size()) {
+        bytes = QByteArrayView(f->ahead.constData() + at, RecordLength);
+        return FileError::None;
+    }
+    // Past the end of the file: the missing bytes read as blanks and zeros.
+    CompleteRecordBytes(
+        QByteArrayView(f->ahead.constData() + at, qMax<qint64>(0, f->ahead.size() - at)), m_record);
+    bytes = QByteArrayView(m_record, RecordLength);
     return FileError::None;
 }
 
@@ -93,6 +144,7 @@ FileErrorCode RecordStore::WriteRecord(qint16 number, qint32 n, const BirthdayRe
         return FileError::BadFileNameOrNumber;
     if (n < 1)
         return FileError::BadRecordNumber;
+    forgetReadAhead();
     const QByteArray bytes = record.encode();
     const qint64 offset = qint64(n - 1) * f->recordLength;
     return m_calls.writeAt(f->handle, offset, bytes.constData(), bytes.size());
@@ -129,6 +181,7 @@ FileErrorCode RecordStore::WriteRecords(qint16 number, qint32 first, const QByte
         return FileError::BadFileMode;
     if (first < 1)
         return FileError::BadRecordNumber;
+    forgetReadAhead();
     return m_calls.writeAt(f->handle, qint64(first - 1) * RecordLength, bytes.constData(),
                            bytes.size());
 }
@@ -140,6 +193,7 @@ FileErrorCode RecordStore::CloseFile(qint16 number)
         return FileError::BadFileNameOrNumber;
     const FileCalls::Handle h = it->second.handle;
     m_files.erase(it);
+    forgetReadAhead();
     return m_calls.close(h);
 }
 

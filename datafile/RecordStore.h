@@ -6,8 +6,13 @@
 #include <map>
 
 // Open files named by small file numbers from 1 upward, read and written a
-// whole record at a time by record number (from 1). Each record is one
-// positioned read or write: nothing is cached, nothing is reopened.
+// whole record at a time by record number (from 1). In a file opened for
+// reading only, a read that follows the record read before it fetches a block
+// of records ahead, so that a pass from the first record to the last costs one
+// system call per block; any write through the store (to any of its files,
+// since two numbers may name one file), a close or a use of the raw handle
+// forgets what was read ahead. A file opened for writing is read a record at
+// a time, as it is on the disk at that moment; writes go straight to the file.
 class RecordStore
 {
 public:
@@ -26,6 +31,9 @@ public:
     FileErrorCode RecordFileLength(qint16 number, qint32& length);
     // A record past the end of the file reads as blanks and zeros.
     FileErrorCode ReadRecord(qint16 number, qint32 n, BirthdayRecord& record);
+    // The RecordLength bytes of record n as ReadRecord decodes them, without
+    // decoding them. The view lasts until the next call on this store.
+    FileErrorCode ReadRecordBytes(qint16 number, qint32 n, QByteArrayView& bytes);
     FileErrorCode WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record);
     // `count` whole records from record `first` on, in one read, laid end to
     // end in `bytes`; records past the end of the file read as blanks and
@@ -39,17 +47,30 @@ public:
 
     bool isOpen(qint16 number) const { return m_files.count(number) != 0; }
     FileCalls& calls() { return m_calls; }
-    // The platform handle of an open file, for callers that need more than records.
-    FileCalls::Handle handle(qint16 number) const;
+    // The platform handle of an open file, for callers that need more than
+    // records. What was read ahead of that file is forgotten, since the caller
+    // may change the file through it.
+    FileCalls::Handle handle(qint16 number);
+
+    // How many bytes a sequential read fetches at once.
+    static constexpr qint64 ReadAheadBytes = 64 * 1024;
 
 private:
     struct OpenFile
     {
         FileCalls::Handle handle;
         qint16 recordLength;
+        bool readAhead;
+        // Bytes read ahead, from byte `aheadAt` of the file on.
+        QByteArray ahead;
+        qint64 aheadAt = 0;
+        qint32 lastRead = 0; // the record number read last, 0 for none
     };
     const OpenFile* find(qint16 number) const;
+    OpenFile* find(qint16 number);
+    void forgetReadAhead();
 
     FileCalls& m_calls;
     std::map<qint16, OpenFile> m_files;
+    char m_record[RecordLength];
 };

@@ -33,9 +33,13 @@ BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record)
 
 bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date)
 {
+    return IsBirthdayOn(record.Day, record.Month, date);
+}
+
+bool IsBirthdayOn(double day, double month, const QDate& date)
+{
     // Exact comparison of the stored doubles; NaN equals nothing.
-    return record.Day == static_cast<double>(date.day()) &&
-           record.Month == static_cast<double>(date.month());
+    return day == static_cast<double>(date.day()) && month == static_cast<double>(date.month());
 }
 
 BirthdayScanner::BirthdayScanner(RecordStore& store, ReminderView& view)
@@ -110,12 +114,15 @@ void BirthdayScanner::CheckCurrentRecord()
     if (desktop::ProgramHasEnded())
         return;
     while (m_state.CurrentRecord <= m_state.RecordCount) {
+        QByteArrayView bytes;
         if (const FileErrorCode e =
-                m_store.ReadRecord(m_state.DataFileNumber, m_state.CurrentRecord, m_state.Record))
+                m_store.ReadRecordBytes(m_state.DataFileNumber, m_state.CurrentRecord, bytes))
             return FileFailure(e, "a record of Birthday.bdy could not be read");
         // The date is read for every record: a scan left showing past
-        // midnight compares the later records with the new day.
-        if (IsBirthdayOn(m_state.Record, desktop::Today())) {
+        // midnight compares the later records with the new day. Only a
+        // match is decoded.
+        if (IsBirthdayOn(RecordDay(bytes.data()), RecordMonth(bytes.data()), desktop::Today())) {
+            m_state.Record = BirthdayRecord::decode(bytes);
             m_view.showNormalWindow();
             m_view.showBirthday(BirthdayTextsFor(m_state.Record));
             return;

@@ -23,6 +23,8 @@ BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record);
 // Whether the stored day and month are exactly the day and month of `date`:
 // 5 matches the 5th, 5.5 no day at all; the year plays no part.
 bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date);
+// The same for a record's stored day and month.
+bool IsBirthdayOn(double day, double month, const QDate& date);
 
 // What the scan needs of the reminder window.
 class ReminderView
@@ -43,7 +45,7 @@ struct ScannerState
     qint16 DataFileNumber = 0; // the data file, open until the program ends
     qint32 RecordCount = 0;    // counted once, at start-up
     qint32 CurrentRecord = 0;  // from 1, only grows
-    BirthdayRecord Record;     // the record last read
+    BirthdayRecord Record;     // the record last shown
 };
 
 // Natwatch: looks through the data file for today's birthdays and shows them

@@ -3,8 +3,10 @@
 #include "BirthdayDates.h"
 #include "CommandSupport.h"
 #include "ExitStatus.h"
+#include "RepeatFilter.h"
 #include "TextForm.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <map>
@@ -45,6 +47,11 @@ QString PersonKey(const BirthdayRecord& r)
         .join(QChar(0x1F));
 }
 
+quint64 KeyHash(const QString& key)
+{
+    return qHash(key, size_t(0x4b6f7276616e65));
+}
+
 QString NumberList(const QList<qsizetype>& numbers)
 {
     QStringList texts;
@@ -58,73 +65,96 @@ QString NumberList(const QList<qsizetype>& numbers)
 
 int RunCheck(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
 
-    QStringList lines;
+    OutputBuffer out = ConsoleOutput(console);
+    const auto say = [&out](const QString& line) { out.add((line + u'\n').toUtf8()); };
     int problems = 0;
-    const qsizetype count = content.records.size();
-    lines.append(QStringLiteral("%1: %2 byte%3, %4 record%5")
-                     .arg(invocation.dataFile)
-                     .arg(content.length)
-                     .arg(content.length == 1 ? QString() : QStringLiteral("s"))
-                     .arg(count)
-                     .arg(count == 1 ? QString() : QStringLiteral("s")));
-    if (const qint64 stray = content.strayBytes(); stray > 0) {
+    const qint32 count = stream.count();
+    const qint64 length = stream.length();
+    say(QStringLiteral("%1: %2 byte%3, %4 record%5")
+            .arg(invocation.dataFile)
+            .arg(length)
+            .arg(length == 1 ? QString() : QStringLiteral("s"))
+            .arg(count)
+            .arg(count == 1 ? QString() : QStringLiteral("s")));
+    if (const qint64 stray = stream.strayBytes(); stray > 0) {
         ++problems;
-        lines.append(QStringLiteral("%1 stray byte%2 after the last whole record (%3): they are "
-                                    "no entry")
-                         .arg(stray)
-                         .arg(stray == 1 ? QString() : QStringLiteral("s"))
-                         .arg(count == 0 ? QStringLiteral("the file holds no whole record")
-                                         : QStringLiteral("record %1").arg(count)));
+        say(QStringLiteral("%1 stray byte%2 after the last whole record (%3): they are "
+                           "no entry")
+                .arg(stray)
+                .arg(stray == 1 ? QString() : QStringLiteral("s"))
+                .arg(count == 0 ? QStringLiteral("the file holds no whole record")
+                                : QStringLiteral("record %1").arg(count)));
     }
 
+    // The first pass tells each entry's faults and shows the filter every
+    // named entry; the second gathers the entries that may be one person
+    // twice, and only those.
     const QDate today = console.clock().today();
-    std::map<QString, QList<qsizetype>> people;
-    QList<QString> order;
-    for (qsizetype i = 0; i < count; ++i) {
-        const BirthdayRecord& r = content.records[i];
+    RepeatFilter repeats(count);
+    qint32 number = 0;
+    RawRecord raw;
+    while (stream.next(number, raw)) {
+        const BirthdayRecord r = raw.decoded();
         if (const DateFault fault = FaultOfDate(r); fault != DateFault::None) {
             ++problems;
-            lines.append(QStringLiteral("%1: %2").arg(Capitalised(EntryLabel(i + 1, r)),
-                                                      DateFaultText(r, fault)));
+            say(QStringLiteral("%1: %2").arg(Capitalised(EntryLabel(number, r)),
+                                             DateFaultText(r, fault)));
         } else if (BornAfter(r, today)) {
             ++problems;
-            lines.append(
-                QStringLiteral("%1: the date of birth %2 is in the future")
-                    .arg(Capitalised(EntryLabel(i + 1, r)),
+            say(QStringLiteral("%1: the date of birth %2 is in the future")
+                    .arg(Capitalised(EntryLabel(number, r)),
                          QLocale::c().toString(BirthdayIn(*KnownBirthYear(r), *CalendarBirthDay(r)),
                                                QStringLiteral("d MMMM yyyy"))));
         }
         if (FullName(r).isEmpty()) {
             ++problems;
-            lines.append(QStringLiteral("Entry %1: the name is empty").arg(i + 1));
+            say(QStringLiteral("Entry %1: the name is empty").arg(number));
             continue;
         }
-        const QString key = PersonKey(r);
-        if (people[key].isEmpty())
-            order.append(key);
-        people[key].append(i + 1);
+        repeats.see(KeyHash(PersonKey(r)));
     }
+    stream.rewind();
+
+    std::map<QString, QList<qsizetype>> people;
+    std::map<QString, BirthdayRecord> firstOf;
+    QList<QString> order;
+    while (!stream.error() && stream.next(number, raw)) {
+        const BirthdayRecord r = raw.decoded();
+        if (FullName(r).isEmpty())
+            continue;
+        const QString key = PersonKey(r);
+        if (!repeats.mayRepeat(KeyHash(key)))
+            continue;
+        QList<qsizetype>& numbers = people[key];
+        if (numbers.isEmpty()) {
+            order.append(key);
+            firstOf.emplace(key, r);
+        }
+        numbers.append(number);
+    }
+    if (!FinishDataFile(invocation, console, stream))
+        return FileFailure;
+
     for (const QString& key : order) {
         const QList<qsizetype>& numbers = people[key];
         if (numbers.size() < 2)
             continue;
         ++problems;
-        const BirthdayRecord& r = content.records[numbers.first() - 1];
-        lines.append(
-            QStringLiteral("Entries %1 have the same name and birthday: %2, day %3, month %4, "
+        const BirthdayRecord& r = firstOf.at(key);
+        say(QStringLiteral("Entries %1 have the same name and birthday: %2, day %3, month %4, "
                            "year %5")
                 .arg(NumberList(numbers), FullName(r), PlainNumber(r.Day), PlainNumber(r.Month),
                      PlainNumber(r.Year)));
     }
-    lines.append(problems == 0 ? QStringLiteral("No problems found.")
-                               : QStringLiteral("%1 problem%2 found.")
-                                     .arg(problems)
-                                     .arg(problems == 1 ? QString() : QStringLiteral("s")));
-    console.write((lines.join(u'\n') + u'\n').toUtf8());
+    say(problems == 0 ? QStringLiteral("No problems found.")
+                      : QStringLiteral("%1 problem%2 found.")
+                            .arg(problems)
+                            .arg(problems == 1 ? QString() : QStringLiteral("s")));
+    out.flush();
     return problems == 0 ? Success : ProblemsFound;
 }
 

@@ -1,12 +1,13 @@
 #include "CommandSupport.h"
 
-#include "EntryWriter.h"
+#include "ExportSettings.h"
 
 namespace natport {
 
-bool LoadDataFile(const Invocation& invocation, Console& console, DataFileContent& content)
+namespace {
+
+bool ReportedReading(const Invocation& invocation, Console& console, FileErrorCode e)
 {
-    const FileErrorCode e = ReadDataFile(console.calls(), invocation.dataFile, content);
     if (e == FileError::PathNotFound) {
         console.message(QStringLiteral("there is no data file %1").arg(invocation.dataFile));
         return false;
@@ -17,6 +18,36 @@ bool LoadDataFile(const Invocation& invocation, Console& console, DataFileConten
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadDataFile(const Invocation& invocation, Console& console, DataFileContent& content)
+{
+    return ReportedReading(invocation, console,
+                           ReadDataFile(console.calls(), invocation.dataFile, content));
+}
+
+bool OpenDataFile(const Invocation& invocation, Console& console, DataFileStream& stream)
+{
+    return ReportedReading(invocation, console, stream.open(invocation.dataFile));
+}
+
+bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStream& stream)
+{
+    FileErrorCode e = stream.error();
+    const FileErrorCode closed = stream.close();
+    if (!e)
+        e = closed;
+    return ReportedReading(invocation, console, e);
+}
+
+OutputBuffer ConsoleOutput(Console& console)
+{
+    return OutputBuffer([&console](const QByteArray& data) {
+        console.write(data);
+        return !console.outputFailed();
+    });
 }
 
 QString EntryLabel(qsizetype number, const BirthdayRecord& record)

@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "DataFileReading.h"
+#include "DataFileStream.h"
+#include "OutputBuffer.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,16 @@ namespace natport {
 // Reads the data file a command works on. On a failure it tells the user why
 // and returns false.
 bool LoadDataFile(const Invocation& invocation, Console& console, DataFileContent& content);
+
+// Opens the data file for a pass over its records. On a failure it tells the
+// user why and returns false.
+bool OpenDataFile(const Invocation& invocation, Console& console, DataFileStream& stream);
+// After the last pass: whether every record could be read and the file
+// closed. On a failure it tells the user why and returns false.
+bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStream& stream);
+
+// Standard output in blocks.
+OutputBuffer ConsoleOutput(Console& console);
 
 // "entry 3 (Ann Lee)", or "entry 3" when the entry has no name.
 QString EntryLabel(qsizetype number, const BirthdayRecord& record);

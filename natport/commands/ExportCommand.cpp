@@ -13,89 +13,95 @@
 namespace natport {
 namespace {
 
-// Where the export goes, written to piece by piece: standard output, a device
-// or pipe named by -o (written to; replacing it would put an ordinary file in
-// its place), or a file, which is replaced whole or not at all.
-class ExportTarget
+// Every entry through the writer into `out`, a pass for its preparation
+// first when it needs one; its notes go to the user as they come.
+bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStream& stream,
+                     EntryWriter& writer, OutputBuffer& out)
 {
-public:
-    ExportTarget(const QString& name, Console& console) : m_name(name), m_console(console) {}
-
-    bool open()
-    {
-        if (m_name.isEmpty())
-            return true;
-        if (const QFileInfo target(m_name); target.exists() && !target.isFile() && !target.isDir())
-            m_device = std::make_unique<QFile>(m_name);
-        else
-            m_file = std::make_unique<QSaveFile>(m_name);
-        QIODevice& d = device();
-        return d.open(m_file ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::Unbuffered)
-                   ? true
-                   : failed();
+    qint32 number = 0;
+    RawRecord raw;
+    if (writer.needsPreparation()) {
+        while (stream.next(number, raw))
+            writer.prepare(raw.decoded());
+        if (stream.error())
+            return FinishDataFile(invocation, console, stream);
+        stream.rewind();
     }
-
-    bool write(const QByteArray& data)
-    {
-        if (data.isEmpty())
-            return true;
-        if (m_name.isEmpty()) {
-            m_console.write(data);
-            return true;
-        }
-        return device().write(data) == data.size() ? true : failed();
+    QStringList notes;
+    out.add(writer.begin());
+    while (!stream.error() && stream.next(number, raw)) {
+        out.add(writer.entry(number, raw.decoded(), notes));
+        Tell(console, notes);
+        notes.clear();
     }
-
-    bool close()
-    {
-        if (m_file && !m_file->commit())
-            return failed();
-        return true;
-    }
-
-private:
-    QIODevice& device() { return m_file ? static_cast<QIODevice&>(*m_file) : *m_device; }
-
-    bool failed()
-    {
-        m_console.message(
-            QStringLiteral("cannot write %1: %2").arg(m_name, device().errorString()));
+    if (!FinishDataFile(invocation, console, stream))
         return false;
-    }
-
-    QString m_name;
-    Console& m_console;
-    std::unique_ptr<QSaveFile> m_file;
-    std::unique_ptr<QFile> m_device;
-};
+    out.add(writer.end());
+    return out.flush();
+}
 
 } // namespace
 
 int RunExport(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
-
     ExportSettings settings;
     settings.stamp = console.clock().now();
     settings.today = console.clock().today();
+    settings.entries = stream.count();
     settings.alarmDays = invocation.alarmDays;
     settings.warnDays = invocation.warnDays;
     const std::unique_ptr<EntryWriter> writer = FindExportFormat(invocation.format)->make(settings);
 
-    ExportTarget target(invocation.output, console);
-    if (!target.open() || !target.write(writer->start()))
-        return FileFailure;
-    for (qsizetype i = 0; i < content.records.size(); ++i) {
-        QStringList notes;
-        const QByteArray data = writer->entry(i + 1, content.records[i], notes);
-        Tell(console, notes);
-        if (!target.write(data))
-            return FileFailure;
+    if (invocation.output.isEmpty()) {
+        OutputBuffer out = ConsoleOutput(console);
+        // A failing standard output is told once, after the command.
+        return WriteAllEntries(invocation, console, stream, *writer, out) || out.failed()
+                   ? Success
+                   : FileFailure;
     }
-    if (!target.write(writer->finish()) || !target.close())
+    // A device or a pipe (/dev/stdout, a named pipe) is written to; replacing
+    // it would put an ordinary file in its place.
+    if (const QFileInfo target(invocation.output);
+        target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(invocation.output);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            console.message(
+                QStringLiteral("cannot write %1: %2").arg(invocation.output, device.errorString()));
+            return FileFailure;
+        }
+        OutputBuffer out(
+            [&device](const QByteArray& data) { return device.write(data) == data.size(); });
+        if (!WriteAllEntries(invocation, console, stream, *writer, out)) {
+            if (out.failed())
+                console.message(QStringLiteral("cannot write %1: %2")
+                                    .arg(invocation.output, device.errorString()));
+            return FileFailure;
+        }
+        return Success;
+    }
+    // A file is replaced whole or not at all.
+    QSaveFile file(invocation.output);
+    if (!file.open(QIODevice::WriteOnly)) {
+        console.message(
+            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
         return FileFailure;
+    }
+    OutputBuffer out([&file](const QByteArray& data) { return file.write(data) == data.size(); });
+    if (!WriteAllEntries(invocation, console, stream, *writer, out)) {
+        if (out.failed())
+            console.message(
+                QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
+        file.cancelWriting();
+        return FileFailure;
+    }
+    if (!file.commit()) {
+        console.message(
+            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
+        return FileFailure;
+    }
     return Success;
 }
 

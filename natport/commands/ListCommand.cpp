@@ -7,30 +7,52 @@
 #include "TextTable.h"
 
 namespace natport {
+namespace {
+
+QStringList Cells(qint32 number, const BirthdayRecord& r)
+{
+    return {QString::number(number),   TrimmedField(r.FirstName),     TrimmedField(r.LastName),
+            NumberText(r.Day),         NumberText(r.Month),           NumberText(r.Year),
+            TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone), TrimmedField(r.Email)};
+}
+
+} // namespace
 
 int RunList(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
+    OutputBuffer out = ConsoleOutput(console);
+    qint32 number = 0;
+    RawRecord raw;
+    QStringList notes;
     if (invocation.csv) {
-        console.write(EntriesAsCsv(content.records));
-        return Success;
+        CsvWriter writer;
+        out.add(writer.begin());
+        while (stream.next(number, raw))
+            out.add(writer.entry(number, raw.decoded(), notes));
+    } else {
+        using A = TextTable::Align;
+        TextTable table({QStringLiteral("No"), QStringLiteral("First name"),
+                         QStringLiteral("Last name"), QStringLiteral("Day"),
+                         QStringLiteral("Month"), QStringLiteral("Year"),
+                         QStringLiteral("Home phone"), QStringLiteral("Business phone"),
+                         QStringLiteral("E-mail")},
+                        {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+        // The columns' widths first, then the lines.
+        while (stream.next(number, raw))
+            table.widen(Cells(number, raw.decoded()));
+        stream.rewind();
+        if (!stream.error()) {
+            out.add(table.headerLine());
+            while (stream.next(number, raw))
+                out.add(table.line(Cells(number, raw.decoded())));
+        }
     }
-    using A = TextTable::Align;
-    TextTable table({QStringLiteral("No"), QStringLiteral("First name"),
-                     QStringLiteral("Last name"), QStringLiteral("Day"), QStringLiteral("Month"),
-                     QStringLiteral("Year"), QStringLiteral("Home phone"),
-                     QStringLiteral("Business phone"), QStringLiteral("E-mail")},
-                    {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
-    for (qsizetype i = 0; i < content.records.size(); ++i) {
-        const BirthdayRecord& r = content.records[i];
-        table.addRow({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
-                      NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
-                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
-                      TrimmedField(r.Email)});
-    }
-    console.write(table.text());
+    if (!FinishDataFile(invocation, console, stream))
+        return FileFailure;
+    out.flush();
     return Success;
 }
 

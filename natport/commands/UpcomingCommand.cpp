@@ -7,6 +7,7 @@
 #include "TextForm.h"
 #include "TextTable.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace natport {
@@ -41,26 +42,42 @@ QString WhenText(const Occurrence& o, QDate today)
 
 int RunUpcoming(const Invocation& invocation, Console& console)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
+    DataFileStream stream(console.calls());
+    if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
     const QDate today = invocation.from.isValid() ? invocation.from : console.clock().today();
-    const QList<Occurrence> found =
-        BirthdaysBetween(content.records, today, today.addDays(invocation.days));
+    // Only the birthdays found are kept, with the names they show.
+    const BirthdayStretch stretch(today, today.addDays(invocation.days));
+    QList<Occurrence> found;
+    QHash<int, BirthdayRecord> names;
+    qint32 number = 0;
+    RawRecord raw;
+    while (stream.next(number, raw)) {
+        const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
+        if (!birthDay || !stretch.touches(*birthDay))
+            continue;
+        const qsizetype before = found.size();
+        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
+        if (found.size() > before)
+            names.insert(number, raw.decoded());
+    }
+    if (!FinishDataFile(invocation, console, stream))
+        return FileFailure;
+    BirthdayStretch::SortBirthdays(found);
 
     if (invocation.csv) {
-        QByteArray out =
-            CsvRecord({QStringLiteral("Date"), QStringLiteral("Number"),
-                       QStringLiteral("FirstName"), QStringLiteral("LastName"),
-                       QStringLiteral("Age"), QStringLiteral("Days"), QStringLiteral("When")});
+        OutputBuffer out = ConsoleOutput(console);
+        out.add(CsvRecord({QStringLiteral("Date"), QStringLiteral("Number"),
+                           QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                           QStringLiteral("Age"), QStringLiteral("Days"), QStringLiteral("When")}));
         for (const Occurrence& o : found) {
-            const BirthdayRecord& r = content.records[o.entry - 1];
-            out += CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
-                              TrimmedField(r.FirstName), TrimmedField(r.LastName),
-                              o.age ? QString::number(*o.age) : QString(),
-                              QString::number(today.daysTo(o.date)), WhenText(o, today)});
+            const BirthdayRecord& r = names[o.entry];
+            out.add(CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
+                               TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                               o.age ? QString::number(*o.age) : QString(),
+                               QString::number(today.daysTo(o.date)), WhenText(o, today)}));
         }
-        console.write(out);
+        out.flush();
         return Success;
     }
     if (found.isEmpty()) {
@@ -76,8 +93,8 @@ int RunUpcoming(const Invocation& invocation, Console& console)
                      QStringLiteral("When"), QString()},
                     {A::Left, A::Right, A::Left, A::Left});
     for (const Occurrence& o : found) {
-        table.addRow({DayText(o.date, today), QString::number(o.entry),
-                      FullName(content.records[o.entry - 1]), WhenText(o, today),
+        table.addRow({DayText(o.date, today), QString::number(o.entry), FullName(names[o.entry]),
+                      WhenText(o, today),
                       o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()});
     }
     console.write(table.text());

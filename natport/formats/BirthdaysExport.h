@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EntryWriter.h"
+#include "ExportSettings.h"
 
 #include <memory>
 

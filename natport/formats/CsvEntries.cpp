@@ -1,7 +1,6 @@
 #include "CsvEntries.h"
 
 #include "Csv.h"
-#include "CsvExport.h"
 #include "TextForm.h"
 
 #include <array>
@@ -32,10 +31,24 @@ QStringList CsvColumns()
         QStringLiteral("HomePhone"), QStringLiteral("BusinessPhone"), QStringLiteral("Email")};
 }
 
+QByteArray CsvWriter::begin()
+{
+    return CsvRecord(CsvColumns());
+}
+
+QByteArray CsvWriter::entry(qint32 number, const BirthdayRecord& r, QStringList&)
+{
+    return CsvRecord({QString::number(number), TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                      PlainNumber(r.Day), PlainNumber(r.Month), PlainNumber(r.Year),
+                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
+}
+
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
 {
+    CsvWriter writer;
     QStringList notes;
-    return WrittenWhole(*MakeCsvWriter({}), records, notes);
+    return WriteEntries(writer, records, notes);
 }
 
 bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "EntryWriter.h"
 #include "ImportedEntry.h"
 
 #include <QByteArray>
@@ -16,6 +17,14 @@ QStringList CsvColumns();
 // Every entry as one CSV record after a header row: its number, the trimmed
 // texts and the three numbers as plain numbers. UTF-8, CR LF line ends.
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records);
+
+// The same text one record at a time, the header row first.
+class CsvWriter final : public EntryWriter
+{
+public:
+    QByteArray begin() override;
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
+};
 
 // Reads entries from CSV text whose first record is a header row. Columns
 // are found by their names (case, blanks, hyphens and underscores do not

@@ -3,7 +3,8 @@
 #include "TextForm.h"
 
 #include <QCryptographicHash>
-#include <QtEndian>
+
+#include <map>
 
 namespace natport {
 namespace {
@@ -17,27 +18,38 @@ QByteArray IdentityKey(const BirthdayRecord& r)
     return key.toUtf8();
 }
 
+QByteArray IdentityHash(const BirthdayRecord& r)
+{
+    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
+}
+
+quint64 HashValue(const QByteArray& hexHash)
+{
+    return hexHash.left(16).toULongLong(nullptr, 16);
+}
+
 } // namespace
 
-QString EntryUidSequence::next(const BirthdayRecord& record)
+void EntryUidCounter::prepare(const BirthdayRecord& record)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(IdentityKey(record), QCryptographicHash::Sha256);
-    // The first 64 of the 96 bits written count the twins: two different
-    // people alike in those bits would only share a count, never a UID.
-    const quint32 ordinal = ++m_seen[qFromBigEndian<quint64>(digest.constData())];
-    return QStringLiteral("%1-%2@korvane-birthdays")
-        .arg(QString::fromLatin1(digest.left(12).toHex()))
-        .arg(ordinal);
+    m_repeats.see(HashValue(IdentityHash(record)));
+}
+
+QString EntryUidCounter::uid(const BirthdayRecord& record)
+{
+    const QByteArray hash = IdentityHash(record);
+    const int ordinal = m_repeats.mayRepeat(HashValue(hash)) ? ++m_seen[hash] : 1;
+    return QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal);
 }
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
-    EntryUidSequence sequence;
-    QStringList uids;
-    uids.reserve(records.size());
+    EntryUidCounter counter(records.size());
     for (const BirthdayRecord& r : records)
-        uids.append(sequence.next(r));
+        counter.prepare(r);
+    QStringList uids;
+    for (const BirthdayRecord& r : records)
+        uids.append(counter.uid(r));
     return uids;
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "RepeatFilter.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <unordered_map>
+#include <map>
 
 namespace natport {
 
-// The calendar and address-book identity of each entry, the same in every
-// export for as long as the person's name and birthday stay the same.
+// The calendar identity of each entry, the same in every export for as long
+// as the person's name and birthday stay the same.
 //
 // It is made from the entry's content, not its position: records move down
 // when an entry before them is deleted, and an identity by position would then
@@ -20,19 +21,21 @@ namespace natport {
 // year are left out, so adding a phone number or learning a year of birth
 // updates the same event instead of making a new one. Entries alike in all
 // these are told apart by their order in the file: "-1", "-2", ...
-//
-// The entries are given one at a time, in the order of the file; only a
-// small number per distinct person is kept.
-class EntryUidSequence
+QStringList EntryUids(const QList<BirthdayRecord>& records);
+
+// The same identities for entries that come one at a time: every entry once
+// through prepare(), then each again, in the same order, through uid().
+// Only entries alike in name and birthday are remembered between the two.
+class EntryUidCounter
 {
 public:
-    QString next(const BirthdayRecord& record);
+    explicit EntryUidCounter(qint64 expected) : m_repeats(expected) {}
+    void prepare(const BirthdayRecord& record);
+    QString uid(const BirthdayRecord& record);
 
 private:
-    std::unordered_map<quint64, quint32> m_seen;
+    RepeatFilter m_repeats;
+    std::map<QByteArray, int> m_seen;
 };
-
-// The UIDs of a whole list, as EntryUidSequence gives them.
-QStringList EntryUids(const QList<BirthdayRecord>& records);
 
 } // namespace natport

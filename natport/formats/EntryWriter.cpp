@@ -1,33 +1,19 @@
 #include "EntryWriter.h"
 
-#include "BirthdayDates.h"
-#include "OneLine.h"
-#include "TextForm.h"
-
 namespace natport {
 
-QByteArray WrittenWhole(EntryWriter& writer, const QList<BirthdayRecord>& records,
+QByteArray WriteEntries(EntryWriter& writer, const QList<BirthdayRecord>& records,
                         QStringList& notes)
 {
-    QByteArray out = writer.start();
+    if (writer.needsPreparation()) {
+        for (const BirthdayRecord& r : records)
+            writer.prepare(r);
+    }
+    QByteArray out = writer.begin();
     for (qsizetype i = 0; i < records.size(); ++i)
-        out += writer.entry(i + 1, records[i], notes);
-    return out + writer.finish();
-}
-
-QString EntryNoteLabel(qsizetype number, const BirthdayRecord& record)
-{
-    const QString name = OneLine(FullName(record));
-    return name.isEmpty() ? QStringLiteral("entry %1").arg(number)
-                          : QStringLiteral("entry %1 (%2)").arg(number).arg(name);
-}
-
-std::optional<int> PastBirthYear(const BirthdayRecord& record, QDate today)
-{
-    const std::optional<int> year = KnownBirthYear(record);
-    if (!year || *year > today.year())
-        return std::nullopt;
-    return year;
+        out += writer.entry(static_cast<qint32>(i + 1), records[i], notes);
+    out += writer.end();
+    return out;
 }
 
 } // namespace natport

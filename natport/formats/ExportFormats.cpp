@@ -1,7 +1,7 @@
 #include "ExportFormats.h"
 
 #include "BirthdaysExport.h"
-#include "CsvExport.h"
+#include "CsvEntries.h"
 #include "ICalendarExport.h"
 #include "RemindExport.h"
 #include "VCardExport.h"
@@ -10,6 +10,26 @@
 
 namespace natport {
 namespace {
+
+std::unique_ptr<EntryWriter> MakeICalendarWriter(const ExportSettings& settings)
+{
+    return std::make_unique<ICalendarWriter>(settings);
+}
+
+std::unique_ptr<EntryWriter> MakeVCard3Writer(const ExportSettings& settings)
+{
+    return std::make_unique<VCardWriter>(VCardVersion::V3, settings.entries);
+}
+
+std::unique_ptr<EntryWriter> MakeVCard4Writer(const ExportSettings& settings)
+{
+    return std::make_unique<VCardWriter>(VCardVersion::V4, settings.entries);
+}
+
+std::unique_ptr<EntryWriter> MakeCsvWriter(const ExportSettings&)
+{
+    return std::make_unique<CsvWriter>();
+}
 
 const std::array<ExportFormat, 6> kFormats = {{
     {u"ics", uR"(an iCalendar file: one all-day event each year per entry,

@@ -63,7 +63,7 @@ CalendarFrame Frame()
 }
 
 // The year the events start in: see the header.
-int StartYear(qsizetype number, const BirthdayRecord& r, const ExportSettings& settings,
+int StartYear(qint32 number, const BirthdayRecord& r, const ExportSettings& settings,
               QStringList& notes)
 {
     const std::optional<int> known = KnownBirthYear(r);
@@ -83,7 +83,7 @@ int StartYear(qsizetype number, const BirthdayRecord& r, const ExportSettings& s
 
 // The VEVENT of one entry, or nothing when its day and month are no calendar
 // day.
-Component EventOf(qsizetype number, const BirthdayRecord& r, const QString& uid,
+Component EventOf(qint32 number, const BirthdayRecord& r, const QString& uid,
                   const ExportSettings& settings, QStringList& notes)
 {
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
@@ -134,31 +134,31 @@ Component EventOf(qsizetype number, const BirthdayRecord& r, const QString& uid,
     return event;
 }
 
-class ICalendarWriter final : public EntryWriter
-{
-public:
-    explicit ICalendarWriter(const ExportSettings& settings)
-        : m_settings(settings), m_frame(Frame())
-    {
-    }
-    QByteArray start() override { return m_frame.head; }
-    QByteArray entry(qsizetype number, const BirthdayRecord& record, QStringList& notes) override
-    {
-        const QString uid = m_uids.next(record);
-        const Component event = EventOf(number, record, uid, m_settings, notes);
-        return event ? Text(event.get()) : QByteArray();
-    }
-    QByteArray finish() override { return m_frame.tail; }
-
-private:
-    ExportSettings m_settings;
-    CalendarFrame m_frame;
-    EntryUidSequence m_uids;
-};
-
 } // namespace
 
-std::optional<QByteArray> EntryAsCalendarObject(qsizetype number, const BirthdayRecord& record,
+ICalendarWriter::ICalendarWriter(const ExportSettings& settings)
+    : m_settings(settings), m_uids(settings.entries)
+{
+}
+
+QByteArray ICalendarWriter::begin()
+{
+    return Frame().head;
+}
+
+QByteArray ICalendarWriter::entry(qint32 number, const BirthdayRecord& record, QStringList& notes)
+{
+    const QString uid = m_uids.uid(record);
+    const Component event = EventOf(number, record, uid, m_settings, notes);
+    return event ? Text(event.get()) : QByteArray();
+}
+
+QByteArray ICalendarWriter::end()
+{
+    return Frame().tail;
+}
+
+std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
                                                 const QString& uid, const ExportSettings& settings,
                                                 QStringList& notes)
 {
@@ -169,15 +169,13 @@ std::optional<QByteArray> EntryAsCalendarObject(qsizetype number, const Birthday
     return frame.head + Text(event.get()) + frame.tail;
 }
 
-std::unique_ptr<EntryWriter> MakeICalendarWriter(const ExportSettings& settings)
-{
-    return std::make_unique<ICalendarWriter>(settings);
-}
-
 QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,
                               QStringList& notes)
 {
-    return WrittenWhole(*MakeICalendarWriter(settings), records, notes);
+    ExportSettings counted = settings;
+    counted.entries = records.size();
+    ICalendarWriter writer(counted);
+    return WriteEntries(writer, records, notes);
 }
 
 } // namespace natport

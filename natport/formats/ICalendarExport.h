@@ -1,35 +1,48 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "EntryUid.h"
 #include "EntryWriter.h"
+#include "ExportSettings.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace natport {
 
 // iCalendar (RFC 5545): one all-day event each year for every entry whose day
-// and month are a calendar day: SUMMARY "Birthday: First Last", UID from
-// EntryUidSequence, DTSTART on the birthday in the year of birth, RRULE
+// and month are a calendar day: SUMMARY "Birthday: First Last" (on one line),
+// UID from EntryUids, DTSTART on the birthday in the year of birth, RRULE
 // yearly. The events start in 2000 when the year is not known, and in the
-// current year when the year of birth is in the future (a rule starting
-// then still occurs every year from now on). A 29 February birthday recurs on
-// the last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years
-// and the 28th in the others. DTSTAMP is the moment of the export. With
-// `alarmDays` each event has a VALARM that many days before it.
+// current year when the year of birth is in the future (a rule starting then
+// still occurs every year from now on). A 29 February birthday recurs on the
+// last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years and
+// the 28th in the others. DTSTAMP is the moment of the export. With
+// `alarmDays` each event has a VALARM (DISPLAY) that many days before it.
+class ICalendarWriter final : public EntryWriter
+{
+public:
+    explicit ICalendarWriter(const ExportSettings& settings);
+    bool needsPreparation() const override { return true; }
+    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    QByteArray begin() override;
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
+    QByteArray end() override;
 
-// The VCALENDAR of one entry's event, as a calendar server stores it; nothing
-// when its day and month are no calendar day (`notes` then says so).
-std::optional<QByteArray> EntryAsCalendarObject(qsizetype number, const BirthdayRecord& record,
+private:
+    ExportSettings m_settings;
+    EntryUidCounter m_uids;
+};
+
+// The VCALENDAR of one entry's event, as a calendar server stores it, under
+// the UID given; nothing when its day and month are no calendar day (`notes`
+// then says so).
+std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
                                                 const QString& uid, const ExportSettings& settings,
                                                 QStringList& notes);
-
-// One VCALENDAR with an event for each entry, written entry by entry.
-std::unique_ptr<EntryWriter> MakeICalendarWriter(const ExportSettings& settings);
 
 // A whole list at once, through the writer.
 QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,

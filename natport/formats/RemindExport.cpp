@@ -33,9 +33,9 @@ class RemindWriter final : public EntryWriter
 public:
     explicit RemindWriter(const ExportSettings& settings) : m_settings(settings) {}
 
-    QByteArray start() override { return "# Birthdays, written by natport\n"; }
+    QByteArray begin() override { return "# Birthdays, written by natport\n"; }
 
-    QByteArray entry(qsizetype number, const BirthdayRecord& r, QStringList& notes) override
+    QByteArray entry(qint32 number, const BirthdayRecord& r, QStringList& notes) override
     {
         const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
         if (!birthDay) {

@@ -25,7 +25,7 @@ QString Value(const QString& field)
 // Where the names of urn:uuid identities made from our UIDs live.
 const QUuid kUidNamespace(QStringLiteral("{5b0f6f62-3c1e-4c5e-9a8e-6b6f7276616e}"));
 
-QByteArray BirthdayLine(qsizetype number, const BirthdayRecord& r, VCardVersion version,
+QByteArray BirthdayLine(qint32 number, const BirthdayRecord& r, VCardVersion version,
                         QStringList& notes)
 {
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
@@ -54,23 +54,9 @@ QByteArray BirthdayLine(qsizetype number, const BirthdayRecord& r, VCardVersion 
                      withoutYear);
 }
 
-class VCardWriter final : public EntryWriter
-{
-public:
-    explicit VCardWriter(VCardVersion version) : m_version(version) {}
-    QByteArray entry(qsizetype number, const BirthdayRecord& record, QStringList& notes) override
-    {
-        return EntryAsVCard(number, record, m_uids.next(record), m_version, notes);
-    }
-
-private:
-    VCardVersion m_version;
-    EntryUidSequence m_uids;
-};
-
 } // namespace
 
-QByteArray EntryAsVCard(qsizetype number, const BirthdayRecord& r, const QString& uid,
+QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& uid,
                         VCardVersion version, QStringList& notes)
 {
     const bool v4 = version == VCardVersion::V4;
@@ -96,19 +82,10 @@ QByteArray EntryAsVCard(qsizetype number, const BirthdayRecord& r, const QString
     return out;
 }
 
-std::unique_ptr<EntryWriter> MakeVCard3Writer(const ExportSettings&)
-{
-    return std::make_unique<VCardWriter>(VCardVersion::V3);
-}
-
-std::unique_ptr<EntryWriter> MakeVCard4Writer(const ExportSettings&)
-{
-    return std::make_unique<VCardWriter>(VCardVersion::V4);
-}
-
 QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes)
 {
-    return WrittenWhole(*MakeVCard3Writer({}), records, notes);
+    VCardWriter writer(VCardVersion::V3, records.size());
+    return WriteEntries(writer, records, notes);
 }
 
 } // namespace natport

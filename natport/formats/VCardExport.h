@@ -1,14 +1,14 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "EntryUid.h"
 #include "EntryWriter.h"
+#include "ExportSettings.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 namespace natport {
 
@@ -17,7 +17,7 @@ enum class VCardVersion { V3, V4 };
 // One vCard per entry: UID, N, FN, BDAY, TEL;TYPE=HOME, TEL;TYPE=WORK and
 // EMAIL, empty texts left out, control characters written as blanks.
 //
-// UID comes from EntryUidSequence, so a card keeps its identity from one
+// UID comes from EntryUids, so a card keeps its identity from one
 // export to the next; vCard 4.0 wants a URI there and gets the urn:uuid
 // made from it. BDAY is the date when the year is known (1970-12-20 in 3.0,
 // 19701220 in 4.0). Without a year 3.0 has no form of its own; --12-20 is the
@@ -28,11 +28,25 @@ enum class VCardVersion { V3, V4 };
 // month are no calendar day gets no BDAY; `notes` says so, and says when a
 // year is not written (one outside 1000 to 9999, or a 29 February of a year
 // without one).
-QByteArray EntryAsVCard(qsizetype number, const BirthdayRecord& record, const QString& uid,
+QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& record, const QString& uid,
                         VCardVersion version, QStringList& notes);
 
-std::unique_ptr<EntryWriter> MakeVCard3Writer(const ExportSettings& settings);
-std::unique_ptr<EntryWriter> MakeVCard4Writer(const ExportSettings& settings);
+// The cards one entry at a time, each under its UID.
+class VCardWriter final : public EntryWriter
+{
+public:
+    VCardWriter(VCardVersion version, qint64 expected) : m_version(version), m_uids(expected) {}
+    bool needsPreparation() const override { return true; }
+    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override
+    {
+        return EntryAsVCard(number, record, m_uids.uid(record), m_version, notes);
+    }
+
+private:
+    VCardVersion m_version;
+    EntryUidCounter m_uids;
+};
 
 // A whole list at once, as vCard 3.0.
 QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes);

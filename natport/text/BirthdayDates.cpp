@@ -17,11 +17,17 @@ std::optional<int> WholeIn(double value, int low, int high)
 
 std::optional<BirthDay> CalendarBirthDay(const BirthdayRecord& record)
 {
-    const std::optional<int> month = WholeIn(record.Month, 1, 12);
+    return CalendarBirthDay(record.Day, record.Month);
+}
+
+std::optional<BirthDay> CalendarBirthDay(double dayValue, double monthValue)
+{
+    // The days of the months of a leap year: every day any year has.
+    static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const std::optional<int> month = WholeIn(monthValue, 1, 12);
     if (!month)
         return std::nullopt;
-    // 2000 is a leap year: every day any year has, that year has too.
-    const std::optional<int> day = WholeIn(record.Day, 1, QDate(2000, *month, 1).daysInMonth());
+    const std::optional<int> day = WholeIn(dayValue, 1, kDays[*month]);
     if (!day)
         return std::nullopt;
     return BirthDay{*day, *month};
@@ -29,7 +35,12 @@ std::optional<BirthDay> CalendarBirthDay(const BirthdayRecord& record)
 
 std::optional<int> KnownBirthYear(const BirthdayRecord& record)
 {
-    return WholeIn(record.Year, 1000, 9999);
+    return KnownBirthYear(record.Year);
+}
+
+std::optional<int> KnownBirthYear(double year)
+{
+    return WholeIn(year, 1000, 9999);
 }
 
 QDate BirthdayIn(int year, BirthDay birthDay)
@@ -39,31 +50,56 @@ QDate BirthdayIn(int year, BirthDay birthDay)
     return QDate(year, birthDay.month, birthDay.day);
 }
 
+BirthdayStretch::BirthdayStretch(QDate first, QDate last) : m_first(first), m_last(last)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return;
+    // A stretch of a year or more touches every day.
+    const bool wholeYear = first.daysTo(last) >= 366;
+    for (QDate d = first; d <= last && !wholeYear; d = d.addDays(1)) {
+        m_days[d.month() * 32 + d.day()] = true;
+        if (d.month() == 2 && d.day() == 28 && !QDate::isLeapYear(d.year()))
+            m_days[2 * 32 + 29] = true;
+    }
+    if (wholeYear)
+        m_days.fill(true);
+}
+
+void BirthdayStretch::AddBirthdaysOf(int entry, BirthDay birthDay, std::optional<int> year,
+                                     QList<Occurrence>& found) const
+{
+    if (!touches(birthDay))
+        return;
+    for (int y = m_first.year(); y <= m_last.year(); ++y) {
+        const QDate date = BirthdayIn(y, birthDay);
+        if (date < m_first || date > m_last)
+            continue;
+        Occurrence o;
+        o.entry = entry;
+        o.date = date;
+        if (year && y >= *year)
+            o.age = y - *year;
+        o.movedFromLeapDay = birthDay.isLeapDay() && date.day() == 28;
+        found.append(o);
+    }
+}
+
+void BirthdayStretch::SortBirthdays(QList<Occurrence>& found)
+{
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Occurrence& a, const Occurrence& b) { return a.date < b.date; });
+}
+
 QList<Occurrence> BirthdaysBetween(const QList<BirthdayRecord>& records, QDate first, QDate last)
 {
     QList<Occurrence> found;
-    if (!first.isValid() || !last.isValid() || last < first)
-        return found;
+    const BirthdayStretch stretch(first, last);
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const std::optional<BirthDay> birthDay = CalendarBirthDay(records[i]);
-        if (!birthDay)
-            continue;
-        const std::optional<int> year = KnownBirthYear(records[i]);
-        for (int y = first.year(); y <= last.year(); ++y) {
-            const QDate date = BirthdayIn(y, *birthDay);
-            if (date < first || date > last)
-                continue;
-            Occurrence o;
-            o.entry = static_cast<int>(i + 1);
-            o.date = date;
-            if (year && y >= *year)
-                o.age = y - *year;
-            o.movedFromLeapDay = birthDay->isLeapDay() && date.day() == 28;
-            found.append(o);
-        }
+        if (const std::optional<BirthDay> birthDay = CalendarBirthDay(records[i]))
+            stretch.AddBirthdaysOf(static_cast<int>(i + 1), *birthDay, KnownBirthYear(records[i]),
+                                   found);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Occurrence& a, const Occurrence& b) { return a.date < b.date; });
+    BirthdayStretch::SortBirthdays(found);
     return found;
 }
 

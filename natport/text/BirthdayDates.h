@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 
+#include <array>
 #include <optional>
 
 namespace natport {
@@ -20,10 +21,12 @@ struct BirthDay
 };
 
 std::optional<BirthDay> CalendarBirthDay(const BirthdayRecord& record);
+std::optional<BirthDay> CalendarBirthDay(double day, double month);
 
 // The year of birth when it is a whole number from 1000 to 9999; any other
 // value means the year is not known.
 std::optional<int> KnownBirthYear(const BirthdayRecord& record);
+std::optional<int> KnownBirthYear(double year);
 
 // Where a birthday falls in a given year: its own day, except that 29
 // February falls on 28 February in a year without a 29th.
@@ -42,6 +45,26 @@ struct Occurrence
 // record order within a day. Entries whose day and month are no calendar day
 // are left out.
 QList<Occurrence> BirthdaysBetween(const QList<BirthdayRecord>& records, QDate first, QDate last);
+
+// The same for entries that come one at a time: each entry's birthdays from
+// `first` to `last` are added with AddBirthdaysOf(), in record order, and
+// SortBirthdays() then puts them soonest first.
+class BirthdayStretch
+{
+public:
+    BirthdayStretch(QDate first, QDate last);
+    // Whether any day of the stretch is a birthday of an entry born on
+    // that day and month; cheap, for passing over the many that are not.
+    bool touches(BirthDay birthDay) const { return m_days[birthDay.month * 32 + birthDay.day]; }
+    void AddBirthdaysOf(int entry, BirthDay birthDay, std::optional<int> year,
+                        QList<Occurrence>& found) const;
+    static void SortBirthdays(QList<Occurrence>& found);
+
+private:
+    QDate m_first;
+    QDate m_last;
+    std::array<bool, 13 * 32> m_days{};
+};
 
 // What is wrong with an entry's date, if anything. A year of 0 stands for
 // "not known" and is no fault.

@@ -21,9 +21,17 @@ public:
     // UTF-8, one line per row, the header first, each ended by a line feed.
     QByteArray text() const;
 
+    // For a table too long to hold: widen() its columns for every row in a
+    // first pass, then write each row's line(), after the header's, in a
+    // second. The rows widened but not added are not kept.
+    void widen(const QStringList& cells);
+    QByteArray line(const QStringList& cells) const;
+    QByteArray headerLine() const { return line(m_rows.first()); }
+
 private:
     QList<QStringList> m_rows;
     QList<Align> m_align;
+    QList<qsizetype> m_widths;
 };
 
 } // namespace natport

@@ -157,7 +157,10 @@ void TestScanner::noBirthdayTodayEndsMinimized()
     QCOMPARE(scene.text("TodayLabel"), "20 December, 2026.");
     QCOMPARE(scene.shownTexts(), QStringList(5, QString()));
     QCOMPARE(form.scanner().state().RecordCount, bytes.size() / RecordLength);
-    QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt), bytes.size() / RecordLength);
+    // The pass reads the file in blocks, not a record at a time.
+    const qsizetype perBlock = RecordStore::ReadAheadBytes / RecordLength;
+    QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt),
+             (bytes.size() / RecordLength + perBlock - 1) / perBlock);
     // Ending closes the data file.
     QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::Close), 1);
 }
@@ -210,7 +213,8 @@ void TestScanner::matchesShownOneAtATime()
     // After the end nothing more happens.
     step();
     QCOMPARE(form.scanner().state().CurrentRecord, 7);
-    QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt), 6);
+    // The six records came in one read.
+    QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt), 1);
 }
 
 void TestScanner::restoredAtEveryMatch()
@@ -360,7 +364,7 @@ void TestScanner::partialRecordAtTheEndIsNeverRead()
     QVERIFY(scene.ended());
     QVERIFY(!scene.watch->everNormal());
     QCOMPARE(form.scanner().state().RecordCount, 2);
-    QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt), 2);
+    QCOMPARE(form.scanner().state().CurrentRecord, 3);
 }
 
 void TestScanner::dateReadAfreshPastMidnight()
@@ -405,7 +409,12 @@ void TestScanner::fileFailuresEndTheProgram()
     QFETCH(bool, shownFirst);
 
     ScannerScene scene;
-    scene.writeRecords({Person("Ann", "One", 20, 12), Person("Bea", "Two", 20, 12)});
+    // Ann in the first block read, Bea in the second.
+    QList<BirthdayRecord> records{Person("Ann", "One", 20, 12)};
+    while (records.size() < RecordStore::ReadAheadBytes / RecordLength)
+        records.append(Person("Not", "Today", 1, 1));
+    records.append(Person("Bea", "Two", 20, 12));
+    scene.writeRecords(records);
     // FaultyFileCalls fails the next calls; let the first `after` through by
     // failing them with "no error".
     const auto failing = FaultyFileCalls::Op(op);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "BirthdayRecord.h"
+#include "FileCalls.h"
+#include "RecordStore.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace natport {
+
+// One record of the data file as it lies on the disk. Its numbers are read in
+// place; its text is decoded only when asked for.
+class RawRecord
+{
+public:
+    RawRecord() = default;
+    explicit RawRecord(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    double day() const { return RecordDay(m_bytes.data()); }
+    double month() const { return RecordMonth(m_bytes.data()); }
+    double year() const { return RecordYear(m_bytes.data()); }
+    BirthdayRecord decoded() const { return BirthdayRecord::decode(m_bytes); }
+    QByteArrayView bytes() const { return m_bytes; }
+
+private:
+    QByteArrayView m_bytes;
+};
+
+// The data file read from its first whole record to its last, a block at a
+// time: however long the file, only one block is held. The file is opened for
+// reading only; a missing file is not created.
+class DataFileStream
+{
+public:
+    explicit DataFileStream(FileCalls& calls);
+    ~DataFileStream();
+    DataFileStream(const DataFileStream&) = delete;
+    DataFileStream& operator=(const DataFileStream&) = delete;
+
+    // FileError::PathNotFound when the file is missing.
+    FileErrorCode open(const QString& path);
+    // The length and the records counted when it was opened.
+    qint64 length() const { return m_length; }
+    qint32 count() const { return m_count; }
+    // Bytes after the last whole record: no record, never read.
+    qint64 strayBytes() const { return m_length - qint64(m_count) * RecordLength; }
+
+    // The next record and its number (from 1); false after the last one and
+    // on a failure, which error() then tells. The record's bytes last until
+    // the next call.
+    bool next(qint32& number, RawRecord& record);
+    FileErrorCode error() const { return m_error; }
+    // Back to the first record, for one more pass.
+    void rewind() { m_next = 1; }
+    // Record n alone, out of the order of the pass.
+    FileErrorCode read(qint32 n, BirthdayRecord& record);
+    FileErrorCode close();
+
+private:
+    RecordStore m_store;
+    qint16 m_number = 0;
+    qint64 m_length = 0;
+    qint32 m_count = 0;
+    qint32 m_next = 1;
+    FileErrorCode m_error = FileError::None;
+};
+
+} // namespace natport

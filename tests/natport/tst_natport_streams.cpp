@@ -1,0 +1,279 @@
+// natport on data files longer than one block read: the commands pass over
+// the file in streams and give what they would give with every entry held.
+
+#include "BirthdayDates.h"
+#include "EntryUid.h"
+#include "ExitStatus.h"
+#include "NatportRun.h"
+#include "RecordStore.h"
+#include "RepeatFilter.h"
+#include "TestDoubles.h"
+#include "TextForm.h"
+#include "TextTable.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <map>
+
+using namespace natport;
+
+namespace {
+
+// More than two blocks of records.
+const int Long = int(RecordStore::ReadAheadBytes / RecordLength) * 2 + 100;
+
+// Entry i of a long file: most are different people, every 97th is Ann Lee
+// again (written in other ways), every 89th repeats the entry before it,
+// and a few have no calendar day or no name.
+BirthdayRecord LongEntry(int i)
+{
+    if (i % 97 == 5)
+        return Entry(i % 2 ? "ann" : "Ann", i % 3 ? "  LEE" : "Lee", 20, 12, 1970 + i % 2);
+    if (i % 89 == 88)
+        return LongEntry(i - 1);
+    if (i % 101 == 50)
+        return Entry(QStringLiteral("Odd%1").arg(i), "Day", 31, 4, 1980);
+    if (i % 211 == 7)
+        return Entry({}, {}, 1, 1, 0);
+    return Entry(QStringLiteral("First%1").arg(i), QStringLiteral("Last%1").arg(i % 50), 1 + i % 28,
+                 1 + i % 12, 1900 + i % 120, QStringLiteral("555 %1").arg(i));
+}
+
+QList<BirthdayRecord> LongFile(DataFolder& folder)
+{
+    QList<BirthdayRecord> records;
+    QByteArray bytes;
+    for (int i = 0; i < Long; ++i) {
+        records.append(LongEntry(i));
+        bytes += records.last().encode();
+    }
+    folder.write("Birthday.bdy", bytes);
+    return records;
+}
+
+} // namespace
+
+class TestNatportStreams : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void repeatsAllFound_data();
+    void repeatsAllFound();
+    void listAsWithEveryEntryHeld();
+    void upcomingAsWithEveryEntryHeld_data();
+    void upcomingAsWithEveryEntryHeld();
+    void calendarIdentitiesInALongFile();
+    void checkFindsEveryRepeat();
+    void readFailureMidway_data();
+    void readFailureMidway();
+};
+
+void TestNatportStreams::repeatsAllFound_data()
+{
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<int>("every"); // every key k with k % every == 0 comes twice
+    QTest::addColumn<int>("maxBitsLog2");
+    QTest::newRow("no repeats") << 5000 << 0 << 24;
+    QTest::newRow("some repeats") << 5000 << 7 << 24;
+    QTest::newRow("every key twice") << 5000 << 1 << 24;
+    // Far more keys than bits: nearly everything may repeat, nothing is missed.
+    QTest::newRow("crowded filter") << 20000 << 13 << 12;
+}
+
+void TestNatportStreams::repeatsAllFound()
+{
+    QFETCH(int, keys);
+    QFETCH(int, every);
+    QFETCH(int, maxBitsLog2);
+    const auto hashOf = [](int k) { return qHash(QString::number(k), size_t(1)); };
+    QList<int> sequence;
+    for (int k = 0; k < keys; ++k) {
+        sequence.append(k);
+        if (every && k % every == 0)
+            sequence.append(k);
+    }
+    RepeatFilter filter(sequence.size(), maxBitsLog2);
+    for (const int k : sequence)
+        filter.see(hashOf(k));
+    int flaggedOnce = 0;
+    for (int k = 0; k < keys; ++k) {
+        const bool twice = every && k % every == 0;
+        if (twice)
+            QVERIFY2(filter.mayRepeat(hashOf(k)), qPrintable(QString::number(k)));
+        else if (filter.mayRepeat(hashOf(k)))
+            ++flaggedOnce;
+    }
+    // With room to spare, few keys that come once are kept.
+    if (maxBitsLog2 == 24)
+        QVERIFY2(flaggedOnce < keys / 20, qPrintable(QString::number(flaggedOnce)));
+}
+
+void TestNatportStreams::listAsWithEveryEntryHeld()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    using A = TextTable::Align;
+    TextTable table({"No", "First name", "Last name", "Day", "Month", "Year", "Home phone",
+                     "Business phone", "E-mail"},
+                    {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BirthdayRecord& r = records[i];
+        table.addRow({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                      NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
+                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
+    }
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.out, table.text());
+
+    const RunResult csv = RunNatportOn({"list", "--csv"});
+    QCOMPARE(csv.status, int(Success));
+    QCOMPARE(csv.out, RunNatportOn({"export", "--format", "csv"}).out);
+    QCOMPARE(csv.out.count("\r\n"), Long + 1);
+}
+
+void TestNatportStreams::upcomingAsWithEveryEntryHeld_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("days");
+    QTest::newRow("two weeks over the new year") << QDate(2026, 12, 20) << 14;
+    QTest::newRow("today only") << QDate(2027, 3, 3) << 0;
+    QTest::newRow("ten years") << QDate(2026, 12, 20) << 3660;
+}
+
+void TestNatportStreams::upcomingAsWithEveryEntryHeld()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, days);
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    const QList<Occurrence> expected = BirthdaysBetween(records, today, today.addDays(days));
+    QVERIFY(!expected.isEmpty());
+
+    const RunResult r = RunNatportOn({"upcoming", "--days", QString::number(days)}, today);
+    QCOMPARE(r.status, int(Success));
+    const QStringList lines = r.text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), expected.size() + 1);
+    static const QRegularExpression row(
+        QStringLiteral("^(today|tomorrow|\\S+ \\d+ \\S+ \\d+)\\s+(\\d+)\\s+(?:(.*?)\\s+)?"
+                       "((?:turns (\\d+)|birthday|born) (?:today|tomorrow|in \\d+ days))"
+                       "(\\s+\\(born 29 February\\))?$"));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i + 1]);
+        QVERIFY2(m.hasMatch(), qPrintable(lines[i + 1]));
+        QCOMPARE(m.captured(2).toInt(), expected[i].entry);
+        QCOMPARE(m.captured(3), FullName(records[expected[i].entry - 1]));
+        if (expected[i].age && *expected[i].age > 0)
+            QCOMPARE(m.captured(5).toInt(), *expected[i].age);
+        else
+            QVERIFY2(m.captured(5).isEmpty(), qPrintable(lines[i + 1]));
+    }
+}
+
+void TestNatportStreams::calendarIdentitiesInALongFile()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    const RunResult r = RunNatportOn({"export", "--format", "ics"});
+    QCOMPARE(r.status, int(Success));
+    static const QRegularExpression uidLine(QStringLiteral("^UID:(.*)\r$"),
+                                            QRegularExpression::MultilineOption);
+    QStringList uids;
+    for (auto it = uidLine.globalMatch(r.text()); it.hasNext();)
+        uids.append(it.next().captured(1));
+
+    // One event for every entry with a calendar day, in file order, each
+    // with the identity the entries held in memory get.
+    const QStringList all = EntryUids(records);
+    QStringList expected;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (CalendarBirthDay(records[i]))
+            expected.append(all[i]);
+    }
+    QCOMPARE(uids, expected);
+    QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), uids.size());
+
+    // Ann Lee, however written, counts up in file order.
+    QStringList anns;
+    for (int i = 0; i < Long; ++i) {
+        if (i % 97 == 5)
+            anns.append(all[i]);
+    }
+    for (qsizetype k = 0; k < anns.size(); ++k) {
+        QVERIFY2(anns[k].endsWith(QStringLiteral("-%1@korvane-birthdays").arg(k + 1)),
+                 qPrintable(anns[k]));
+        QCOMPARE(anns[k].section(u'-', 0, 0), anns[0].section(u'-', 0, 0));
+    }
+}
+
+void TestNatportStreams::checkFindsEveryRepeat()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    // The entries alike, grouped in the order of their first entry.
+    std::map<QString, QList<int>> groups;
+    QStringList order;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BirthdayRecord& r = records[i];
+        if (FullName(r).isEmpty())
+            continue;
+        const QString key = QStringList{r.FirstName.simplified().toCaseFolded(),
+                                        r.LastName.simplified().toCaseFolded(), PlainNumber(r.Day),
+                                        PlainNumber(r.Month), PlainNumber(r.Year)}
+                                .join(u'|');
+        if (groups[key].isEmpty())
+            order.append(key);
+        groups[key].append(int(i + 1));
+    }
+    QStringList expected;
+    for (const QString& key : order) {
+        if (groups[key].size() > 1)
+            expected.append(QString::number(groups[key].first()));
+    }
+    QVERIFY(expected.size() > 5);
+
+    const RunResult r = RunNatportOn({"check"});
+    QCOMPARE(r.status, int(ProblemsFound));
+    QStringList found;
+    for (const QString& line : r.text().split(u'\n')) {
+        if (line.startsWith(u"Entries "))
+            found.append(line.section(u' ', 1, 1).remove(u','));
+    }
+    QCOMPARE(found, expected);
+}
+
+void TestNatportStreams::readFailureMidway_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("list --csv") << QStringList{"list", "--csv"};
+    QTest::newRow("upcoming") << QStringList{"upcoming"};
+    QTest::newRow("check") << QStringList{"check"};
+    QTest::newRow("export ics") << QStringList{"export", "--format", "ics", "-o", "out.ics"};
+    QTest::newRow("export vcf") << QStringList{"export", "--format", "vcf", "-o", "out.vcf"};
+    QTest::newRow("export csv") << QStringList{"export", "--format", "csv", "-o", "out.csv"};
+}
+
+void TestNatportStreams::readFailureMidway()
+{
+    QFETCH(QStringList, arguments);
+    DataFolder folder;
+    LongFile(folder);
+    FaultyFileCalls calls;
+    // The first block comes, the second fails.
+    calls.fail(FaultyFileCalls::Op::ReadAt, FileError::None, 1);
+    calls.fail(FaultyFileCalls::Op::ReadAt, FileError::DeviceIO);
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith(arguments, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: device input/output "
+                                  "error (error 57)");
+    // No output file is left, half written or whole.
+    if (arguments.contains("-o"))
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
+}
+
+QTEST_GUILESS_MAIN(TestNatportStreams)
+#include "tst_natport_streams.moc"
