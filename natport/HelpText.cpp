@@ -72,6 +72,7 @@ QString HelpText(Command topic)
 
 Shows every entry of the data file: its number, first and last name, day,
 month and year, home and business telephone and e-mail address, in columns.
+A tab or a line break in a text is shown as a blank; --csv keeps it.
 
   --csv         the same as CSV (RFC 4180) with a header row, in UTF-8, as
                 "natport export --format csv" writes it

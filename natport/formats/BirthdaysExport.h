@@ -15,6 +15,9 @@ namespace natport {
 // line; the program takes the date after the last "=", so a name may hold one.
 // A name that starts with "#" or "&" gets a blank before it, or the program
 // would take the line for a comment or a directive.
+// A 29 February birthday is written as 29/02: the file has no way to say "the
+// last day of February", and the program shows it on 1 March in years
+// without a 29th.
 std::unique_ptr<EntryWriter> MakeBirthdaysWriter(const ExportSettings& settings);
 
 } // namespace natport

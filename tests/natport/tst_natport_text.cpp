@@ -47,6 +47,8 @@ private Q_SLOTS:
 
     void commandLine_data();
     void commandLine();
+    void commandLineDaysAhead_data();
+    void commandLineDaysAhead();
     void commandLineFaults_data();
     void commandLineFaults();
 };
@@ -499,6 +501,42 @@ void TestNatportText::commandLine()
         QVERIFY(inv.csv);
     if (arguments.first() == "help")
         QCOMPARE(inv.helpTopic, Command::Upcoming);
+}
+
+void TestNatportText::commandLineDaysAhead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("alarm"); // -1: not given
+    QTest::addColumn<int>("warn");
+    QTest::newRow("upcoming from") << QStringList{"upcoming", "--from", "2027-02-01", "--csv"}
+                                   << QDate(2027, 2, 1) << -1 << -1;
+    QTest::newRow("from=") << QStringList{"upcoming", "--from=2028-02-29"} << QDate(2028, 2, 29)
+                           << -1 << -1;
+    QTest::newRow("today by default") << QStringList{"upcoming"} << QDate() << -1 << -1;
+    QTest::newRow("alarm 0") << QStringList{"export", "--format", "ics", "--alarm", "0"} << QDate()
+                             << 0 << -1;
+    QTest::newRow("alarm=366") << QStringList{"export", "--alarm=366", "--format=ics"} << QDate()
+                               << 366 << -1;
+    QTest::newRow("no alarm") << QStringList{"export", "--format", "ics"} << QDate() << -1 << -1;
+    QTest::newRow("warn remind") << QStringList{"export", "--format", "remind", "--warn", "7"}
+                                 << QDate() << -1 << 7;
+    QTest::newRow("warn birthdays")
+        << QStringList{"--warn", "0", "export", "--format", "birthdays"} << QDate() << -1 << 0;
+}
+
+void TestNatportText::commandLineDaysAhead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QDate, from);
+    QFETCH(int, alarm);
+    QFETCH(int, warn);
+    Invocation inv;
+    QString error;
+    QVERIFY2(ParseCommandLine(arguments, inv, error), qPrintable(error));
+    QCOMPARE(inv.from, from);
+    QCOMPARE(inv.alarmDays.value_or(-1), alarm);
+    QCOMPARE(inv.warnDays.value_or(-1), warn);
 }
 
 void TestNatportText::commandLineFaults_data()
