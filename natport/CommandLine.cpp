@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include "CsvLayouts.h"
 #include "ExportFormats.h"
+#include "ImportFormats.h"
+#include "InputText.h"
 
 #include <QSet>
 
@@ -22,7 +25,7 @@ constexpr std::array<CommandEntry, 6> kCommands = {{
     {Command::List, u"list", {u"--csv"}},
     {Command::Upcoming, u"upcoming", {u"--days", u"--from", u"--csv"}},
     {Command::Export, u"export", {u"--format", u"--output", u"--alarm", u"--warn"}},
-    {Command::Import, u"import", {u"--format"}},
+    {Command::Import, u"import", {u"--format", u"--encoding", u"--columns", u"--keep-duplicates"}},
     {Command::Check, u"check", {}},
 }};
 
@@ -125,14 +128,14 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         if (name == u"-o")
             name = QStringLiteral("--output");
 
-        if (name == u"--csv") {
+        if (name == u"--csv" || name == u"--keep-duplicates") {
             if (hasValue) {
-                error = QStringLiteral("option --csv takes no value");
+                error = QStringLiteral("option %1 takes no value").arg(name);
                 return false;
             }
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
-                   name == u"--output" || name == u"--from" || name == u"--alarm" ||
-                   name == u"--warn") {
+                   name == u"--output" || name == u"--encoding" || name == u"--columns" ||
+                   name == u"--from" || name == u"--alarm" || name == u"--warn") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -165,6 +168,12 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             alarmText = value;
         else if (name == u"--warn")
             warnText = value;
+        else if (name == u"--encoding")
+            inv.encoding = value;
+        else if (name == u"--columns")
+            inv.columns = value;
+        else if (name == u"--keep-duplicates")
+            inv.keepDuplicates = true;
     }
 
     if (!words.isEmpty()) {
@@ -242,9 +251,8 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         }
     }
     if (inv.command == Command::Export || inv.command == Command::Import) {
-        const QStringList formats = inv.command == Command::Export
-                                        ? ExportFormatNames()
-                                        : QStringList{QStringLiteral("vcf"), QStringLiteral("csv")};
+        const QStringList formats =
+            inv.command == Command::Export ? ExportFormatNames() : ImportFormatNames();
         if (inv.format.isEmpty()) {
             error = QStringLiteral("%1 needs --format %2")
                         .arg(CommandName(inv.command), formats.join(u'|'));
@@ -277,6 +285,25 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             if (!ReadAheadDays(QStringLiteral("--warn"), warnText, inv.warnDays, error))
                 return false;
         }
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--encoding"))) {
+        const QString known = KnownEncoding(inv.encoding);
+        if (known.isEmpty()) {
+            error = QStringLiteral("--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not "
+                                   "\"%1\"")
+                        .arg(inv.encoding);
+            return false;
+        }
+        inv.encoding = known;
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--columns"))) {
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--columns goes with --format csv");
+            return false;
+        }
+        CsvColumnMap map;
+        if (!ParseCsvColumnMap(inv.columns, map, error))
+            return false;
     }
     if (inv.command == Command::Export && given.contains(QStringLiteral("--output")) &&
         inv.output.isEmpty()) {

@@ -25,6 +25,12 @@ struct Invocation
     std::optional<int> alarmDays; // export --alarm N
     std::optional<int> warnDays;  // export --warn N
     QString input;                // import FILE; "-" for standard input
+    // import --encoding: the name of a character set natport knows, or empty
+    QString encoding;
+    // import --columns FIELD=Header,...
+    QString columns;
+    // import --keep-duplicates
+    bool keepDuplicates = false;
 };
 
 constexpr int MaxUpcomingDays = 3660;

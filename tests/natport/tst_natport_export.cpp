@@ -10,8 +10,8 @@
 #include "ICalendarExport.h"
 #include "NatportRun.h"
 #include "VCard.h"
-#include "VCardEntries.h"
 #include "VCardExport.h"
+#include "VCardImport.h"
 
 #include <libical/ical.h>
 
