@@ -3,12 +3,11 @@
 #include "BirthdayDates.h"
 #include "CommandSupport.h"
 #include "EntryUid.h"
+#include "ExportSettings.h"
 #include "ICalendarExport.h"
-#include "VCard.h"
-#include "VCardEntries.h"
+#include "VCardExport.h"
 
 #include <QCryptographicHash>
-#include <QHash>
 #include <QRegularExpression>
 
 namespace natport {
@@ -31,69 +30,38 @@ QByteArray Fingerprint(const QByteArray& body)
     return QCryptographicHash::hash(kept, QCryptographicHash::Sha256).toHex();
 }
 
-// Splits "export --format ics" output into one calendar per event, keyed by
-// the event's UID: the calendar's own lines around each VEVENT.
-QHash<QString, QByteArray> CalendarPerEvent(const QByteArray& calendar)
-{
-    QHash<QString, QByteArray> byUid;
-    const qsizetype first = calendar.indexOf("BEGIN:VEVENT");
-    if (first < 0)
-        return byUid;
-    const QByteArray head = calendar.left(first);
-    const QByteArray tail = "END:VCALENDAR\r\n";
-    static const QRegularExpression uidLine(QStringLiteral("^UID:(.*)$"),
-                                            QRegularExpression::MultilineOption);
-    qsizetype at = first;
-    while (at >= 0) {
-        const qsizetype end = calendar.indexOf("END:VEVENT\r\n", at);
-        if (end < 0)
-            break;
-        const qsizetype stop = end + qsizetype(sizeof("END:VEVENT\r\n") - 1);
-        const QByteArray event = calendar.mid(at, stop - at);
-        const QRegularExpressionMatch m = uidLine.match(QString::fromUtf8(event));
-        if (m.hasMatch())
-            byUid.insert(m.captured(1).trimmed(), head + event + tail);
-        at = calendar.indexOf("BEGIN:VEVENT", stop);
-    }
-    return byUid;
-}
-
 } // namespace
 
 QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind kind,
                             const QDateTime& stamp, QStringList& notes)
 {
+    ExportSettings settings;
+    settings.stamp = stamp.toUTC();
+    settings.today = stamp.toLocalTime().date();
+    settings.entries = records.size();
     const QStringList uids = EntryUids(records);
     QList<LocalItem> items;
-    if (kind == CollectionKind::Calendar) {
-        const QHash<QString, QByteArray> events =
-            CalendarPerEvent(EntriesAsICalendar(records, stamp, notes));
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            const auto found = events.constFind(uids[i]);
-            if (found == events.constEnd())
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const BirthdayRecord& r = records[i];
+        const qint32 number = qint32(i + 1);
+        QByteArray body;
+        if (kind == CollectionKind::Calendar) {
+            const std::optional<QByteArray> event =
+                EntryAsCalendarObject(number, r, uids[i], settings, notes);
+            if (!event)
                 continue;
-            items.append({NameFor(uids[i], kind), EntryLabel(i + 1, records[i]), *found,
-                          "text/calendar; charset=utf-8", Fingerprint(*found)});
+            body = *event;
+        } else {
+            body = EntryAsVCard(number, r, uids[i], VCardVersion::V3, notes);
+            // A card without a birthday has no place among the birthdays; the
+            // writer's note has said why it has none.
+            if (!CalendarBirthDay(r))
+                continue;
         }
-        return items;
-    }
-    const QByteArray cards = EntriesAsVCards(records, notes);
-    const QByteArray begin = "BEGIN:VCARD\r\n";
-    const QByteArray end = "END:VCARD\r\n";
-    qsizetype at = cards.indexOf(begin);
-    for (qsizetype i = 0; i < records.size() && at >= 0; ++i) {
-        const qsizetype stop = cards.indexOf(end, at);
-        if (stop < 0)
-            break;
-        QByteArray card = cards.mid(at, stop - at);
-        at = cards.indexOf(begin, stop);
-        if (!CalendarBirthDay(records[i]))
-            continue; // the writer has told why it has no birthday
-        if (!card.contains("\r\nUID:"))
-            card += VCardLine(QStringLiteral("UID"), uids[i]);
-        card += end;
-        items.append({NameFor(uids[i], kind), EntryLabel(i + 1, records[i]), card,
-                      "text/vcard; charset=utf-8", Fingerprint(card)});
+        items.append({NameFor(uids[i], kind), EntryLabel(number, r), body,
+                      kind == CollectionKind::Calendar ? "text/calendar; charset=utf-8"
+                                                       : "text/vcard; charset=utf-8",
+                      Fingerprint(body)});
     }
     return items;
 }

@@ -26,7 +26,7 @@ struct LocalItem
 
 // Every entry whose day and month are a calendar day: in a calendar one
 // VCALENDAR with its VEVENT as "export --format ics" writes it, in an address
-// book its vCard as "export --format vcf" writes it with a UID line added.
+// book its vCard 3.0 as "export --format vcf" writes it.
 // The name comes from the entry's UID, so it stays the same for as long as
 // the name and birthday do. `notes` names each entry left out.
 QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind kind,

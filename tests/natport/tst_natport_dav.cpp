@@ -449,7 +449,7 @@ void TestNatportDav::cardResources()
     }
     QVERIFY(items[0].body.contains("BDAY:1970-12-20\r\n"));
     QVERIFY(items[0].body.contains("TEL;TYPE=HOME:555-1234\r\n"));
-    QVERIFY(items[1].body.contains("BDAY:--0229\r\n"));
+    QVERIFY2(items[1].body.contains("BDAY;VALUE=text:--02-29\r\n"), items[1].body.constData());
     QVERIFY2(notes.join('\n').contains("entry 2"), qPrintable(notes.join('\n')));
 }
 
