@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
                  d = bench::Median(decoded), c = bench::Median(clock), u = bench::Median(startUp);
     std::printf("bench_scan: %d records, %lld bytes, median of %d rounds\n", kRecords,
                 static_cast<long long>(bytes.size()), kRounds);
-    std::printf("  scan (read, decode, date, compare) %8.2f ms  %6.0f ns/record\n", s,
+    std::printf("  scan (read, date, compare)         %8.2f ms  %6.0f ns/record\n", s,
                 s * 1e6 / kRecords);
     std::printf("  the same on a file of one record    %8.2f ms\n", u);
     std::printf(
