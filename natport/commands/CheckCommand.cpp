@@ -90,8 +90,8 @@ int RunCheck(const Invocation& invocation, Console& console)
     }
 
     // The first pass tells each entry's faults and shows the filter every
-    // named entry; the second gathers the entries that may be one person
-    // twice, and only those.
+    // named entry; the second counts the few that may be one person twice;
+    // the third gathers those that are, and only those.
     RepeatFilter repeats(count);
     qint32 number = 0;
     RawRecord raw;
@@ -110,6 +110,12 @@ int RunCheck(const Invocation& invocation, Console& console)
         repeats.see(KeyHash(PersonKey(r)));
     }
     stream.rewind();
+    while (!stream.error() && stream.next(number, raw)) {
+        const BirthdayRecord r = raw.decoded();
+        if (!FullName(r).isEmpty())
+            repeats.count(KeyHash(PersonKey(r)));
+    }
+    stream.rewind();
 
     std::map<QString, QList<qsizetype>> people;
     std::map<QString, BirthdayRecord> firstOf;
@@ -119,7 +125,7 @@ int RunCheck(const Invocation& invocation, Console& console)
         if (FullName(r).isEmpty())
             continue;
         const QString key = PersonKey(r);
-        if (!repeats.mayRepeat(KeyHash(key)))
+        if (!repeats.repeats(KeyHash(key)))
             continue;
         QList<qsizetype>& numbers = people[key];
         if (numbers.isEmpty()) {

@@ -6,8 +6,11 @@
 #include "TextForm.h"
 #include "TextTable.h"
 
-#include <QHash>
 #include <QLocale>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace natport {
 namespace {
@@ -22,6 +25,37 @@ QString DayText(QDate date, QDate today)
     return QLocale::c().toString(date, QStringLiteral("ddd d MMM yyyy"));
 }
 
+// The names of the entries found, added in the order of their numbers, as
+// UTF-8 end to end: a long file may have many birthdays in a stretch.
+class Names
+{
+public:
+    void add(qint32 entry, const QString& name)
+    {
+        const QByteArray utf8 = name.toUtf8();
+        m_at.push_back({entry, m_text.size(), utf8.size()});
+        m_text += utf8;
+    }
+    QString of(qint32 entry) const
+    {
+        const auto it = std::lower_bound(m_at.begin(), m_at.end(), entry,
+                                         [](const At& a, qint32 e) { return a.entry < e; });
+        if (it == m_at.end() || it->entry != entry)
+            return {};
+        return QString::fromUtf8(m_text.constData() + it->start, it->size);
+    }
+
+private:
+    struct At
+    {
+        qint32 entry;
+        qsizetype start;
+        qsizetype size;
+    };
+    std::vector<At> m_at;
+    QByteArray m_text;
+};
+
 } // namespace
 
 int RunUpcoming(const Invocation& invocation, Console& console)
@@ -33,7 +67,7 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     // Only the birthdays found are kept, with the names they show.
     const BirthdayStretch stretch(today, today.addDays(invocation.days));
     QList<Occurrence> found;
-    QHash<int, QString> names;
+    Names names;
     qint32 number = 0;
     RawRecord raw;
     while (stream.next(number, raw)) {
@@ -43,7 +77,7 @@ int RunUpcoming(const Invocation& invocation, Console& console)
         const qsizetype before = found.size();
         stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
         if (found.size() > before)
-            names.insert(number, FullName(raw.decoded()));
+            names.add(number, FullName(raw.decoded()));
     }
     if (!FinishDataFile(invocation, console, stream))
         return FileFailure;
@@ -60,12 +94,27 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     TextTable table({QStringLiteral("Day"), QStringLiteral("No"), QStringLiteral("Name"),
                      QStringLiteral("Age"), QString()},
                     {A::Left, A::Right, A::Left, A::Right});
-    for (const Occurrence& o : found) {
-        table.addRow({DayText(o.date, today), QString::number(o.entry), names.value(o.entry),
-                      o.age ? QString::number(*o.age) : QString(),
-                      o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()});
-    }
-    console.write(table.text());
+    // A stretch has few days and many birthdays: each day's text is made once.
+    std::map<qint64, QString> dayTexts;
+    const auto dayText = [&](QDate date) -> const QString& {
+        auto it = dayTexts.find(date.toJulianDay());
+        if (it == dayTexts.end())
+            it = dayTexts.emplace(date.toJulianDay(), DayText(date, today)).first;
+        return it->second;
+    };
+    const auto cells = [&](const Occurrence& o) {
+        return QStringList{dayText(o.date), QString::number(o.entry), names.of(o.entry),
+                           o.age ? QString::number(*o.age) : QString(),
+                           o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()};
+    };
+    // The columns' widths first, then the lines.
+    for (const Occurrence& o : found)
+        table.widen(cells(o));
+    OutputBuffer out = ConsoleOutput(console);
+    out.add(table.headerLine());
+    for (const Occurrence& o : found)
+        out.add(table.line(cells(o)));
+    out.flush();
     return Success;
 }
 

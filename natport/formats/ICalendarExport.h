@@ -27,8 +27,8 @@ class ICalendarWriter final : public EntryWriter
 {
 public:
     ICalendarWriter(const QDateTime& stamp, qint64 expected);
-    bool needsPreparation() const override { return true; }
-    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    int preparationPasses() const override { return EntryUidCounter::Passes; }
+    void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
     QByteArray begin() override;
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
     QByteArray end() override;

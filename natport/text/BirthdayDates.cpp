@@ -1,16 +1,19 @@
 #include "BirthdayDates.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace natport {
 namespace {
 
 std::optional<int> WholeIn(double value, int low, int high)
 {
-    if (!std::isfinite(value) || value != std::trunc(value) || value < low || value > high)
+    // NaN fails both comparisons, an infinity one of them.
+    if (!(value >= low && value <= high))
         return std::nullopt;
-    return static_cast<int>(value);
+    const int whole = static_cast<int>(value);
+    if (static_cast<double>(whole) != value)
+        return std::nullopt;
+    return whole;
 }
 
 } // namespace

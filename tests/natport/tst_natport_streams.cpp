@@ -77,7 +77,7 @@ void TestNatportStreams::repeatsAllFound_data()
     QTest::newRow("no repeats") << 5000 << 0 << 24;
     QTest::newRow("some repeats") << 5000 << 7 << 24;
     QTest::newRow("every key twice") << 5000 << 1 << 24;
-    // Far more keys than bits: nearly everything may repeat, nothing is missed.
+    // Far more keys than bits: nearly every key shares its bit with another.
     QTest::newRow("crowded filter") << 20000 << 13 << 12;
 }
 
@@ -96,17 +96,12 @@ void TestNatportStreams::repeatsAllFound()
     RepeatFilter filter(sequence.size(), maxBitsLog2);
     for (const int k : sequence)
         filter.see(hashOf(k));
-    int flaggedOnce = 0;
+    for (const int k : sequence)
+        filter.count(hashOf(k));
     for (int k = 0; k < keys; ++k) {
         const bool twice = every && k % every == 0;
-        if (twice)
-            QVERIFY2(filter.mayRepeat(hashOf(k)), qPrintable(QString::number(k)));
-        else if (filter.mayRepeat(hashOf(k)))
-            ++flaggedOnce;
+        QVERIFY2(filter.repeats(hashOf(k)) == twice, qPrintable(QString::number(k)));
     }
-    // With room to spare, few keys that come once are kept.
-    if (maxBitsLog2 == 24)
-        QVERIFY2(flaggedOnce < keys / 20, qPrintable(QString::number(flaggedOnce)));
 }
 
 void TestNatportStreams::listAsWithEveryEntryHeld()
