@@ -1,11 +1,15 @@
 // Deleting entry 1 of a full file (32,767 records) through the record
-// operations, next to a plain copy of the same file. Prints its figures.
+// operations, next to a plain copy of the same file that is put on the disk
+// (written, synced, renamed into place, folder synced), which is the least a
+// deletion that keeps the file whole at every instant can cost. Prints its
+// figures; the aim is at most 1.3 times the copy.
 //
 //   bench_delete [runs]
 
 #include "BenchSupport.h"
 #include "EditorState.h"
 #include "EntryView.h"
+#include "FileCalls.h"
 #include "FileRoutines.h"
 #include "MessageBox.h"
 #include "RecordOperations.h"
@@ -53,6 +57,27 @@ private:
     QString m_boxes[BoxCount];
 };
 
+// The file copied as a new file, synced, and renamed over the copy's name,
+// the folder synced: what every durable replacement costs. The system's own
+// file calls, without the record store.
+bool SyncedCopy(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    FileCalls& calls = SystemFileCalls();
+    const QString temporary = to + QStringLiteral(".new");
+    calls.remove(temporary);
+    FileCalls::Handle h = -1;
+    if (calls.createNew(temporary, from, h) != FileError::None)
+        return false;
+    const bool written = calls.writeAt(h, 0, bytes.constData(), bytes.size()) == FileError::None &&
+                         calls.sync(h) == FileError::None;
+    calls.close(h);
+    return written && calls.replace(temporary, to) == FileError::None;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,10 +94,12 @@ int main(int argc, char** argv)
     std::vector<double> copyMs, deleteMs;
     for (int run = 0; run < runs; ++run) {
         bench::WriteFile(DataFile, full);
-        QFile::remove(QStringLiteral("Copy.bdy"));
+        // The copy replaces a copy of the same size, as the deletion replaces
+        // the data file: both free the old file's blocks.
+        bench::WriteFile(QStringLiteral("Copy.bdy"), full);
         QElapsedTimer timer;
         timer.start();
-        if (!QFile::copy(DataFile, QStringLiteral("Copy.bdy")))
+        if (!SyncedCopy(DataFile, QStringLiteral("Copy.bdy")))
             return 1;
         copyMs.push_back(bench::ElapsedMs(timer));
 
@@ -95,9 +122,9 @@ int main(int argc, char** argv)
     const double del = bench::Median(deleteMs);
     std::printf("file: %d records, %lld bytes; median of %d runs\n", Records,
                 static_cast<long long>(full.size()), runs);
-    std::printf("plain copy of the file:   %8.2f ms\n", copy);
+    std::printf("synced copy of the file:  %8.2f ms\n", copy);
     std::printf("delete entry 1 of %d: %8.2f ms\n", Records, del);
-    std::printf("ratio delete / copy:      %8.2f (aim: at most 8)\n", del / copy);
+    std::printf("ratio delete / copy:      %8.2f (aim: at most 1.3)\n", del / copy);
     desktop::installMessageBoxes(nullptr);
     return 0;
 }

@@ -1,70 +1,81 @@
 #include "Compaction.h"
 
-#include <QDir>
+#include "FileReplacement.h"
 
 QString CompactionTemporaryFileName(const QString& dataFileName)
 {
-    const qsizetype cut =
-        qMax(dataFileName.lastIndexOf(u'/'), dataFileName.lastIndexOf(QDir::separator()));
-    return dataFileName.left(cut + 1) + QStringLiteral("~~Tmp~~.Tmp");
+    return TemporaryFileNameFor(dataFileName);
 }
 
 namespace {
-constexpr qint32 BlockRecords = 400; // 64 KiB
+constexpr qint32 BlockRecords = 3200; // 512 KiB
 }
 
-FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
+bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
+                     ReplacementFailure& failure)
 {
+    failure = ReplacementFailure();
     if (state.DataFileNumber == 0)
-        return FileError::None;
+        return true;
 
     RecordStore& store = routines.store();
     FileCalls& calls = store.calls();
-    const QString temporaryName = CompactionTemporaryFileName(state.DataFileName);
+    // Through a link the new content goes beside the file it leads to, and
+    // the link stays.
+    FileReplacement replacement(calls, ResolvedDataFileName(calls, state.DataFileName));
+    if (!replacement.begin()) {
+        failure = replacement.failure();
+        return false;
+    }
 
-    const qint16 temporary =
-        routines.GuardedOpen(temporaryName, FileRoutines::RecordAccessMode, RecordLength);
-    if (temporary == 0)
-        return FileError::None;
-
-    // Until the replace, the data file is only read: a failure leaves it whole.
-    const auto giveUp = [&](FileErrorCode code) {
-        if (store.isOpen(temporary))
-            store.CloseFile(temporary);
-        calls.remove(temporaryName);
-        return code;
-    };
-
-    // A file of that name left behind by an earlier run keeps nothing.
-    if (const FileErrorCode e = calls.resize(store.handle(temporary), 0))
-        return giveUp(e);
     // The records are copied a block at a time, each read and written once.
     // A record's bytes are the encoding of the record they decode to, so the
     // copy holds exactly what going through EditRecord one by one would
     // write; EditRecord takes the last record copied, as the buffer would.
     QByteArray block;
+    BirthdayRecord last = state.EditRecord;
     for (qint32 first = 1; first <= state.RecordCount; first += BlockRecords) {
         const qint32 count = qMin<qint32>(BlockRecords, state.RecordCount - first + 1);
-        if (const FileErrorCode e = store.ReadRecords(state.DataFileNumber, first, count, block))
-            return giveUp(e);
-        if (const FileErrorCode e = store.WriteRecords(temporary, first, block))
-            return giveUp(e);
-        if (first + count > state.RecordCount)
-            state.EditRecord = BirthdayRecord::decode(QByteArrayView(block).last(RecordLength));
+        if (const FileErrorCode e = store.ReadRecords(state.DataFileNumber, first, count, block)) {
+            replacement.fail(ReplacementFailure::Step::Read, e);
+            failure = replacement.failure();
+            return false;
+        }
+        if (skipped >= first && skipped < first + count)
+            block.remove(qsizetype(skipped - first) * RecordLength, RecordLength);
+        if (block.isEmpty())
+            continue;
+        if (!replacement.write(block)) {
+            failure = replacement.failure();
+            return false;
+        }
+        last = BirthdayRecord::decode(QByteArrayView(block).last(RecordLength));
     }
-    if (const FileErrorCode e = calls.sync(store.handle(temporary)))
-        return giveUp(e);
-    if (const FileErrorCode e = store.CloseFile(temporary))
-        return giveUp(e);
+    if (!replacement.finish()) {
+        failure = replacement.failure();
+        return false;
+    }
 
+    // Closed for the rename, which some systems refuse on an open file, and
+    // opened again by its name afterwards: the new file, or the old one
+    // after a failed rename.
     store.CloseAllFiles();
     state.DataFileNumber = 0;
-
-    // The temporary file becomes the data file; its name is gone with it.
-    if (const FileErrorCode e = calls.replace(temporaryName, state.DataFileName))
-        return giveUp(e);
-
+    const bool replaced = replacement.putInPlace();
     state.DataFileNumber =
         routines.GuardedOpen(state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
-    return FileError::None;
+    if (!replaced) {
+        failure = replacement.failure();
+        return false;
+    }
+    state.EditRecord = last;
+    return true;
+}
+
+FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
+{
+    ReplacementFailure failure;
+    if (RewriteDataFile(state, routines, 0, failure))
+        return FileError::None;
+    return failure.code ? failure.code : FileError::Internal;
 }

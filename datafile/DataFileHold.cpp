@@ -11,8 +11,12 @@ FileErrorCode DataFileHold::take(const QString& dataFileName)
 {
     if (m_held)
         return FileError::None;
+    // Every path to one file, through a link or not, meets at one hold.
+    QString target = dataFileName;
+    if (m_calls.resolveLink(dataFileName, target) != FileError::None)
+        target = dataFileName;
     FileCalls::Handle handle = -1;
-    const FileErrorCode e = m_calls.hold(dataFileName, handle);
+    const FileErrorCode e = m_calls.hold(target, handle);
     if (e == FileError::AlreadyOpen)
         return e;
     if (e == FileError::None) {

@@ -9,6 +9,9 @@
 // editor (or an import) that finds it held leaves it alone. Programs that only
 // read it, like the scanner, take no hold and are never stopped by one.
 //
+// The hold is on the file a name stands for: a symbolic link and the file it
+// leads to share one hold, and two data files in one folder have one each.
+//
 // The hold goes when release() is called, when the object goes, and when the
 // program ends in any way, killed included.
 class DataFileHold

@@ -38,11 +38,35 @@ public:
     // the old or the new file. Both names lie in the same folder.
     virtual FileErrorCode replace(const QString& from, const QString& to) = 0;
 
+    // What stands at a name, a link at its end not followed.
+    struct Entry
+    {
+        enum class Kind { Missing, File, Folder, Link, Other };
+        Kind kind = Kind::Missing;
+        qint64 links = 0; // names of a file (hard links), 1 for most
+    };
+    virtual FileErrorCode inspect(const QString& name, Entry& entry) = 0;
+    // The file a name stands for: every symbolic link at the name's end is
+    // followed, so `target` names the file itself (beside which a replacement
+    // has to be made). A name that is no link comes back unchanged; so does a
+    // link whose target cannot be read.
+    virtual FileErrorCode resolveLink(const QString& name, QString& target) = 0;
+    // Creates `name` as a new empty file, open for reading and writing. Fails
+    // when anything at all has that name, a link included: no link is ever
+    // followed. The file gets the permissions of `model` where that exists.
+    virtual FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) = 0;
+    // Whether two names stand for one file (by any link, hard or symbolic). A
+    // name that is not there is no failure: it is not the same file.
+    virtual FileErrorCode sameFile(const QString& first, const QString& second, bool& same) = 0;
+
     // Holds the data file `name` for this program against every other holder,
     // in this or another process, until release() or the end of the program,
-    // however it ends. The hold is not on the file itself: it lasts while the
-    // file is closed, replaced or reopened, and it stops no one who only reads
-    // the file without asking for it. FileError::AlreadyOpen when someone else
+    // however it ends. `name` is the file itself, links resolved: the hold is
+    // bound to that file's name and folder, not to the folder alone, so two
+    // data files in one folder have a hold each. It is not on the file's
+    // content either: it lasts while the file is closed, replaced or
+    // reopened, and it stops no one who only reads the file without asking
+    // for it. FileError::AlreadyOpen when someone else
     // holds it; other codes when the system offers no such hold there.
     virtual FileErrorCode hold(const QString& name, Handle& holdHandle) = 0;
     virtual void release(Handle holdHandle) = 0;

@@ -42,6 +42,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
 
     qint16 number = 0;
     bool holdTakenHere = false;
+    m_lastFailure = FileError::None;
     int step = CheckName;
     while (step != Done) {
         FileErrorCode failure = FileError::None;
@@ -76,10 +77,12 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
         }
         if (failure == FileError::None) {
             ++step;
+            m_lastFailure = FileError::None;
             continue;
         }
         // Retry runs the failed step again from its beginning; every other
         // answer gives up with nothing left open.
+        m_lastFailure = failure;
         if (FileErrorDialog(failure) != 0) {
             if (holdTakenHere)
                 m_hold.release();

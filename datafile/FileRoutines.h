@@ -11,15 +11,16 @@
 // 3 unrecognised.
 using FileErrorAction = qint16;
 
-// The editor's file routines: every file the editor opens goes through
+// The editor's file routines: the editor opens its data file through
 // GuardedOpen, which asks the user through FileErrorDialog when a step fails.
+// (The temporary file of a whole-file change is made as a new file of its own,
+// see FileReplacement.)
 //
 // Opening the data file (by default "Birthday.bdy", see setDataFileName) also
 // holds it for this program until the routines go or the program ends: a second
 // editor's GuardedOpen of the same file then fails with "That file is already
 // open." and returns 0. Closing, replacing and reopening the file in between,
-// as compaction does, keeps the hold. Other files, such as compaction's
-// temporary file, are opened without a hold.
+// as compaction does, keeps the hold. Other names are opened without a hold.
 class FileRoutines
 {
 public:
@@ -43,10 +44,14 @@ public:
     void releaseDataFile() { m_hold.release(); }
 
     RecordStore& store() { return m_store; }
+    // The code of the failure with which the last GuardedOpen gave up
+    // (None after an open that succeeded).
+    FileErrorCode lastFailure() const { return m_lastFailure; }
 
 private:
     RecordStore& m_store;
     MessageBoxService& m_boxes;
     QString m_dataFileName = DefaultDataFileName();
     DataFileHold m_hold;
+    FileErrorCode m_lastFailure = FileError::None;
 };

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <map>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +25,7 @@ namespace {
 //   EACCES, EPERM, EROFS, ETXTBSY (access denied) ........... 70 outside the table
 //   ENOSPC, EDQUOT (disk full) .............................. 61 outside the table
 //   EMFILE, ENFILE (no free descriptor) ..................... 67 outside the table
-//   EISDIR (the name is a folder) ........................... 75 outside the table
+//   EISDIR (the name is a folder), EEXIST (the name is taken) 75 outside the table
 //   anything else ........................................... 51 outside the table
 FileErrorCode codeForErrno(int err)
 {
@@ -53,7 +55,8 @@ FileErrorCode codeForErrno(int err)
         return FileError::DiskFull;
     case EMFILE:
     case ENFILE: return FileError::TooManyFiles;
-    case EISDIR: return FileError::PathFileAccess;
+    case EISDIR:
+    case EEXIST: return FileError::PathFileAccess;
     default: return FileError::Internal;
     }
 }
@@ -73,6 +76,20 @@ QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+}
+
+// The last part of a path.
+QByteArray baseOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The companion whose lock is the hold on data file `path`: a hidden file
+// beside it, ".Birthday.bdy.lock" for "Birthday.bdy".
+QByteArray holdNameOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.left(slash + 1) + '.' + path.mid(slash + 1) + ".lock";
 }
 
 class PosixFileCalls final : public FileCalls
@@ -156,7 +173,12 @@ public:
         if (::fcntl(fd(handle), F_FULLFSYNC) == 0)
             return FileError::None;
 #endif
+#ifdef __linux__
+        // The data and the length; the file's times may wait.
+        return ::fdatasync(fd(handle)) == 0 ? FileError::None : codeForErrno(errno);
+#else
         return ::fsync(fd(handle)) == 0 ? FileError::None : codeForErrno(errno);
+#endif
     }
 
     FileErrorCode close(Handle handle) override
@@ -204,40 +226,169 @@ public:
         return FileError::None;
     }
 
-    // The hold is an exclusive flock() on the folder that holds the data file.
-    // The folder stays the same inode while the data file is replaced by a
-    // rename, and it leaves no file of its own behind. The lock belongs to this
-    // open descriptor, so the system drops it when the program ends or is
-    // killed; close-on-exec keeps it from programs this one starts.
-    FileErrorCode hold(const QString& name, Handle& holdHandle) override
+    FileErrorCode inspect(const QString& name, Entry& entry) override
+    {
+        entry = Entry();
+        struct stat st;
+        if (::lstat(nativeName(name).constData(), &st) != 0)
+            return errno == ENOENT ? FileError::None : codeForErrno(errno);
+        if (S_ISREG(st.st_mode))
+            entry.kind = Entry::Kind::File;
+        else if (S_ISDIR(st.st_mode))
+            entry.kind = Entry::Kind::Folder;
+        else if (S_ISLNK(st.st_mode))
+            entry.kind = Entry::Kind::Link;
+        else
+            entry.kind = Entry::Kind::Other;
+        entry.links = static_cast<qint64>(st.st_nlink);
+        return FileError::None;
+    }
+
+    FileErrorCode resolveLink(const QString& name, QString& target) override
+    {
+        QByteArray path = nativeName(name);
+        // As many links in a row as the system itself follows.
+        for (int hop = 0; hop < 40; ++hop) {
+            struct stat st;
+            if (::lstat(path.constData(), &st) != 0) {
+                if (errno != ENOENT)
+                    return codeForErrno(errno);
+                break;
+            }
+            if (!S_ISLNK(st.st_mode))
+                break;
+            char buffer[4096];
+            const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
+            if (n < 0)
+                return codeForErrno(errno);
+            if (n == sizeof buffer)
+                return FileError::BadFileName;
+            const QByteArray link(buffer, n);
+            // A relative link counts from the folder that holds it.
+            path = link.startsWith('/') || !path.contains('/')
+                       ? link
+                       : path.left(path.lastIndexOf('/') + 1) + link;
+        }
+        target = QFile::decodeName(path);
+        return FileError::None;
+    }
+
+    FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override
     {
         const QByteArray path = nativeName(name);
         if (path.isEmpty() || path.contains('\0'))
             return FileError::BadFileName;
-        int dir;
+        // Nobody else may read it before it has the model's permissions.
+        int f;
         do {
-            dir = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } while (dir < 0 && errno == EINTR);
-        if (dir < 0)
+            f = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0)
             return codeForErrno(errno);
-        int r;
-        do {
-            r = ::flock(dir, LOCK_EX | LOCK_NB);
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
+        struct stat st;
+        const mode_t mode = ::stat(nativeName(model).constData(), &st) == 0
+                                ? (st.st_mode & 07777)
+                                : (0666 & ~currentUmask());
+        if (::fchmod(f, mode) != 0) {
             const int err = errno;
-            ::close(dir);
-            return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+            ::close(f);
+            ::unlink(path.constData());
+            return codeForErrno(err);
         }
-        holdHandle = dir;
+        handle = f;
         return FileError::None;
+    }
+
+    FileErrorCode sameFile(const QString& first, const QString& second, bool& same) override
+    {
+        same = false;
+        struct stat a;
+        struct stat b;
+        if (::stat(nativeName(first).constData(), &a) != 0)
+            return errno == ENOENT ? FileError::None : codeForErrno(errno);
+        if (::stat(nativeName(second).constData(), &b) != 0)
+            return errno == ENOENT ? FileError::None : codeForErrno(errno);
+        same = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        return FileError::None;
+    }
+
+    // The hold is an exclusive flock() on a companion file beside the data
+    // file, ".NAME.lock", opened without following a link. It stays the same
+    // file while the data file is replaced by a rename, and two data files in
+    // one folder have a companion each. The lock belongs to this open
+    // descriptor, so the system drops it when the program ends or is killed
+    // (a companion left then is simply taken by the next holder);
+    // close-on-exec keeps it from programs this one starts. A holder removes
+    // the companion when it lets go; whoever then finds it locked under a
+    // name that no longer leads to it tries again with the new one.
+    FileErrorCode hold(const QString& name, Handle& holdHandle) override
+    {
+        const QByteArray path = nativeName(name);
+        if (path.isEmpty() || path.contains('\0') || baseOf(path).isEmpty())
+            return FileError::BadFileName;
+        const QByteArray lockName = holdNameOf(path);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            int f;
+            do {
+                f = ::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            } while (f < 0 && errno == EINTR);
+            // A folder we may not write: an existing companion still serves.
+            if (f < 0 && (errno == EACCES || errno == EROFS))
+                f = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (f < 0)
+                return codeForErrno(errno);
+            int r;
+            do {
+                r = ::flock(f, LOCK_EX | LOCK_NB);
+            } while (r != 0 && errno == EINTR);
+            if (r != 0) {
+                const int err = errno;
+                ::close(f);
+                return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+            }
+            if (namesThisFile(lockName, f)) {
+                holdHandle = f;
+                m_holdNames[f] = lockName;
+                return FileError::None;
+            }
+            // Locked just as its last holder removed it: take the new one.
+            ::close(f);
+        }
+        return FileError::AlreadyOpen;
     }
 
     void release(Handle holdHandle) override
     {
+        const int f = fd(holdHandle);
+        const auto it = m_holdNames.find(f);
+        if (it != m_holdNames.end()) {
+            // Removed while still locked, so no one can hold it by then.
+            if (namesThisFile(it->second, f))
+                ::unlink(it->second.constData());
+            m_holdNames.erase(it);
+        }
         // Closing the descriptor drops the lock.
-        ::close(fd(holdHandle));
+        ::close(f);
     }
+
+private:
+    static mode_t currentUmask()
+    {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mask;
+    }
+
+    // Whether `name` still leads to the open file `f`.
+    static bool namesThisFile(const QByteArray& name, int f)
+    {
+        struct stat atName;
+        struct stat open;
+        return ::lstat(name.constData(), &atName) == 0 && ::fstat(f, &open) == 0 &&
+               atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
+    }
+
+    std::map<int, QByteArray> m_holdNames;
 };
 
 } // namespace

@@ -46,6 +46,8 @@ FileErrorCode codeForError(DWORD err)
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return FileError::DiskFull;
     case ERROR_TOO_MANY_OPEN_FILES: return FileError::TooManyFiles;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return FileError::PathFileAccess;
     default: return FileError::Internal;
     }
 }
@@ -80,6 +82,26 @@ OVERLAPPED at(qint64 offset)
 }
 
 constexpr qint64 Chunk = qint64(1) << 30;
+
+// The file's identity and number of names, through a handle that asks for no
+// access; `follow` false looks at a link itself.
+bool fileInformation(const QString& name, bool follow, BY_HANDLE_FILE_INFORMATION& info)
+{
+    const HANDLE f = ::CreateFileW(
+        nativeName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    const bool got = ::GetFileInformationByHandle(f, &info) != 0;
+    ::CloseHandle(f);
+    return got;
+}
+
+bool isMissing(DWORD err)
+{
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
 
 class WindowsFileCalls final : public FileCalls
 {
@@ -197,19 +219,110 @@ public:
         return FileError::None;
     }
 
-    // The hold is a hidden companion file "<data file>.lock", open without
-    // sharing: a second holder's open fails with a sharing violation (55). It
-    // is not the data file itself, so it lasts while that is replaced, and it
-    // stops no reader of the data file. The system deletes it when its handle
-    // goes, also when the program is killed, so it is never left behind.
+    FileErrorCode inspect(const QString& name, Entry& entry) override
+    {
+        entry = Entry();
+        const DWORD attributes = ::GetFileAttributesW(nativeName(name).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD err = ::GetLastError();
+            return isMissing(err) ? FileError::None : codeForError(err);
+        }
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            entry.kind = Entry::Kind::Link;
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            entry.kind = Entry::Kind::Folder;
+        else if (attributes & FILE_ATTRIBUTE_DEVICE)
+            entry.kind = Entry::Kind::Other;
+        else
+            entry.kind = Entry::Kind::File;
+        entry.links = 1;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (entry.kind == Entry::Kind::File && fileInformation(name, false, info))
+            entry.links = info.nNumberOfLinks;
+        return FileError::None;
+    }
+
+    FileErrorCode resolveLink(const QString& name, QString& target) override
+    {
+        target = name;
+        const DWORD attributes = ::GetFileAttributesW(nativeName(name).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return FileError::None;
+        const HANDLE f = ::CreateFileW(nativeName(name).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return FileError::None;
+        wchar_t buffer[32768];
+        const DWORD n = ::GetFinalPathNameByHandleW(f, buffer, 32768, FILE_NAME_NORMALIZED);
+        ::CloseHandle(f);
+        if (n == 0 || n >= 32768)
+            return FileError::None;
+        QString path = QString::fromWCharArray(buffer, static_cast<qsizetype>(n));
+        if (path.startsWith(QStringLiteral("\\\\?\\UNC\\")))
+            path = QStringLiteral("\\\\") + path.mid(8);
+        else if (path.startsWith(QStringLiteral("\\\\?\\")))
+            path = path.mid(4);
+        target = QDir::fromNativeSeparators(path);
+        return FileError::None;
+    }
+
+    FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override
+    {
+        if (name.isEmpty() || name.contains(QChar(u'\0')))
+            return FileError::BadFileName;
+        // CREATE_NEW fails on any name that exists, a link included. The
+        // model's hidden and archive attributes come with it; its access
+        // rights are the folder's, as for every new file there.
+        DWORD attributes = ::GetFileAttributesW(nativeName(model).c_str());
+        attributes = attributes == INVALID_FILE_ATTRIBUTES
+                         ? FILE_ATTRIBUTE_NORMAL
+                         : (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        const HANDLE f = ::CreateFileW(
+            nativeName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+            (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return lastError();
+        handle = ours(f);
+        return FileError::None;
+    }
+
+    FileErrorCode sameFile(const QString& first, const QString& second, bool& same) override
+    {
+        same = false;
+        BY_HANDLE_FILE_INFORMATION a;
+        BY_HANDLE_FILE_INFORMATION b;
+        if (!fileInformation(first, true, a)) {
+            const DWORD err = ::GetLastError();
+            return isMissing(err) ? FileError::None : codeForError(err);
+        }
+        if (!fileInformation(second, true, b)) {
+            const DWORD err = ::GetLastError();
+            return isMissing(err) ? FileError::None : codeForError(err);
+        }
+        same = a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+        return FileError::None;
+    }
+
+    // The hold is a hidden companion file "<data file>.lock" beside the data
+    // file itself (links resolved by the caller), open without sharing and
+    // without following a link: a second holder's open fails with a sharing
+    // violation (55). It is not the data file, so it lasts while that is
+    // replaced, and it stops no reader of the data file. The system deletes
+    // it when its handle goes, also when the program is killed, so it is
+    // never left behind.
     FileErrorCode hold(const QString& name, Handle& holdHandle) override
     {
         if (name.isEmpty() || name.contains(QChar(u'\0')))
             return FileError::BadFileName;
-        const HANDLE f =
-            ::CreateFileW(nativeName(name + QStringLiteral(".lock")).c_str(),
-                          GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const HANDLE f = ::CreateFileW(
+            nativeName(name + QStringLiteral(".lock")).c_str(),
+            GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
         if (f == INVALID_HANDLE_VALUE)
             return lastError();
         holdHandle = ours(f);

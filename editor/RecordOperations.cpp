@@ -5,8 +5,6 @@
 #include "ProgramEnd.h"
 #include "TextHelpers.h"
 
-#include <algorithm>
-
 namespace {
 
 // The boxes in index order: 0 first name, 1 last name, 2 day, 3 month,
@@ -19,29 +17,11 @@ QString NumberBoxText(double value)
     return value == 0 ? QString() : desktop::NumberText(value);
 }
 
-// Record numbers that the operations themselves count: the deletion's move
-// runs over every record of the file, so it counts like RecordCount.
-using RecordNumber = decltype(EditorState::RecordCount);
-
-// Records from + 1 to last of an open record file, each one place down:
-// record n + 1 becomes record n, in ascending order, so every record is read
-// before it is overwritten. The file ends as a move one record at a time
-// leaves it, but a block of whole records is read and written at once: a
-// deletion near the start of a large file would otherwise take two file calls
-// for every record behind it. The buffer is the move's own.
-FileErrorCode MoveRecordsDown(RecordStore& store, qint16 number, RecordNumber from,
-                              RecordNumber last)
+// Puts what was just written to the data file on the disk, before the editor
+// shows its next state.
+FileErrorCode WriteThrough(RecordStore& store, qint16 number)
 {
-    constexpr RecordNumber BlockRecords = 512;
-    QByteArray block;
-    for (RecordNumber n = from; n < last; n += BlockRecords) {
-        const RecordNumber records = std::min(BlockRecords, last - n);
-        if (const FileErrorCode e = store.ReadRecords(number, n + 1, records, block))
-            return e;
-        if (const FileErrorCode e = store.WriteRecords(number, n, block))
-            return e;
-    }
-    return FileError::None;
+    return store.calls().sync(store.handle(number));
 }
 
 } // namespace
@@ -72,6 +52,14 @@ void RecordOperations::OpenBdyFile()
     m_state.DataFileName = QStringLiteral("Birthday.bdy");
     m_state.DataFileNumber =
         m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+    // The open shows no box for a file that may be read but not written; an
+    // empty window would look as if every entry were lost.
+    if (m_state.DataFileNumber == 0 && m_routines.lastFailure() == FileError::PermissionDenied)
+        desktop::MessageBox(
+            QStringLiteral("%1 cannot be written: permission is denied. The editor goes on "
+                           "without it; the file is not changed.")
+                .arg(m_state.DataFileName),
+            48, QString());
     // Enabled even without a file: every operation of the frame checks for one.
     m_view.enableFileFrame();
     LoadFirstRecord();
@@ -161,8 +149,10 @@ bool RecordOperations::saveIfChanged()
     // end do not), numbers as numbers.
     if (m_state.EditRecord == m_state.LoadedRecord)
         return true;
-    return !failed(m_routines.store().WriteRecord(m_state.DataFileNumber, m_state.CurrentRecord,
-                                                  m_state.EditRecord));
+    RecordStore& store = m_routines.store();
+    return !failed(store.WriteRecord(m_state.DataFileNumber, m_state.CurrentRecord,
+                                     m_state.EditRecord)) &&
+           !failed(WriteThrough(store, m_state.DataFileNumber));
 }
 
 void RecordOperations::ShowPreviousRecord()
@@ -207,7 +197,8 @@ void RecordOperations::NewEntry()
     // The new entry is in the file at once, before anything is typed.
     ++m_state.RecordCount;
     if (failed(m_routines.store().WriteRecord(m_state.DataFileNumber, m_state.RecordCount,
-                                              m_state.EditRecord)))
+                                              m_state.EditRecord)) ||
+        failed(WriteThrough(m_routines.store(), m_state.DataFileNumber)))
         return;
     m_state.CurrentRecord = m_state.RecordCount;
     // The focus first: the box left now is checked against the defaults just
@@ -226,6 +217,7 @@ void RecordOperations::DeleteEntry()
     if (sure != BoxAnswer::Yes || m_state.DataFileNumber == 0)
         return;
     RecordStore& store = m_routines.store();
+    const QString target = ResolvedDataFileName(store.calls(), m_state.DataFileName);
 
     if (m_state.RecordCount == 1) {
         const int go = desktop::MessageBox(
@@ -237,6 +229,15 @@ void RecordOperations::DeleteEntry()
             65, QStringLiteral("Deleting file!"));
         if (go != BoxAnswer::OK)
             return;
+        // Removing one of several names would not delete the entries.
+        FileCalls::Entry entry;
+        if (store.calls().inspect(target, entry) == FileError::None &&
+            entry.kind == FileCalls::Entry::Kind::File && entry.links > 1) {
+            ReplacementFailure refused;
+            refused.step = ReplacementFailure::Step::HardLinks;
+            cannotChange(refused);
+            return;
+        }
         const FileErrorCode closed = store.CloseFile(m_state.DataFileNumber);
         // The number is free whatever the close gave; nothing may use it now,
         // the close handling's save step included.
@@ -244,21 +245,30 @@ void RecordOperations::DeleteEntry()
         if (failed(closed))
             return;
         // A file that cannot be deleted (another program holds it) stays with
-        // its one entry; the editor closes all the same.
-        store.calls().remove(m_state.DataFileName);
+        // its one entry; the editor closes all the same. Through a link it is
+        // the file that goes: the link stays and leads to the new data file
+        // made at the next start.
+        store.calls().remove(target);
         m_view.closeWindow();
         return;
     }
 
-    // Every later record one place down; the last record then stands twice,
-    // and compaction cuts the second one off.
-    if (failed(MoveRecordsDown(store, m_state.DataFileNumber, m_state.CurrentRecord,
-                               m_state.RecordCount)))
+    // The file is written anew without the entry, in one step; until that
+    // step is taken nothing has changed, on the disk or on the screen.
+    ReplacementFailure failure;
+    if (!RewriteDataFile(m_state, m_routines, m_state.CurrentRecord, failure)) {
+        cannotChange(failure);
         return;
+    }
     --m_state.RecordCount;
     if (m_state.RecordCount < m_state.CurrentRecord)
         m_state.CurrentRecord = m_state.RecordCount;
-    if (failed(CompactDataFile(m_state, m_routines)))
-        return;
     showCurrent();
+}
+
+void RecordOperations::cannotChange(const ReplacementFailure& failure)
+{
+    desktop::MessageBox(
+        QStringLiteral("%1 could not be changed: %2.").arg(m_state.DataFileName, failure.reason()),
+        48, QString());
 }

@@ -2,6 +2,7 @@
 
 #include "EditorState.h"
 #include "EntryView.h"
+#include "FileReplacement.h"
 #include "FileRoutines.h"
 
 // The editor's record operations, on its state and through its window. A file
@@ -36,7 +37,8 @@ public:
     // shows it, with the focus in the first-name box.
     void NewEntry();
     // Asks, then removes the entry on show; the only entry left takes the data
-    // file with it and closes the window. Nothing typed is saved.
+    // file with it and closes the window. Nothing typed is saved. A deletion
+    // that cannot be made changes nothing and says why in one box.
     void DeleteEntry();
 
     EditorState& state() { return m_state; }
@@ -49,6 +51,8 @@ private:
     bool showCurrent();
     bool saveIfChanged();
     bool failed(FileErrorCode code);
+    // The one box of a whole-file change that could not be made.
+    void cannotChange(const ReplacementFailure& failure);
 
     EditorState& m_state;
     FileRoutines& m_routines;

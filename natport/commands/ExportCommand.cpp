@@ -55,6 +55,19 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
 
 int RunExport(const Invocation& invocation, Console& console)
 {
+    // Text written over the data file would take every entry with it; by
+    // any path or link to it, it is refused before anything is read.
+    if (!invocation.output.isEmpty()) {
+        bool same = false;
+        if (console.calls().sameFile(invocation.output, invocation.dataFile, same) ==
+                FileError::None &&
+            same) {
+            console.message(QStringLiteral("%1 is the data file %2; nothing written. Give "
+                                           "the export another name.")
+                                .arg(invocation.output, invocation.dataFile));
+            return UsageError;
+        }
+    }
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
         return FileFailure;

@@ -104,10 +104,26 @@ int RunImport(const Invocation& invocation, Console& console)
                             .arg(content.strayBytes())
                             .arg(invocation.dataFile));
 
-    QString step;
-    if (const FileErrorCode e =
-            ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, step)) {
-        console.message(QStringLiteral("cannot %1: %2").arg(step, FailureText(e)));
+    // The rename would replace a file that we may read but not write; the
+    // user who made it so meant it to stay as it is.
+    if (exists) {
+        FileCalls::Handle handle = -1;
+        const FileErrorCode e =
+            console.calls().open(invocation.dataFile, FileCalls::Access::ReadWrite, handle);
+        if (e == FileError::None)
+            console.calls().close(handle);
+        if (e == FileError::PermissionDenied) {
+            console.message(QStringLiteral("cannot write the data file %1: %2")
+                                .arg(invocation.dataFile, FailureText(e)));
+            console.message(
+                QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+            return FileFailure;
+        }
+    }
+
+    ReplacementFailure failure;
+    if (!ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, failure)) {
+        console.message(ReplacementFailureText(invocation.dataFile, failure));
         console.message(
             QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
         return FileFailure;

@@ -1,69 +1,81 @@
 #include "DataFileWriting.h"
 
-#include "RecordStore.h"
-
-#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace natport {
+namespace {
+constexpr qsizetype BlockRecords = 400; // 64 KiB
 
-QString ReplacementName(const QString& path)
+// What imports of earlier versions left when they were stopped:
+// ".NAME.natport-PID" beside the data file. Only the names go, never what a
+// link there leads to.
+void RemoveStaleReplacements(FileCalls& calls, const QString& target)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
-    return QStringLiteral("%1.%2.natport-%3")
-        .arg(folder, name)
-        .arg(QCoreApplication::applicationPid());
+    const QFileInfo data(target);
+    const QString prefix = QStringLiteral(".%1.natport-").arg(data.fileName());
+    const QDir folder = data.dir();
+    const QStringList names = folder.entryList(
+        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool number = false;
+        name.mid(prefix.size()).toUInt(&number);
+        FileCalls::Entry entry;
+        const QString path = folder.filePath(name);
+        if (number && calls.inspect(path, entry) == FileError::None &&
+            (entry.kind == FileCalls::Entry::Kind::File ||
+             entry.kind == FileCalls::Entry::Kind::Link))
+            calls.remove(path);
+    }
 }
 
-FileErrorCode ReplaceDataFile(FileCalls& calls, const QString& path,
-                              const QList<BirthdayRecord>& records, QString& step)
-{
-    const QString temporary = ReplacementName(path);
-    // A file left by an earlier run of this process number is ours to drop:
-    // opening it would keep its old content.
-    bool exists = false;
-    if (const FileErrorCode e = calls.isOrdinaryFile(temporary, exists)) {
-        step = QStringLiteral("look for %1").arg(temporary);
-        return e;
-    }
-    if (exists) {
-        if (const FileErrorCode e = calls.remove(temporary)) {
-            step = QStringLiteral("remove the old %1").arg(temporary);
-            return e;
-        }
-    }
+} // namespace
 
-    RecordStore store(calls);
-    const qint16 number = store.AvailableFileNumber();
-    if (const FileErrorCode e = store.OpenRecordFile(temporary, number, RecordLength)) {
-        step = QStringLiteral("create %1").arg(temporary);
-        return e;
+QString ReplacementName(FileCalls& calls, const QString& path)
+{
+    return TemporaryFileNameFor(ResolvedDataFileName(calls, path));
+}
+
+bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
+                     ReplacementFailure& failure)
+{
+    const QString target = ResolvedDataFileName(calls, path);
+    FileReplacement replacement(calls, target);
+    bool done = replacement.begin();
+    if (done)
+        RemoveStaleReplacements(calls, target);
+    QByteArray block;
+    for (qsizetype first = 0; done && first < records.size(); first += BlockRecords) {
+        block.clear();
+        const qsizetype end = qMin(records.size(), first + BlockRecords);
+        for (qsizetype i = first; i < end; ++i)
+            block += records[i].encode();
+        done = replacement.write(block);
     }
-    FileErrorCode e = FileError::None;
-    for (qsizetype i = 0; !e && i < records.size(); ++i) {
-        e = store.WriteRecord(number, static_cast<qint32>(i + 1), records[i]);
-        if (e)
-            step = QStringLiteral("write %1").arg(temporary);
+    if (done)
+        done = replacement.commit();
+    failure = replacement.failure();
+    return done;
+}
+
+QString ReplacementFailureText(const QString& path, const ReplacementFailure& failure)
+{
+    using S = ReplacementFailure::Step;
+    const QString temporary = failure.temporaryName;
+    QString step;
+    switch (failure.step) {
+    case S::HardLinks:
+    case S::TakenByFolder: step = QStringLiteral("replace %1").arg(path); break;
+    case S::Leftover: step = QStringLiteral("remove the old %1").arg(temporary); break;
+    case S::Create: step = QStringLiteral("create %1").arg(temporary); break;
+    case S::Write: step = QStringLiteral("write %1").arg(temporary); break;
+    case S::Sync: step = QStringLiteral("sync %1").arg(temporary); break;
+    case S::Close: step = QStringLiteral("close %1").arg(temporary); break;
+    case S::Rename: step = QStringLiteral("rename %1 to %2").arg(temporary, path); break;
+    case S::Read:
+    case S::None: step = QStringLiteral("replace %1").arg(path); break;
     }
-    if (!e) {
-        e = calls.sync(store.handle(number));
-        if (e)
-            step = QStringLiteral("sync %1").arg(temporary);
-    }
-    const FileErrorCode closed = store.CloseFile(number);
-    if (!e && closed) {
-        e = closed;
-        step = QStringLiteral("close %1").arg(temporary);
-    }
-    if (!e) {
-        e = calls.replace(temporary, path);
-        if (e)
-            step = QStringLiteral("rename %1 to %2").arg(temporary, path);
-    }
-    if (e)
-        calls.remove(temporary);
-    return e;
+    return QStringLiteral("cannot %1: %2").arg(step, failure.reason());
 }
 
 } // namespace natport

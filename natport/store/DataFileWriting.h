@@ -2,6 +2,7 @@
 
 #include "BirthdayRecord.h"
 #include "FileCalls.h"
+#include "FileReplacement.h"
 
 #include <QList>
 #include <QString>
@@ -9,15 +10,21 @@
 namespace natport {
 
 // The name of the file that new content is written to before it takes the
-// data file's place: in the same folder, hidden, and of this process alone.
-QString ReplacementName(const QString& path);
+// data file's place: beside the file `path` stands for (a link followed), the
+// same name the editor uses, so that the next writer holding the data file
+// removes what a stopped one left.
+QString ReplacementName(FileCalls& calls, const QString& path);
 
-// Gives the data file exactly these records, in one step: they are written to
-// a new file beside it, synced to the disk, and that file is renamed over the
-// data file, so at every instant the data file is either the old one or the
-// new one, whole. On a failure the data file is left as it was and the new
-// file is removed; `step` names what failed.
-FileErrorCode ReplaceDataFile(FileCalls& calls, const QString& path,
-                              const QList<BirthdayRecord>& records, QString& step);
+// Gives the data file exactly these records, in one step: they are written in
+// blocks to a new file beside it (beside a link's target, so the link stays),
+// synced to the disk, and that file is renamed over the data file, so at every
+// instant the data file is either the old one or the new one, whole. On a
+// failure the data file is left as it was and the new file is removed;
+// `failure` says what failed and why. The caller holds the data file.
+bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
+                     ReplacementFailure& failure);
+
+// "cannot write ~~Tmp~~.Tmp: the disk is full": what failed, for a message.
+QString ReplacementFailureText(const QString& path, const ReplacementFailure& failure);
 
 } // namespace natport

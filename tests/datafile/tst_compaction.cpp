@@ -197,7 +197,10 @@ void TestCompaction::failureLeavesOldFileWhole_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<int>("code");
-    QTest::newRow("emptying the temporary file") << int(Op::Resize) << int(FileError::DeviceIO);
+    QTest::newRow("looking at the temporary file's name")
+        << int(Op::Inspect) << int(FileError::DeviceIO);
+    QTest::newRow("making the temporary file")
+        << int(Op::CreateNew) << int(FileError::PermissionDenied);
     QTest::newRow("reading a record") << int(Op::ReadAt) << int(FileError::DeviceIO);
     QTest::newRow("writing a record") << int(Op::WriteAt) << int(FileError::DiskFull);
     QTest::newRow("putting it on the disk") << int(Op::Sync) << int(FileError::DeviceIO);
@@ -226,15 +229,13 @@ void TestCompaction::failureLeavesOldFileWhole()
 void TestCompaction::temporaryFileCannotBeOpened_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("boxes");
-    QTest::newRow("access denied") << int(FileError::PermissionDenied) << 0;
-    QTest::newRow("device unavailable, cancelled") << int(FileError::DeviceUnavailable) << 1;
+    QTest::newRow("access denied") << int(FileError::PermissionDenied);
+    QTest::newRow("device unavailable") << int(FileError::DeviceUnavailable);
 }
 
 void TestCompaction::temporaryFileCannotBeOpened()
 {
     QFETCH(int, code);
-    QFETCH(int, boxes);
     DataFolder folder;
     const QList<BirthdayRecord> people = People(3);
     folder.writeRecords(DataFile, people);
@@ -243,10 +244,11 @@ void TestCompaction::temporaryFileCannotBeOpened()
     editor.moveDown(2);
     const QByteArray before = folder.read(DataFile);
 
-    editor.calls.failFor(Op::Open, TemporaryFile, FileErrorCode(code));
-    editor.boxes.answer(BoxAnswer::Cancel);
-    QCOMPARE(editor.compact(), FileError::None);
-    QCOMPARE(editor.boxes.boxes.size(), boxes);
+    // The temporary file is made without the guarded opening: no dialog, the
+    // failure goes back to the caller, who tells the user.
+    editor.calls.failFor(Op::CreateNew, TemporaryFile, FileErrorCode(code));
+    QCOMPARE(int(editor.compact()), code);
+    QCOMPARE(editor.boxes.boxes.size(), 0);
     // The data file stays as it was, open: every remaining entry is in its
     // place, the old last record once more behind them.
     QCOMPARE(folder.read(DataFile), before);
@@ -308,11 +310,11 @@ void TestCompaction::holdOutlastsCompaction()
     QVERIFY(editor.routines.holdsDataFile());
     QVERIFY(DataFileIsHeld(DataFile));
 
-    // Also while the editor has no file open after a failed replace.
+    // Also after a failed replace, which leaves the old file open.
     editor.moveDown(1);
     editor.calls.fail(Op::Replace, FileError::PermissionDenied);
     QCOMPARE(editor.compact(), FileError::PermissionDenied);
-    QCOMPARE(editor.state.DataFileNumber, qint16(0));
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
     QVERIFY(DataFileIsHeld(DataFile));
     Editor second;
     QCOMPARE(second.routines.GuardedOpen(DataFile, 4, RecordLength), qint16(0));

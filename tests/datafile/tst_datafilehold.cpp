@@ -7,6 +7,8 @@
 #include "TestDoubles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -122,6 +124,10 @@ private Q_SLOTS:
     void secondEditorIsRefused();
     void holdGoesWithKilledHolder();
     void holdOutlastsCompaction();
+    void twoPathsMeetAtOneHold_data();
+    void twoPathsMeetAtOneHold();
+    void twoFilesInOneFolder();
+    void holderThroughLinkStopsImportOfTarget();
 };
 
 void TestDataFileHold::secondEditorIsRefused()
@@ -191,6 +197,108 @@ void TestDataFileHold::holdOutlastsCompaction()
     QCOMPARE(second.boxes.texts(), QStringList({"That file is already open."}));
     QCOMPARE(folder.readRecords(DataFile), People().mid(1));
     QVERIFY(holder.quit());
+}
+
+void TestDataFileHold::twoPathsMeetAtOneHold_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second"); // "@" stands for the folder's absolute path
+    QTest::newRow("the same name") << DataFile << DataFile;
+    QTest::newRow("through the current folder") << DataFile << "./Birthday.bdy";
+    QTest::newRow("absolute and bare") << "@/Birthday.bdy" << DataFile;
+    QTest::newRow("up and down again") << DataFile << "sub/../Birthday.bdy";
+#ifdef Q_OS_UNIX
+    QTest::newRow("symbolic link, then the file") << "link.bdy" << DataFile;
+    QTest::newRow("the file, then a link elsewhere") << DataFile << "sub/Birthday.bdy";
+    QTest::newRow("a link to a link") << "chain.bdy"
+                                      << "@/Birthday.bdy";
+    QTest::newRow("through a linked folder") << "folderlink/Birthday.bdy" << DataFile;
+#endif
+}
+
+void TestDataFileHold::twoPathsMeetAtOneHold()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    DataFolder folder;
+    folder.writeRecords(DataFile, People());
+    QVERIFY(QDir(folder.path()).mkdir("sub"));
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::link(DataFile, folder.file("link.bdy")));
+    QVERIFY(QFile::link("link.bdy", folder.file("chain.bdy")));
+    QVERIFY(QFile::link("../Birthday.bdy", folder.file("sub/Birthday.bdy")));
+    QVERIFY(QFile::link(".", folder.file("folderlink")));
+#endif
+    first.replace("@", folder.path());
+    second.replace("@", folder.path());
+
+    DataFileHold holder;
+    QCOMPARE(holder.take(first), FileError::None);
+    QVERIFY(holder.held());
+    DataFileHold other;
+    QCOMPARE(other.take(second), FileError::AlreadyOpen);
+    QVERIFY(DataFileIsHeld(second));
+    holder.release();
+    QCOMPARE(other.take(second), FileError::None);
+    QVERIFY(other.held());
+    QVERIFY(DataFileIsHeld(first));
+    other.release();
+    // Nothing of the hold stays behind once it is let go.
+    QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll("link.bdy");
+    files.removeAll("chain.bdy");
+    QCOMPARE(files, QStringList{DataFile});
+}
+
+void TestDataFileHold::twoFilesInOneFolder()
+{
+    DataFolder folder;
+    folder.writeRecords(DataFile, People());
+    folder.writeRecords("other.bdy", People());
+    SecondEditor editor;
+    QCOMPARE(editor.open(), qint16(1));
+    QVERIFY(editor.routines.holdsDataFile());
+
+    // Another data file beside it is free for its own writer.
+    DataFileHold import;
+    QCOMPARE(import.take("other.bdy"), FileError::None);
+    QVERIFY(import.held());
+    QVERIFY(DataFileIsHeld(DataFile));
+    QVERIFY(DataFileIsHeld("other.bdy"));
+    import.release();
+    QVERIFY(!DataFileIsHeld("other.bdy"));
+    QVERIFY(DataFileIsHeld(DataFile));
+}
+
+void TestDataFileHold::holderThroughLinkStopsImportOfTarget()
+{
+#ifdef Q_OS_UNIX
+    // The editor in its program folder, whose data file is a link into a
+    // synced folder, in another process; a writer that names the file in
+    // that folder directly meets its hold.
+    DataFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("sync"));
+    QVERIFY(QDir(folder.path()).mkdir("program"));
+    folder.writeRecords("sync/real.bdy", People());
+    QVERIFY(QFile::link("../sync/real.bdy", folder.file("program/Birthday.bdy")));
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(), {"--hold", folder.file("program")});
+    QVERIFY(holder.waitForReadyRead(60000));
+    QCOMPARE(QString::fromLatin1(holder.readLine()).trimmed(), QString("open 1 0"));
+
+    QVERIFY(DataFileIsHeld(folder.file("sync/real.bdy")));
+    QVERIFY(DataFileIsHeld("sync/real.bdy"));
+    QVERIFY(DataFileIsHeld("program/Birthday.bdy"));
+    QVERIFY(!DataFileIsHeld("sync/other.bdy"));
+    holder.write("quit\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(60000));
+    QVERIFY(!DataFileIsHeld("sync/real.bdy"));
+    QVERIFY(QFileInfo(folder.file("program/Birthday.bdy")).isSymLink());
+#else
+    QSKIP("Links are made with the Unix calls here");
+#endif
 }
 
 int main(int argc, char** argv)

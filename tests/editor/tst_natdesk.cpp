@@ -144,6 +144,19 @@ public:
     }
     FileErrorCode hold(const QString& name, Handle& h) override { return real.hold(name, h); }
     void release(Handle h) override { real.release(h); }
+    FileErrorCode inspect(const QString& n, Entry& e) override { return real.inspect(n, e); }
+    FileErrorCode resolveLink(const QString& n, QString& t) override
+    {
+        return real.resolveLink(n, t);
+    }
+    FileErrorCode createNew(const QString& n, const QString& m, Handle& h) override
+    {
+        return real.createNew(n, m, h);
+    }
+    FileErrorCode sameFile(const QString& a, const QString& b, bool& s) override
+    {
+        return real.sameFile(a, b, s);
+    }
 };
 
 void TestNatdesk::startUpOrder()

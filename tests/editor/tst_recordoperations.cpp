@@ -191,7 +191,7 @@ void TestRecordOperations::startWithoutDataFile()
     Editor e;
     e.folder.writeRecords(DataFile, Numbered(3));
     // Refused with a code the file-error dialog does not know: no box, 0.
-    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
 
     QCOMPARE(e.state.DataFileNumber, qint16(0));
@@ -417,7 +417,7 @@ void TestRecordOperations::newEntry()
 void TestRecordOperations::withoutDataFile()
 {
     Editor e;
-    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
     e.view.log.clear();
     e.view.setBoxText(0, "Typed");
@@ -462,8 +462,6 @@ void TestRecordOperations::fileFailureEndsProgram_data()
     row("saving a changed entry", Action::Next, Op::WriteAt, true, 1);
     row("saving before New Entry", Action::NewEntry, Op::WriteAt, true, 1);
     row("writing the new entry", Action::NewEntry, Op::WriteAt, false, 1);
-    row("reading while moving down", Action::Delete, Op::ReadAt, false, 1);
-    row("writing while moving down", Action::Delete, Op::WriteAt, false, 1);
 }
 
 void TestRecordOperations::fileFailureEndsProgram()
@@ -665,7 +663,7 @@ void TestRecordOperations::deleteOnlyEntry()
 void TestRecordOperations::deleteWithoutDataFile()
 {
     Editor e;
-    e.calls.fail(Op::Open, FileError::PermissionDenied, -1);
+    e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
     e.view.log.clear();
     e.doubles.boxes.answer(BoxAnswer::Yes);

@@ -335,13 +335,15 @@ void TestNatportImport::nothingWrittenWhenWritingFails_data()
     QTest::addColumn<QString>("message");
     using Op = FaultyFileCalls::Op;
     QTest::newRow("disk full") << int(Op::WriteAt) << FileErrorCode(FileError::DiskFull)
-                               << "cannot write .Birthday.bdy.natport-%1: disk full (error 61)";
+                               << "cannot write ~~Tmp~~.Tmp: the disk is full";
     QTest::newRow("sync fails") << int(Op::Sync) << FileErrorCode(FileError::DeviceIO)
-                                << "cannot sync .Birthday.bdy.natport-%1: device input/output "
-                                   "error (error 57)";
+                                << "cannot sync ~~Tmp~~.Tmp: the disk failed to read or write";
     QTest::newRow("rename refused")
         << int(Op::Replace) << FileErrorCode(FileError::PermissionDenied)
-        << "cannot rename .Birthday.bdy.natport-%1 to Birthday.bdy: permission denied (error 70)";
+        << "cannot rename ~~Tmp~~.Tmp to Birthday.bdy: the folder cannot be written";
+    QTest::newRow("temporary file not made")
+        << int(Op::CreateNew) << FileErrorCode(FileError::PermissionDenied)
+        << "cannot create ~~Tmp~~.Tmp: the folder cannot be written";
 }
 
 void TestNatportImport::nothingWrittenWhenWritingFails()
@@ -358,8 +360,7 @@ void TestNatportImport::nothingWrittenWhenWritingFails()
     const FixedNatportClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
-    QCOMPARE(r.messages(), QStringList({message.arg(QCoreApplication::applicationPid()),
-                                        "nothing imported; Birthday.bdy is unchanged"}));
+    QCOMPARE(r.messages(), QStringList({message, "nothing imported; Birthday.bdy is unchanged"}));
     QCOMPARE(folder.read("Birthday.bdy"), before);
     QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "in.csv"}));
 }
@@ -369,7 +370,8 @@ void TestNatportImport::staleReplacementIsNotReused()
     DataFolder folder;
     // A file left under the replacement's name (by an earlier run that was
     // killed) must not lend its bytes to the new data file.
-    folder.write(QFileInfo(ReplacementName("Birthday.bdy")).fileName(), QByteArray(2000, 'x'));
+    folder.write(QFileInfo(ReplacementName(SystemFileCalls(), "Birthday.bdy")).fileName(),
+                 QByteArray(2000, 'x'));
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
     QCOMPARE(r.status, int(Success));
@@ -406,12 +408,12 @@ void TestNatportImport::refusedWhileHeld()
     folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
     const QByteArray before = folder.read("Birthday.bdy");
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
-    const QStringList files = FilesIn(folder);
 
     // The editor's hold, taken as the editor takes it.
     DataFileHold editor;
     QCOMPARE(editor.take("Birthday.bdy"), FileError::None);
     QVERIFY(editor.held());
+    const QStringList files = FilesIn(folder);
     const RunResult refused = RunNatportOn({"import", "--format", "csv", "in.csv"});
     QCOMPARE(refused.status, int(FileHeld));
     QCOMPARE(refused.out, QByteArray());
@@ -464,6 +466,19 @@ public:
     }
     FileErrorCode hold(const QString& n, Handle& h) override { return m_real.hold(n, h); }
     void release(Handle h) override { m_real.release(h); }
+    FileErrorCode inspect(const QString& n, Entry& e) override { return m_real.inspect(n, e); }
+    FileErrorCode resolveLink(const QString& n, QString& t) override
+    {
+        return m_real.resolveLink(n, t);
+    }
+    FileErrorCode createNew(const QString& n, const QString& m, Handle& h) override
+    {
+        return m_real.createNew(n, m, h);
+    }
+    FileErrorCode sameFile(const QString& a, const QString& b, bool& s) override
+    {
+        return m_real.sameFile(a, b, s);
+    }
 
     bool heldAtReplace = false;
 

@@ -60,6 +60,11 @@ void FaultyFileCalls::failFor(Op op, const QString& nameSuffix, FileErrorCode co
     m_faults.append({op, nameSuffix, code, times});
 }
 
+void FaultyFileCalls::failAt(Op op, int nth, FileErrorCode code)
+{
+    m_faults.append({op, {}, code, 1, nth - 1});
+}
+
 int FaultyFileCalls::calls(Op op) const
 {
     const auto it = m_calls.find(op);
@@ -73,6 +78,10 @@ FileErrorCode FaultyFileCalls::check(Op op, const QString& name)
         Fault& f = m_faults[i];
         if (f.op != op || (!f.nameSuffix.isEmpty() && !name.endsWith(f.nameSuffix)))
             continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
         const FileErrorCode code = f.code;
         if (f.times > 0 && --f.times == 0)
             m_faults.removeAt(i);
@@ -164,6 +173,34 @@ FileErrorCode FaultyFileCalls::hold(const QString& name, Handle& holdHandle)
 void FaultyFileCalls::release(Handle holdHandle)
 {
     m_real.release(holdHandle);
+}
+
+FileErrorCode FaultyFileCalls::inspect(const QString& name, Entry& entry)
+{
+    if (const FileErrorCode e = check(Op::Inspect, name))
+        return e;
+    return m_real.inspect(name, entry);
+}
+
+FileErrorCode FaultyFileCalls::resolveLink(const QString& name, QString& target)
+{
+    if (const FileErrorCode e = check(Op::ResolveLink, name))
+        return e;
+    return m_real.resolveLink(name, target);
+}
+
+FileErrorCode FaultyFileCalls::createNew(const QString& name, const QString& model, Handle& handle)
+{
+    if (const FileErrorCode e = check(Op::CreateNew, name))
+        return e;
+    return m_real.createNew(name, model, handle);
+}
+
+FileErrorCode FaultyFileCalls::sameFile(const QString& first, const QString& second, bool& same)
+{
+    if (const FileErrorCode e = check(Op::SameFile, first))
+        return e;
+    return m_real.sameFile(first, second, same);
 }
 
 TestDoubles::TestDoubles()

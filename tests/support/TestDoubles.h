@@ -81,13 +81,19 @@ public:
         Remove,
         Replace,
         Resize,
-        Hold
+        Hold,
+        Inspect,
+        ResolveLink,
+        CreateNew,
+        SameFile
     };
 
     // The next `times` calls of `op` fail with `code` (times < 0: every call).
     void fail(Op op, FileErrorCode code, int times = 1);
     // Fails only calls whose name argument ends with `nameSuffix`.
     void failFor(Op op, const QString& nameSuffix, FileErrorCode code, int times = 1);
+    // Lets `nth` - 1 calls of `op` through, then fails the nth one.
+    void failAt(Op op, int nth, FileErrorCode code);
     void clear() { m_faults.clear(); }
     int calls(Op op) const;
 
@@ -104,6 +110,10 @@ public:
     FileErrorCode replace(const QString& from, const QString& to) override;
     FileErrorCode hold(const QString& name, Handle& holdHandle) override;
     void release(Handle holdHandle) override;
+    FileErrorCode inspect(const QString& name, Entry& entry) override;
+    FileErrorCode resolveLink(const QString& name, QString& target) override;
+    FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override;
+    FileErrorCode sameFile(const QString& first, const QString& second, bool& same) override;
 
 private:
     struct Fault
@@ -112,6 +122,7 @@ private:
         QString nameSuffix;
         FileErrorCode code;
         int times;
+        int skip = 0; // calls still let through first
     };
     FileErrorCode check(Op op, const QString& name = {});
     QList<Fault> m_faults;

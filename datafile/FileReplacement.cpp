@@ -1,0 +1,151 @@
+#include "FileReplacement.h"
+
+#include <QDir>
+
+QString ReplacementFailure::reason() const
+{
+    using S = Step;
+    if (step == S::HardLinks)
+        return QStringLiteral("it has more than one hard link, and replacing it would part them");
+    if (step == S::TakenByFolder)
+        return QStringLiteral("a folder is in the way of its temporary file %1").arg(temporaryName);
+    switch (code) {
+    case FileError::PermissionDenied:
+        if (step == S::Write || step == S::Sync || step == S::Close || step == S::Read)
+            return QStringLiteral("access is denied");
+        return QStringLiteral("the folder cannot be written");
+    case FileError::DiskFull: return QStringLiteral("the disk is full");
+    case FileError::DeviceIO: return QStringLiteral("the disk failed to read or write");
+    case FileError::PathFileAccess:
+        if (step == S::Create)
+            return QStringLiteral("its temporary file %1 cannot be made").arg(temporaryName);
+        break;
+    default: break;
+    }
+    return QStringLiteral("%1 (error %2)")
+        .arg(QString::fromLatin1(FileError::describe(code)))
+        .arg(code);
+}
+
+QString TemporaryFileNameFor(const QString& target)
+{
+    const qsizetype cut = qMax(target.lastIndexOf(u'/'), target.lastIndexOf(QDir::separator()));
+    const QString name = target.mid(cut + 1);
+    const QString temporary = name == u"Birthday.bdy" ? QStringLiteral("~~Tmp~~.Tmp")
+                                                      : QStringLiteral("~~Tmp~~.%1.Tmp").arg(name);
+    return target.left(cut + 1) + temporary;
+}
+
+QString ResolvedDataFileName(FileCalls& calls, const QString& name)
+{
+    QString target;
+    return calls.resolveLink(name, target) == FileError::None && !target.isEmpty() ? target : name;
+}
+
+FileReplacement::FileReplacement(FileCalls& calls, const QString& target)
+    : m_calls(calls), m_target(target), m_temporary(TemporaryFileNameFor(target))
+{
+    m_failure.temporaryName = QDir::fromNativeSeparators(m_temporary).section(u'/', -1);
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (m_created)
+        abandon();
+}
+
+bool FileReplacement::failed(ReplacementFailure::Step step, FileErrorCode code)
+{
+    m_failure.step = step;
+    m_failure.code = code;
+    abandon();
+    return false;
+}
+
+void FileReplacement::fail(ReplacementFailure::Step step, FileErrorCode code)
+{
+    failed(step, code);
+}
+
+bool FileReplacement::begin()
+{
+    using S = ReplacementFailure::Step;
+    using Kind = FileCalls::Entry::Kind;
+    FileCalls::Entry data;
+    if (const FileErrorCode e = m_calls.inspect(m_target, data))
+        return failed(S::Read, e);
+    if (data.kind == Kind::File && data.links > 1)
+        return failed(S::HardLinks, FileError::Internal);
+
+    FileCalls::Entry leftover;
+    if (const FileErrorCode e = m_calls.inspect(m_temporary, leftover))
+        return failed(S::Leftover, e);
+    if (leftover.kind == Kind::Folder)
+        return failed(S::TakenByFolder, FileError::PathFileAccess);
+    // A file left by a run that was stopped, or anything planted there: only
+    // the name goes, never what a link leads to.
+    if (leftover.kind != Kind::Missing) {
+        if (const FileErrorCode e = m_calls.remove(m_temporary))
+            return failed(S::Leftover, e);
+    }
+    if (const FileErrorCode e = m_calls.createNew(m_temporary, m_target, m_handle))
+        return failed(S::Create, e);
+    m_open = true;
+    m_created = true;
+    m_written = 0;
+    return true;
+}
+
+bool FileReplacement::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    if (const FileErrorCode e =
+            m_calls.writeAt(m_handle, m_written, bytes.constData(), bytes.size()))
+        return failed(ReplacementFailure::Step::Write, e);
+    m_written += bytes.size();
+    return true;
+}
+
+bool FileReplacement::commit()
+{
+    return finish() && putInPlace();
+}
+
+bool FileReplacement::finish()
+{
+    using S = ReplacementFailure::Step;
+    if (!m_open)
+        return false;
+    if (const FileErrorCode e = m_calls.sync(m_handle))
+        return failed(S::Sync, e);
+    m_open = false;
+    if (const FileErrorCode e = m_calls.close(m_handle))
+        return failed(S::Close, e);
+    m_finished = true;
+    return true;
+}
+
+bool FileReplacement::putInPlace()
+{
+    if (!m_finished)
+        return false;
+    if (const FileErrorCode e = m_calls.replace(m_temporary, m_target))
+        return failed(ReplacementFailure::Step::Rename, e);
+    m_created = false;
+    m_finished = false;
+    return true;
+}
+
+void FileReplacement::abandon()
+{
+    if (m_open) {
+        m_calls.close(m_handle);
+        m_open = false;
+    }
+    if (m_created) {
+        m_calls.remove(m_temporary);
+        m_created = false;
+    }
+    m_finished = false;
+}
