@@ -21,7 +21,8 @@ namespace bench {
 
 struct ChildResult
 {
-    double ms = 0;
+    double ms = 0;    // wall time, start to end
+    double cpuMs = 0; // processor time, user and system
     long peakKiB = 0;
     int status = -1; // the exit status, or -1 when it did not exit normally
 };
@@ -64,6 +65,8 @@ inline ChildResult RunChild(const QString& program, const QStringList& arguments
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
         return result;
     result.ms = double(timer.nsecsElapsed()) / 1e6;
+    result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     result.peakKiB = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;

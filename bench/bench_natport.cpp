@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 41;
 constexpr int kLongFactor = 40;
 
 QString Natport()
@@ -66,6 +66,7 @@ struct Peer
     QString program;
     QStringList arguments;
     std::vector<double> times;
+    std::vector<double> cpu;
     long peakKiB = 0;
 };
 
@@ -79,6 +80,7 @@ void RunInTurns(std::vector<Peer>& peers, const QString& folder)
             if (r.status < 0 || r.status > 1)
                 qFatal("%s failed: status %d", qPrintable(p.program), r.status);
             p.times.push_back(r.ms);
+            p.cpu.push_back(r.cpuMs);
             p.peakKiB = qMax(p.peakKiB, r.peakKiB);
         }
     }
@@ -116,14 +118,16 @@ int main(int argc, char* argv[])
                              {dir.filePath(QStringLiteral("birthdays.rem"))}});
     RunInTurns(peers, dir.path());
     const double ours = bench::Median(peers.front().times);
+    const double ourCpu = bench::Median(peers.front().cpu);
     for (const Peer& p : peers) {
         const double ms = bench::Median(p.times);
-        std::printf("  %-28s %8.2f ms  peak %5.1f MiB", qPrintable(p.label), ms,
-                    p.peakKiB / 1024.0);
+        const double cpu = bench::Median(p.cpu);
+        std::printf("  %-28s %7.2f ms (processor %6.2f ms)  peak %5.1f MiB", qPrintable(p.label),
+                    ms, cpu, p.peakKiB / 1024.0);
         if (&p != &peers.front())
-            std::printf("  natport/%s %.2fx%s",
+            std::printf("  natport/%s %.2fx (processor %.2fx)%s",
                         qPrintable(p.label.section(u' ', 0, 0).remove(u',')), ours / ms,
-                        p.program == birthday ? " (goal 0.5x or less)" : "");
+                        ourCpu / cpu, p.program == birthday ? ", goal 0.5x or less" : "");
         std::printf("\n");
     }
 

@@ -35,7 +35,11 @@ public:
         const QByteArray utf8 = name.toUtf8();
         m_at.push_back({entry, m_text.size(), utf8.size()});
         m_text += utf8;
+        if (const qsizetype width = CharacterCount(name); width > m_widest.size())
+            m_widest = name;
     }
+    // The name that takes the most characters.
+    const QString& widest() const { return m_widest; }
     QString of(qint32 entry) const
     {
         const auto it = std::lower_bound(m_at.begin(), m_at.end(), entry,
@@ -54,6 +58,7 @@ private:
     };
     std::vector<At> m_at;
     QByteArray m_text;
+    QString m_widest;
 };
 
 } // namespace
@@ -71,13 +76,15 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     qint32 number = 0;
     RawRecord raw;
     while (stream.next(number, raw)) {
+        if (!stretch.touches(raw.day(), raw.month()))
+            continue;
         const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
-        if (!birthDay || !stretch.touches(*birthDay))
+        if (!birthDay)
             continue;
         const qsizetype before = found.size();
         stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
         if (found.size() > before)
-            names.add(number, FullName(raw.decoded()));
+            names.add(number, FullName(raw.names()));
     }
     if (!FinishDataFile(invocation, console, stream))
         return FileFailure;
@@ -107,9 +114,19 @@ int RunUpcoming(const Invocation& invocation, Console& console)
                            o.age ? QString::number(*o.age) : QString(),
                            o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()};
     };
-    // The columns' widths first, then the lines.
-    for (const Occurrence& o : found)
-        table.widen(cells(o));
+    // The columns' widths from the widest text each can hold; the lines then
+    // are made one at a time.
+    qint32 lastEntry = 0;
+    int oldest = 0;
+    bool moved = false;
+    for (const Occurrence& o : found) {
+        table.widen({dayText(o.date)});
+        lastEntry = qMax(lastEntry, o.entry);
+        oldest = qMax(oldest, o.age.value_or(0));
+        moved = moved || o.movedFromLeapDay;
+    }
+    table.widen({QString(), QString::number(lastEntry), names.widest(), QString::number(oldest),
+                 moved ? QStringLiteral("(born 29 February)") : QString()});
     OutputBuffer out = ConsoleOutput(console);
     out.add(table.headerLine());
     for (const Occurrence& o : found)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "Cp1252.h"
 #include "FileCalls.h"
 #include "RecordStore.h"
 
@@ -21,6 +22,15 @@ public:
     double month() const { return RecordMonth(m_bytes.data()); }
     double year() const { return RecordYear(m_bytes.data()); }
     BirthdayRecord decoded() const { return BirthdayRecord::decode(m_bytes); }
+    // The record with only its two names decoded, the rest left empty.
+    BirthdayRecord names() const
+    {
+        BirthdayRecord r;
+        r.FirstName = cp1252::toUnicode(m_bytes.first(BirthdayRecord::FirstNameWidth));
+        r.LastName = cp1252::toUnicode(
+            m_bytes.sliced(BirthdayRecord::FirstNameWidth, BirthdayRecord::LastNameWidth));
+        return r;
+    }
     QByteArrayView bytes() const { return m_bytes; }
 
 private:
