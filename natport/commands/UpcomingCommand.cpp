@@ -25,6 +25,31 @@ QString DayText(QDate date, QDate today)
     return QLocale::c().toString(date, QStringLiteral("ddd d MMM yyyy"));
 }
 
+// A birthday found, in a third of the room an Occurrence takes.
+struct Found
+{
+    qint32 entry;
+    qint32 day; // days after today
+    qint16 age; // -1 when the year is not known
+    bool moved; // a 29 February birthday shown on the 28th
+
+    static Found Of(const Occurrence& o, QDate today)
+    {
+        return {o.entry, static_cast<qint32>(today.daysTo(o.date)),
+                static_cast<qint16>(o.age.value_or(-1)), o.movedFromLeapDay};
+    }
+    Occurrence occurrence(QDate today) const
+    {
+        Occurrence o;
+        o.entry = entry;
+        o.date = today.addDays(day);
+        if (age >= 0)
+            o.age = age;
+        o.movedFromLeapDay = moved;
+        return o;
+    }
+};
+
 // The names of the entries found, added in the order of their numbers, as
 // UTF-8 end to end: a long file may have many birthdays in a stretch.
 class Names
@@ -69,27 +94,32 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
     const QDate today = console.clock().today();
-    // Only the birthdays found are kept, with the names they show.
+    // Only the birthdays found are kept, small, with the names they show.
     const BirthdayStretch stretch(today, today.addDays(invocation.days));
-    QList<Occurrence> found;
+    std::vector<Found> kept;
     Names names;
     qint32 number = 0;
     RawRecord raw;
+    QList<Occurrence> ofEntry;
     while (stream.next(number, raw)) {
         if (!stretch.touches(raw.day(), raw.month()))
             continue;
         const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
         if (!birthDay)
             continue;
-        const qsizetype before = found.size();
-        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
-        if (found.size() > before)
+        ofEntry.clear();
+        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), ofEntry);
+        for (const Occurrence& o : ofEntry)
+            kept.push_back(Found::Of(o, today));
+        if (!ofEntry.isEmpty())
             names.add(number, FullName(raw.names()));
     }
     if (!FinishDataFile(invocation, console, stream))
         return FileFailure;
-    BirthdayStretch::SortBirthdays(found);
-    if (found.isEmpty()) {
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Found& a, const Found& b) { return a.day < b.day; });
+
+    if (kept.empty()) {
         console.message(invocation.days == 0
                             ? QStringLiteral("no birthdays today")
                             : QStringLiteral("no birthdays today or in the next %1 day%2")
@@ -119,7 +149,8 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     qint32 lastEntry = 0;
     int oldest = 0;
     bool moved = false;
-    for (const Occurrence& o : found) {
+    for (const Found& f : kept) {
+        const Occurrence o = f.occurrence(today);
         table.widen({dayText(o.date)});
         lastEntry = qMax(lastEntry, o.entry);
         oldest = qMax(oldest, o.age.value_or(0));
@@ -129,8 +160,8 @@ int RunUpcoming(const Invocation& invocation, Console& console)
                  moved ? QStringLiteral("(born 29 February)") : QString()});
     OutputBuffer out = ConsoleOutput(console);
     out.add(table.headerLine());
-    for (const Occurrence& o : found)
-        out.add(table.line(cells(o)));
+    for (const Found& f : kept)
+        out.add(table.line(cells(f.occurrence(today))));
     out.flush();
     return Success;
 }
