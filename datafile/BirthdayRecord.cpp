@@ -75,14 +75,16 @@ void CompleteRecordBytes(QByteArrayView bytes, char* out)
 
 QString FitField(const QString& text, int width)
 {
-    // Count characters, not UTF-16 units, so a character outside the BMP takes
-    // one place as it does in the file (where it is stored as '?').
-    const QList<uint> ucs4 = text.toUcs4();
+    // Count composed characters, not UTF-16 units, so that every character
+    // takes the one place it takes in the file: a letter with a combining
+    // accent is stored as one character, one outside the BMP as '?'.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    const QList<uint> ucs4 = composed.toUcs4();
     if (ucs4.size() == width)
-        return text;
+        return composed;
     if (ucs4.size() > width)
         return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), width);
-    return text + QString(width - ucs4.size(), u' ');
+    return composed + QString(width - ucs4.size(), u' ');
 }
 
 BirthdayRecord BirthdayRecord::fitted() const

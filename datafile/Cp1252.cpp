@@ -31,7 +31,7 @@ QByteArray fromUnicode(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (char32_t cp : text.toUcs4())
+    for (char32_t cp : text.toString().normalized(QString::NormalizationForm_C).toUcs4())
         out.append(toByte(cp));
     return out;
 }

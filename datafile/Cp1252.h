@@ -8,7 +8,9 @@
 // own does the conversion without relying on the toolkit's codecs.
 namespace cp1252 {
 
-// A character that Windows-1252 cannot hold is stored as '?'.
+// The text is composed first (Unicode NFC), so a letter typed as a base letter
+// and a combining accent is stored as the one character it makes. A character
+// that Windows-1252 cannot hold is stored as '?'.
 QByteArray fromUnicode(QStringView text);
 
 // Every byte maps to one character; the five bytes that Windows-1252 leaves

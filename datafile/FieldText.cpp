@@ -62,9 +62,19 @@ QString TrimmedField(const QString& text)
     qsizetype end = text.size();
     while (start < end && text[start] == u' ')
         ++start;
-    while (end > start && text[end - 1] == u' ')
+    // Other tools pad fields with NUL bytes: they show as blanks do.
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\0'))
         --end;
     return text.mid(start, end - start);
+}
+
+QString OneLineText(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    }
+    return text;
 }
 
 QString DateText(const QDate& date, const QLocale& locale)

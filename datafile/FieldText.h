@@ -19,8 +19,13 @@ QString NumberText(double value);
 // number. No number at the start reads as 0 ("12th" is 12, "x" is 0).
 double LeadingNumber(const QString& text);
 
-// The field without its leading and trailing blanks; blanks inside stay.
+// The field without its leading and trailing blanks; blanks inside stay. NUL
+// characters at the end count as trailing blanks.
 QString TrimmedField(const QString& text);
+
+// Text for a one-line label: carriage return, line feed and tab each show as
+// one blank.
+QString OneLineText(QString text);
 
 // "d mmmm, yyyy." with the full month name of the locale: "20 December, 2026.".
 QString DateText(const QDate& date, const QLocale& locale = QLocale());

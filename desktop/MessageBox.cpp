@@ -1,11 +1,14 @@
 #include "MessageBox.h"
 
 #include "ProgramIcon.h"
+#include "TitleWidth.h"
 
-#include <QApplication>
+#include <QGridLayout>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -14,6 +17,7 @@ namespace {
 
 MessageBoxService* g_installed = nullptr;
 QString g_programTitle;
+QPointer<QWidget> g_owner;
 
 struct ButtonSpec
 {
@@ -51,12 +55,34 @@ QMessageBox::Icon iconFor(int icon)
     }
 }
 
+// Not the active window: there is none right after a box closed, and the box
+// would open at the screen's centre.
+QWidget* BoxParent()
+{
+    QWidget* owner = g_owner;
+    return owner && owner->isVisible() && !owner->isMinimized() ? owner : nullptr;
+}
+
+// QMessageBox sizes itself to its text alone; a row as wide as the title
+// needs keeps the window manager from cutting the title short.
+void WidenForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = FrameTitleWidth(box.windowTitle()) - margins.left() - margins.right();
+    if (width > 0)
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 int QtMessageBoxes::show(const QString& text, int code, const QString& title)
 {
     const QList<ButtonSpec> specs = buttonsFor(code & 7);
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(BoxParent());
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setWindowIcon(ProgramIcon());
     box.setIcon(iconFor(code & 0x70));
@@ -77,6 +103,7 @@ int QtMessageBoxes::show(const QString& text, int code, const QString& title)
             box.setEscapeButton(buttons[i]);
     }
 
+    WidenForTitle(box);
     box.exec();
     for (qsizetype i = 0; i < specs.size(); ++i) {
         if (box.clickedButton() == buttons[i])
@@ -95,6 +122,11 @@ MessageBoxService& messageBoxes()
 void installMessageBoxes(MessageBoxService* service)
 {
     g_installed = service;
+}
+
+void setBoxOwner(QWidget* window)
+{
+    g_owner = window;
 }
 
 void setProgramTitle(const QString& title)

@@ -14,6 +14,7 @@ SecondaryWindow::SecondaryWindow(QWidget* mainWindow, std::function<QWidget*()> 
     : QObject(mainWindow), m_main(mainWindow), m_create(std::move(create)),
       m_okButtonName(std::move(okButtonName))
 {
+    m_main->installEventFilter(this);
 }
 
 SecondaryWindow::~SecondaryWindow()
@@ -76,6 +77,14 @@ void SecondaryWindow::hideByOk()
 
 bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window manager activates the disabled main window when it is
+    // clicked or restored; the focus belongs to this window then. Queued, so
+    // that the activation in progress is over first.
+    if (watched == m_main && event->type() == QEvent::WindowActivate) {
+        if (state() == State::Shown)
+            QMetaObject::invokeMethod(this, &SecondaryWindow::bringToFront, Qt::QueuedConnection);
+        return false;
+    }
     // The user's close command (close box, system menu, Alt+F4): the window
     // is destroyed (WA_DeleteOnClose) and the main window is enabled at once,
     // not only when the deferred delete comes.
@@ -88,6 +97,17 @@ bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event)
         enableMain();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SecondaryWindow::bringToFront()
+{
+    QWidget* w = m_window;
+    if (!w || state() != State::Shown || ProgramHasEnded())
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
 }
 
 void SecondaryWindow::enableMain()

@@ -20,7 +20,9 @@ namespace desktop {
 // transient: so it has no task-bar entry, and it stays usable while the main
 // window is disabled (a child window would be disabled with its parent).
 // Disabling the main window takes the focus from its focus widget; enabling
-// it again gives the focus back to that widget.
+// it again gives the focus back to that widget. While the window is Shown,
+// activating the main window (a click on it, or its restoring) brings this
+// window to the front with the focus instead, as an owned window does.
 class SecondaryWindow : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ protected:
 
 private:
     void enableMain();
+    void bringToFront();
 
     QWidget* m_main;
     std::function<QWidget*()> m_create;

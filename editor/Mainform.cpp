@@ -44,6 +44,7 @@ Mainform::Mainform(FileCalls& calls)
 
     m_help = new desktop::SecondaryWindow(this, &CreateHelpForm, QStringLiteral("Command1"));
     m_about = new desktop::SecondaryWindow(this, &CreateKorvaneForm, QStringLiteral("OKButton"));
+    desktop::setBoxOwner(this);
 }
 
 Mainform::~Mainform()
@@ -118,7 +119,12 @@ void Mainform::OpenBdyFile()
 
 void Mainform::closeEvent(QCloseEvent* event)
 {
-    // The close cannot be refused.
+    // While Help or About is shown the window takes no input, its close
+    // command included. Otherwise the close cannot be refused.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Unload();
 }
@@ -155,7 +161,7 @@ void Mainform::setBoxText(int index, const QString& text)
 
 void Mainform::setPositionText(const QString& text)
 {
-    m_positionLabel->setText(text);
+    desktop::SetLabelText(m_positionLabel, text);
 }
 
 void Mainform::makeNextButtonDefault()

@@ -141,7 +141,15 @@ void Mainform::buildWindow()
     m_label9 = WindowLabel(this, "Label9", QStringLiteral("&E-mail Address  :"),
                            TwipsRect(225, 3300, 1665, 240));
     WindowLabel(this, "Label11", QStringLiteral("Entry :"), TwipsRect(6000, 750, 765, 315));
-    m_positionLabel = WindowLabel(this, "PositionLabel", {}, TwipsRect(6375, 1125, 990, 315));
+    // One line that grows to the right from its left edge, into the free space
+    // beside it: " 32767 of  32767" is wider than the design box.
+    m_positionLabel = desktop::DesignLabel(this, {"PositionLabel",
+                                                  {},
+                                                  TwipsRect(6375, 1125, 990, 315),
+                                                  windowFont,
+                                                  std::nullopt,
+                                                  desktop::LabelSizing::AutoSize,
+                                                  Qt::AlignLeft});
 
     m_previousButton =
         desktop::DesignButton(this, "PreviousButton", QStringLiteral("&<<"),

@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include "CsvLayouts.h"
+#include "ImportFormats.h"
+#include "InputText.h"
+
 #include <QSet>
 
 #include <array>
@@ -12,7 +16,7 @@ struct CommandEntry
     Command command;
     const char16_t* name;
     // The options it takes beside --file and --help.
-    std::array<const char16_t*, 3> options;
+    std::array<const char16_t*, 4> options;
 };
 
 constexpr std::array<CommandEntry, 6> kCommands = {{
@@ -20,7 +24,7 @@ constexpr std::array<CommandEntry, 6> kCommands = {{
     {Command::List, u"list", {u"--csv"}},
     {Command::Upcoming, u"upcoming", {u"--days"}},
     {Command::Export, u"export", {u"--format", u"--output"}},
-    {Command::Import, u"import", {u"--format"}},
+    {Command::Import, u"import", {u"--format", u"--encoding", u"--columns", u"--keep-duplicates"}},
     {Command::Check, u"check", {}},
 }};
 
@@ -91,13 +95,13 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         if (name == u"-o")
             name = QStringLiteral("--output");
 
-        if (name == u"--csv") {
+        if (name == u"--csv" || name == u"--keep-duplicates") {
             if (hasValue) {
-                error = QStringLiteral("option --csv takes no value");
+                error = QStringLiteral("option %1 takes no value").arg(name);
                 return false;
             }
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
-                   name == u"--output") {
+                   name == u"--output" || name == u"--encoding" || name == u"--columns") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -124,6 +128,12 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             inv.format = value;
         else if (name == u"--output")
             inv.output = value;
+        else if (name == u"--encoding")
+            inv.encoding = value;
+        else if (name == u"--columns")
+            inv.columns = value;
+        else if (name == u"--keep-duplicates")
+            inv.keepDuplicates = true;
     }
 
     if (!words.isEmpty()) {
@@ -197,7 +207,7 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         const QStringList formats =
             inv.command == Command::Export
                 ? QStringList{QStringLiteral("ics"), QStringLiteral("vcf"), QStringLiteral("csv")}
-                : QStringList{QStringLiteral("vcf"), QStringLiteral("csv")};
+                : ImportFormatNames();
         if (inv.format.isEmpty()) {
             error = QStringLiteral("%1 needs --format %2")
                         .arg(CommandName(inv.command), formats.join(u'|'));
@@ -209,6 +219,25 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
                     .arg(CommandName(inv.command), formats.join(QStringLiteral(", ")), inv.format);
             return false;
         }
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--encoding"))) {
+        const QString known = KnownEncoding(inv.encoding);
+        if (known.isEmpty()) {
+            error = QStringLiteral("--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not "
+                                   "\"%1\"")
+                        .arg(inv.encoding);
+            return false;
+        }
+        inv.encoding = known;
+    }
+    if (inv.command == Command::Import && given.contains(QStringLiteral("--columns"))) {
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--columns goes with --format csv");
+            return false;
+        }
+        CsvColumnMap map;
+        if (!ParseCsvColumnMap(inv.columns, map, error))
+            return false;
     }
     if (inv.command == Command::Export && given.contains(QStringLiteral("--output")) &&
         inv.output.isEmpty()) {

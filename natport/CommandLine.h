@@ -19,6 +19,12 @@ struct Invocation
     QString format;   // export and import --format
     QString output;   // export -o FILE; empty for standard output
     QString input;    // import FILE; "-" for standard input
+    // import --encoding: the name of a character set natport knows, or empty
+    QString encoding;
+    // import --columns FIELD=Header,...
+    QString columns;
+    // import --keep-duplicates
+    bool keepDuplicates = false;
 };
 
 constexpr int MaxUpcomingDays = 3660;

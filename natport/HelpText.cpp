@@ -79,24 +79,48 @@ on standard error names each.
 
 )") + Text(kCommon);
     case Command::Import:
-        return Text(uR"(Usage: natport import --format vcf|csv FILE [--file PATH]
+        return Text(uR"(Usage: natport import --format vcf|csv FILE [--encoding NAME]
+                      [--columns MAP] [--keep-duplicates] [--file PATH]
 
 Adds the entries read from FILE ("-" for standard input) at the end of the
 data file, which is created when it is missing.
 
-  --format vcf  vCard (3.0, also what 2.1 and 4.0 cards share with it): the
-                name from N (or FN), the birthday from BDAY, TEL of type HOME
-                and WORK, the first EMAIL.
-  --format csv  CSV with a header row naming the columns FirstName, LastName,
-                Day, Month and optionally Year, HomePhone, BusinessPhone,
-                Email (as "natport export --format csv" writes them).
+  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
+                from BDAY, TEL of type HOME and WORK, the first EMAIL. Values
+                in quoted-printable (soft line breaks too) and in the
+                CHARSET they name (UTF-8, Windows-1252, ISO-8859-1) are read.
+                --MMDD, --MM-DD and a year named in X-APPLE-OMIT-YEAR mean
+                the year is not known.
+  --format csv  CSV with a header row: natport's own columns FirstName,
+                LastName, Day, Month and optionally Year, HomePhone,
+                BusinessPhone, Email (as "natport export --format csv" writes
+                them), or the CSV of Google Contacts or of Outlook, known by
+                their header rows. Commas, semicolons or tabs part the
+                columns, whichever the header row uses.
+  --columns MAP which column holds what, for any other header row:
+                FIELD=Header pairs parted by commas, FIELD one of FirstName,
+                LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,
+                --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
+                BusinessPhone, Email. Example:
+                --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
+  --encoding NAME
+                the character set of FILE: UTF-8, Windows-1252 or
+                ISO-8859-1. Without it, a file that is not UTF-8 is read as
+                Windows-1252 (the data file's own), with a line saying so.
+  --keep-duplicates
+                import an entry even when the data file, or FILE before it,
+                already holds one with the same names and birthday (without
+                it such entries are left out, with one line counting them)
 
 Text longer than its field is cut to the field's width, with a line on
-standard error for each cut. An entry without a name or a birthday is skipped,
-with a line saying which. Nothing is written unless the whole of FILE could be
-read: the new content is written beside the data file and then takes its place
-in one step. While the editor (Natdesk) has the data file open, import refuses
-and changes nothing.
+standard error for each cut. A character the data file cannot store is stored
+as its nearest form where it has one ("ł" as "l"), else as "?", with a line
+for each text that changed. An entry without a name, or without a birthday
+that names a day of the calendar (and a year from 1000 to 9999 when it has
+one), is skipped, with a line saying which and why. Nothing is written unless
+the whole of FILE could be read: the new content is written beside the data
+file and then takes its place in one step. While the editor (Natdesk) has the
+data file open, import refuses and changes nothing.
 
 )") + Text(kCommon);
     case Command::Check:

@@ -1,8 +1,10 @@
 #include "Mainform.h"
 
 #include "Controls.h"
+#include "FieldText.h"
 #include "Fonts.h"
 #include "KorvaneForm.h"
+#include "MessageBox.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
@@ -75,6 +77,7 @@ Mainform::Mainform(FileCalls& calls)
         DesignLabel(this, {"WishLabel", {}, TwipsRect(450, 3300, 90, 405), timesItalic(18), kRed});
 
     NextButton->setFocus();
+    desktop::setBoxOwner(this);
 
     connect(NextButton, &QPushButton::clicked, this, [this] { m_scanner.NextButtonClick(); });
     connect(AboutButton, &QPushButton::clicked, this, [this] { m_about.open(); });
@@ -118,9 +121,11 @@ void Mainform::setTodayText(const QString& text)
 
 void Mainform::showBirthday(const BirthdayTexts& texts)
 {
-    desktop::SetLabelText(WishLabel, texts.Wish);
-    desktop::SetLabelText(NameLabel, texts.Name);
-    desktop::SetLabelText(HomePhoneLabel, texts.HomePhone);
-    desktop::SetLabelText(BusiPhoneLabel, texts.BusiPhone);
-    desktop::SetLabelText(EmailLabel, texts.Email);
+    // One line each: a line break or tab stored in a field shows as a blank.
+    using fieldtext::OneLineText;
+    desktop::SetLabelText(WishLabel, OneLineText(texts.Wish));
+    desktop::SetLabelText(NameLabel, OneLineText(texts.Name));
+    desktop::SetLabelText(HomePhoneLabel, OneLineText(texts.HomePhone));
+    desktop::SetLabelText(BusiPhoneLabel, OneLineText(texts.BusiPhone));
+    desktop::SetLabelText(EmailLabel, OneLineText(texts.Email));
 }

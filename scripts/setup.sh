@@ -9,7 +9,7 @@ packages=(
   xvfb xauth desktop-file-utils
   libical-dev
   # the real desktop check: an X server, a window manager, real input
-  openbox xdotool x11-utils
+  openbox xdotool x11-utils imagemagick
   # programs that read and write natport's files, checked against them
   khard abook calcurse khal python3-vobject python3-icalendar birthday remind
   # a real CalDAV/CardDAV server and a second client for it

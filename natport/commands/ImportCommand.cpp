@@ -1,25 +1,23 @@
 #include "Commands.h"
 
 #include "CommandSupport.h"
-#include "CsvEntries.h"
 #include "DataFileHold.h"
 #include "DataFileWriting.h"
 #include "ExitStatus.h"
+#include "ImportDuplicates.h"
+#include "ImportFormats.h"
 #include "ImportedEntry.h"
-#include "VCardEntries.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace natport {
 namespace {
 
-// The whole input as text, or false after telling the user why not.
-bool ReadInput(const Invocation& invocation, Console& console, QString& text)
+// The whole input, or false after telling the user why not.
+bool ReadInput(const Invocation& invocation, Console& console, QByteArray& bytes)
 {
     const bool standardInput = invocation.input == u"-";
     const QString name = standardInput ? QStringLiteral("standard input") : invocation.input;
-    QByteArray bytes;
     if (standardInput) {
         if (!console.in()) {
             console.message(QStringLiteral("there is no standard input to read"));
@@ -37,12 +35,6 @@ bool ReadInput(const Invocation& invocation, Console& console, QString& text)
             console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
             return false;
         }
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    text = utf8(bytes);
-    if (utf8.hasError()) {
-        console.message(QStringLiteral("%1 is not UTF-8 text").arg(name));
-        return false;
     }
     return true;
 }
@@ -62,16 +54,23 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileHeld;
     }
 
-    QString text;
-    if (!ReadInput(invocation, console, text))
+    QByteArray bytes;
+    if (!ReadInput(invocation, console, bytes))
         return FileFailure;
 
+    ImportOptions options;
+    options.encoding = invocation.encoding;
+    if (!invocation.columns.isEmpty()) {
+        QString wrong;
+        ParseCsvColumnMap(invocation.columns, options.columns, wrong);
+    }
     ImportReading reading;
     QString error;
-    const bool read = invocation.format == u"vcf" ? ReadVCardEntries(text, reading, error)
-                                                  : ReadCsvEntries(text, reading, error);
+    const bool read = ReadImport(invocation.format, bytes, options, reading, error);
     const QString inputName =
         invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
+    if (read && reading.readAsWindows1252)
+        console.message(Windows1252Note(inputName));
     if (!read) {
         console.message(QStringLiteral("%1: %2").arg(inputName, error));
         console.message(
@@ -79,9 +78,7 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileFailure;
     }
 
-    QList<BirthdayRecord> added;
-    for (const ImportedEntry& e : reading.entries)
-        added.append(FitImported(e, reading.notes));
+    QList<BirthdayRecord> added = FittedRecords(reading);
     Tell(console, reading.notes);
     if (added.isEmpty()) {
         console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
@@ -98,6 +95,19 @@ int RunImport(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (exists && !LoadDataFile(invocation, console, content))
         return FileFailure;
+
+    if (!invocation.keepDuplicates) {
+        DuplicateCount duplicates;
+        added = WithoutDuplicates(content.records, added, duplicates);
+        if (duplicates.total() > 0)
+            console.message(DuplicatesNote(duplicates, invocation.dataFile, inputName));
+        if (added.isEmpty()) {
+            console.message(QStringLiteral("%1 holds no new entry; %2 is unchanged")
+                                .arg(inputName, invocation.dataFile));
+            return Success;
+        }
+    }
+
     if (content.strayBytes() > 0)
         console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
                                        "dropped")

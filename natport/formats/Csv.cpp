@@ -20,7 +20,7 @@ QByteArray CsvRecord(const QStringList& fields)
     return line.toUtf8();
 }
 
-bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error)
+bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator)
 {
     rows.clear();
     const qsizetype n = text.size();
@@ -61,14 +61,14 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error)
                     error = QStringLiteral("line %1: a quoted field is never closed").arg(opened);
                     return false;
                 }
-                if (i < n && text[i] != u',' && text[i] != u'\n' &&
+                if (i < n && text[i] != separator && text[i] != u'\n' &&
                     !(text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
                     error = QStringLiteral("line %1: text after the closing quote of a field")
                                 .arg(line);
                     return false;
                 }
             } else {
-                while (i < n && text[i] != u',' && text[i] != u'\n' &&
+                while (i < n && text[i] != separator && text[i] != u'\n' &&
                        !(text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
                     if (text[i] == u'"') {
                         error = QStringLiteral("line %1: a double quote inside a field that is "
@@ -82,7 +82,7 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error)
             row.fields.append(field);
             if (i >= n) {
                 endOfRecord = true;
-            } else if (text[i] == u',') {
+            } else if (text[i] == separator) {
                 ++i;
             } else {
                 i += text[i] == u'\r' ? 2 : 1;

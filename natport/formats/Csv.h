@@ -21,7 +21,9 @@ struct CsvRow
 // Reads CSV text. Records may end in CR LF or LF alone; a quoted field may
 // hold line breaks; a final line break is optional; empty lines are skipped.
 // False, with `error` saying where and what, on a quote that is never closed
-// or text after a closing quote.
-bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error);
+// or text after a closing quote. `separator` stands between fields: a comma,
+// or the semicolon or tab that spreadsheets use where the comma is the
+// decimal sign.
+bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator = u',');
 
 } // namespace natport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "CsvImport.h"
 #include "EntryWriter.h"
 #include "ImportedEntry.h"
 
@@ -25,15 +26,5 @@ public:
     QByteArray begin() override;
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
 };
-
-// Reads entries from CSV text whose first record is a header row. Columns
-// are found by their names (case, blanks, hyphens and underscores do not
-// matter: "First name" is FirstName); FirstName, LastName, Day and Month must
-// be there, the others may be missing, Number is not read and unknown
-// columns are left aside with a note. A row whose Day or Month is empty or
-// not a number is skipped with a note, as is a row without a name. False, with
-// `error`, when the text is no CSV or its header lacks a column that must be
-// there.
-bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error);
 
 } // namespace natport

@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "TextForm.h"
+#include "Transliteration.h"
 
 namespace natport {
 namespace {
@@ -22,11 +23,18 @@ QString FitText(const ImportedEntry& entry, const QString& what, const QString& 
         notes.append(QStringLiteral("%1: line breaks or control characters in the %2 made blanks")
                          .arg(entry.source, what));
 
-    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(text));
-    if (stored != text)
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    const QString nearest = NearestWindows1252(composed);
+    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(nearest));
+    if (stored != nearest)
         notes.append(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
                                     "store; they are stored as \"?\"")
                          .arg(entry.source, what, text));
+    else if (nearest != composed)
+        notes.append(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
+                                    "store; it is stored as \"%4\"")
+                         .arg(entry.source, what, text, nearest));
+    text = nearest;
 
     if (CharacterCount(text) > width) {
         const QString cut = TrimmedField(FitField(text, width));

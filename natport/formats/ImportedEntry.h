@@ -29,6 +29,9 @@ struct ImportReading
     QList<ImportedEntry> entries;
     QStringList notes;
     int skipped = 0; // entries left out
+    // Text of the entries was read as Windows-1252 because the input is not
+    // UTF-8 and names no character set of its own.
+    bool readAsWindows1252 = false;
 
     void skip(const QString& note)
     {
@@ -40,7 +43,8 @@ struct ImportReading
 // The record for an imported entry: blanks trimmed from each text, line breaks
 // and other control characters made blanks, and each text cut to the width
 // of its field. `notes` gets one line for each text that was cut and for each
-// that holds characters the data file cannot store (they are stored as "?").
+// that holds characters the data file cannot store: each is stored as its
+// nearest form where it has one ("ł" as "l"), and as "?" where it has none.
 BirthdayRecord FitImported(const ImportedEntry& entry, QStringList& notes);
 
 } // namespace natport

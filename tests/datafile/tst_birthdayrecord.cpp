@@ -85,6 +85,9 @@ void TestBirthdayRecord::textFields_data()
     QTest::newRow("31 characters cut to 30") << QString(31, u'x') << QByteArray(30, 'x');
     QTest::newRow("leading blanks kept") << "  Ann" << QByteArray("  Ann") + blanks(25);
     QTest::newRow("inside blanks kept") << "Ann Marie" << QByteArray("Ann Marie") + blanks(21);
+    // Composed before it is fitted: the accent at the field's end stays.
+    QTest::newRow("decomposed accent in the last place")
+        << QString(29, u'x') + QStringLiteral("e\u0301") << QByteArray(29, 'x') + "\xe9";
 }
 
 void TestBirthdayRecord::textFields()
@@ -113,6 +116,10 @@ void TestBirthdayRecord::windows1252_data()
     QTest::newRow("not representable") << QStringLiteral("\u4e2d\u03a9") << QByteArray("??");
     QTest::newRow("outside the BMP is one character")
         << QStringLiteral("a\U0001F382b") << QByteArray("a?b");
+    QTest::newRow("decomposed accent") << QStringLiteral("Jose\u0301") << QByteArray("Jos\xe9");
+    QTest::newRow("decomposed ring")
+        << QStringLiteral("A\u030Angstr\u00f6m") << QByteArray("\xc5ngstr\xf6m");
+    QTest::newRow("accent with no composed form") << QStringLiteral("q\u0301") << QByteArray("q?");
 }
 
 void TestBirthdayRecord::windows1252()
@@ -186,6 +193,11 @@ void TestBirthdayRecord::comparison()
     b = a;
     b.Email = QStringLiteral("x");
     QVERIFY(!(a == b));
+    // Stored as the same bytes, so the same entry.
+    a.LastName = QStringLiteral("Jos\u00e9");
+    b = a;
+    b.LastName = QStringLiteral("Jose\u0301");
+    QVERIFY(a == b);
 }
 
 QTEST_GUILESS_MAIN(TestBirthdayRecord)

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 #include "ProgramEnd.h"
 #include "TestDoubles.h"
+#include "TitleWidth.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void untitledBoxBearsProgramTitle();
     void crLfShownAsLineBreaks();
     void unexpectedFailureEnds();
+    void opensOverItsOwner_data();
+    void opensOverItsOwner();
 
 private:
     // Runs `inspect` on the box once it is up, then presses `key` on it.
@@ -145,6 +148,57 @@ void TestMessageBox::unexpectedFailureEnds()
     QVERIFY(doubles.end.ended);
     QVERIFY(ProgramHasEnded());
     QVERIFY(hookRan);
+}
+
+void TestMessageBox::opensOverItsOwner_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short text, long title") << "Invalid Date !!" << 16 << "Invalid Date Entry !!";
+    QTest::newRow("untitled") << "Enter a number less than 32,768" << 0 << "";
+    QTest::newRow("long text") << "This is the last entry. Deleting it will delete the entire "
+                                  "file.\r\n\r\n KV Birthdays will also be closed."
+                               << 65 << "Deleting file!";
+}
+
+// Whatever window is active (none is, right after a box closed; here another
+// one is), a box opens centred over the program's main window and is wide
+// enough for its title.
+void TestMessageBox::opensOverItsOwner()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QWidget owner;
+    owner.setGeometry(60, 100, 536, 301);
+    owner.show();
+    QWidget other;
+    other.setGeometry(640, 400, 200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    setBoxOwner(&owner);
+
+    QWidget* parent = nullptr;
+    QRect place;
+    QString shownTitle;
+    whenBoxShows(
+        [&](QMessageBox* box) {
+            parent = box->parentWidget();
+            place = box->geometry();
+            shownTitle = box->windowTitle();
+        },
+        Qt::Key_Return);
+    QtMessageBoxes real;
+    real.show(text, code, title);
+    setBoxOwner(nullptr);
+
+    QCOMPARE(parent, &owner);
+    QVERIFY(owner.geometry().contains(place.center()));
+    QVERIFY(place.width() >= FrameTitleWidth(shownTitle));
+    QVERIFY(FrameTitleWidth(shownTitle) >
+            QFontMetrics(QApplication::font()).horizontalAdvance(shownTitle));
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void leadingNumberIgnoresLocale();
     void trimmedField_data();
     void trimmedField();
+    void oneLineText_data();
+    void oneLineText();
     void dateText_data();
     void dateText();
 };
@@ -119,6 +121,15 @@ void TestTextHelpers::trimmedField_data()
                           << "Lee";
     QTest::newRow("line break stays") << "a\r\nb  "
                                       << "a\r\nb";
+    const QString nuls(3, QChar(0));
+    QTest::newRow("trailing NULs") << QStringLiteral("Ann") + nuls << "Ann";
+    QTest::newRow("NULs and blanks")
+        << QStringLiteral("  Ann ") + nuls + QStringLiteral("  ") + nuls << "Ann";
+    QTest::newRow("only NULs") << nuls << "";
+    QTest::newRow("NUL inside stays") << QStringLiteral("A") + nuls + QStringLiteral("B") + nuls
+                                      << QStringLiteral("A") + nuls + QStringLiteral("B");
+    QTest::newRow("leading NUL stays")
+        << nuls + QStringLiteral("Ann") << nuls + QStringLiteral("Ann");
 }
 
 void TestTextHelpers::trimmedField()
@@ -126,6 +137,29 @@ void TestTextHelpers::trimmedField()
     QFETCH(QString, field);
     QFETCH(QString, trimmed);
     QCOMPARE(TrimmedField(field), trimmed);
+}
+
+void TestTextHelpers::oneLineText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR LF") << "111\r\n222"
+                           << "111  222";
+    QTest::newRow("LF") << "a\nb"
+                        << "a b";
+    QTest::newRow("tab") << "a\tb"
+                         << "a b";
+    QTest::newRow("at the end") << "a\r\n\t"
+                                << "a   ";
+    QTest::newRow("plain") << "Ann Lee"
+                           << "Ann Lee";
+}
+
+void TestTextHelpers::oneLineText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(fieldtext::OneLineText(text), shown);
 }
 
 void TestTextHelpers::dateText_data()

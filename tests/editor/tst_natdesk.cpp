@@ -1,5 +1,8 @@
+#include "Fonts.h"
 #include "NatdeskFixture.h"
 #include "ProgramStart.h"
+#include "SecondaryWindow.h"
+#include "Twips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +28,10 @@ private Q_SLOTS:
     void closeSavesThenSaysFarewell();
     void closeWithoutDataFile();
     void deletingLastEntryCloses();
+    void closeRefusedWhileSecondaryShown_data();
+    void closeRefusedWhileSecondaryShown();
+    void positionReadsWholeOnOneLine_data();
+    void positionReadsWholeOnOneLine();
 
     void saveStep_data();
     void saveStep();
@@ -332,6 +339,70 @@ void TestNatdesk::deletingLastEntryCloses()
     QVERIFY(run.doubles.end.ended);
     QVERIFY(!run.folder.exists("Birthday.bdy"));
     QVERIFY(!run.form->isVisible());
+}
+
+void TestNatdesk::closeRefusedWhileSecondaryShown_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Help") << "Command2";
+    QTest::newRow("About") << "AboutButton";
+}
+
+// While Help or About is shown the main window takes no input, its close
+// command included; once it is hidden the close works as always.
+void TestNatdesk::closeRefusedWhileSecondaryShown()
+{
+    QFETCH(QString, button);
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    run.click(run.control(qPrintable(button)));
+    desktop::SecondaryWindow& secondary =
+        button == "Command2" ? run.form->helpWindow() : run.form->aboutWindow();
+    QCOMPARE(secondary.state(), desktop::SecondaryWindow::State::Shown);
+
+    QVERIFY(!run.form->close());
+    QVERIFY(run.doubles.boxes.boxes.isEmpty());
+    QVERIFY(!run.doubles.end.ended);
+    QVERIFY(run.form->isVisible());
+    QCOMPARE(secondary.state(), desktop::SecondaryWindow::State::Shown);
+
+    secondary.hideByOk();
+    QVERIFY(run.form->close());
+    QCOMPARE(run.doubles.boxes.boxes.size(), 1);
+    QCOMPARE(run.doubles.boxes.boxes[0].title, "Don't forget the E-mail !");
+    QVERIFY(run.doubles.end.ended);
+}
+
+void TestNatdesk::positionReadsWholeOnOneLine_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("100") << 100;
+    QTest::newRow("1,234") << 1234;
+    QTest::newRow("32,767") << 32767;
+}
+
+// The position grows to the right of its place on one line, inside the
+// window: New Entry on a file of one entry fewer shows the longest text.
+void TestNatdesk::positionReadsWholeOnOneLine()
+{
+    QFETCH(int, entries);
+    // The faces the program itself puts in for the design fonts.
+    desktop::InstallFontSubstitutes();
+    Natdesk run;
+    run.folder.write("Birthday.bdy",
+                     Person("Ann", "Lee", 5, 6).fitted().encode().repeated(entries - 1));
+    QVERIFY(run.start());
+    run.click(run.control("AddRecord"));
+    const QString text = QString(" %1 of  %1").arg(entries);
+    QCOMPARE(run.position(), text);
+    auto* label = run.control<QLabel>("PositionLabel");
+    const QFontMetrics metrics = label->fontMetrics();
+    QCOMPARE(label->pos(), desktop::TwipsRect(6375, 1125, 990, 315).topLeft());
+    QVERIFY(!label->wordWrap());
+    QVERIFY(label->width() >= metrics.horizontalAdvance(text));
+    QVERIFY(label->height() < 2 * metrics.height());
+    QVERIFY(label->geometry().right() < run.form->width());
 }
 
 void TestNatdesk::saveStep_data()

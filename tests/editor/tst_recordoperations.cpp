@@ -99,6 +99,7 @@ private Q_SLOTS:
     void saveStep_data();
     void saveStep();
     void showingAndLeavingKeepsStoredForm();
+    void nulPaddedFieldsShowTrimmedAndStay();
 
     // Moves and New Entry
     void moves_data();
@@ -276,6 +277,12 @@ void TestRecordOperations::saveStep_data()
     QTest::newRow("a line break in the business telephone")
         << ann << 6 << "555\r\n777" << true
         << with(ann, [](BirthdayRecord& r) { r.BusinessPhone = "555\r\n777"; }) << "555\r\n777";
+    QTest::newRow("a decomposed accent is stored composed")
+        << ann << 1 << "Jose\u0301" << true
+        << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << "Jos\u00e9";
+    QTest::newRow("a decomposed accent over the same composed one is no change")
+        << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << 1 << "Jose\u0301"
+        << false << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << "Jos\u00e9";
     QTest::newRow("an e-mail address cut to 50")
         << ann << 7 << longName + longName << true
         << with(ann, [&](BirthdayRecord& r) { r.Email = (longName + longName).left(50); })
@@ -331,6 +338,33 @@ void TestRecordOperations::showingAndLeavingKeepsStoredForm()
     e.ops.ShowNextRecord();
     QCOMPARE(e.writes(), 0);
     QCOMPARE(e.folder.read(DataFile), before);
+}
+
+// A file written by another tool pads its fields with NUL bytes: they show as
+// blanks do, and an entry that is shown and left is not rewritten.
+void TestRecordOperations::nulPaddedFieldsShowTrimmedAndStay()
+{
+    Editor e;
+    QByteArray padded = Person("Bob", "Ray", 5, 6, 1980).fitted().encode();
+    const auto pad = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            padded[i] = '\0';
+    };
+    pad(3, 30);    // first name
+    pad(33, 60);   // last name
+    pad(84, 99);   // home telephone: all NULs
+    pad(114, 164); // e-mail: all NULs
+    padded.replace(99, 5, "556  ");
+    padded[102] = '\0';
+    const QByteArray second = Person("Cy", "Do", 7, 8).fitted().encode();
+    e.folder.write(DataFile, padded + second);
+    e.ops.OpenBdyFile();
+    QCOMPARE(e.view.shown(), (QStringList{"Bob", "Ray", " 5", " 6", " 1980", "", "556", ""}));
+
+    e.ops.ShowNextRecord();
+    e.ops.ShowPreviousRecord();
+    QCOMPARE(e.writes(), 0);
+    QCOMPARE(e.folder.read(DataFile), padded + second);
 }
 
 // ---------------------------------------------------- Moves and New Entry

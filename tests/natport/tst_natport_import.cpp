@@ -38,7 +38,7 @@ class TestNatportImport : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
-    void csvCarriesEveryNumber();
+    void csvRefusesWhatIsNoBirthday();
     void cutsAreCutAndSaid();
     void cardsWithoutNameOrBirthdayAreSkipped();
     void cardsOfOtherTools();
@@ -87,21 +87,52 @@ void TestNatportImport::roundTrip()
     QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "copy.bdy", "out." + format}));
 }
 
-void TestNatportImport::csvCarriesEveryNumber()
+void TestNatportImport::csvRefusesWhatIsNoBirthday()
 {
+    // What the editor may hold and the CSV export writes as it is: none of it
+    // is a birthday, so none of it comes back in; each row says why.
     DataFolder folder;
     const QList<BirthdayRecord> odd = {
-        Person("Dan", "Odd", 31, 4, 50),
-        Person("Fra", "Ction", 1.5, 0.25, 1970.125),
-        Person("Neg", "Ative", -1, -12, -0.5),
-        Person("Big", "Ones", 32768, 1e300, 5e-324),
-        Person("Not", "Number", std::numeric_limits<double>::infinity(), 0, 0),
+        Person("Dan", "Odd", 31, 4, 1950),
+        Person("Fra", "Ction", 1.5, 1, 1970),
+        Person("Neg", "Ative", -3, 12, 1970),
+        Person("Big", "Ones", 1, 1e308, 1970),
+        Person("Tiny", "Year", 1, 1, 5e-324),
+        Person("Not", "Number", std::numeric_limits<double>::quiet_NaN(), 1, 0),
+        Person("Inf", "Inity", std::numeric_limits<double>::infinity(), 1, 0),
+        Person("Far", "Off", 1, 1, 99999),
+        Person("Leap", "Less", 29, 2, 1990),
+        Person("Zero", "Zero", 0, 0, 0),
+        Person("Ann", "Lee", 20, 12, 1970),
     };
     folder.writeRecords("Birthday.bdy", odd);
     QCOMPARE(RunNatportOn({"export", "--format", "csv", "-o", "odd.csv"}).status, int(Success));
     const RunResult r = RunNatportOn({"import", "--format", "csv", "odd.csv", "--file", "x.bdy"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(Joined(folder.readRecords("x.bdy")), Joined(odd));
+    QCOMPARE(
+        r.messages(),
+        QStringList({"line 2 (Dan Odd) skipped: its birthday \"31\", \"4\", \"1950\" cannot be "
+                     "stored: month 4 has no day 31",
+                     "line 3 (Fra Ction) skipped: its birthday \"1.5\", \"1\", \"1970\" cannot "
+                     "be stored: month 1 has no day 1.5",
+                     "line 4 (Neg Ative) skipped: its birthday \"-3\", \"12\", \"1970\" cannot "
+                     "be stored: month 12 has no day -3",
+                     "line 5 (Big Ones) skipped: its birthday \"1\", \"1e+308\", \"1970\" "
+                     "cannot be stored: month 1e+308 is not a whole number from 1 to 12",
+                     "line 6 (Tiny Year) skipped: its birthday \"1\", \"1\", \"5e-324\" cannot "
+                     "be stored: the year 5e-324 is not a whole number from 1000 to 9999",
+                     "line 7 (Not Number) skipped: its birthday \"NaN\", \"1\", \"0\" cannot be "
+                     "stored: month 1 has no day NaN",
+                     "line 8 (Inf Inity) skipped: its birthday \"Infinity\", \"1\", \"0\" "
+                     "cannot be stored: month 1 has no day Infinity",
+                     "line 9 (Far Off) skipped: its birthday \"1\", \"1\", \"99999\" cannot be "
+                     "stored: the year 99999 is not a whole number from 1000 to 9999",
+                     "line 10 (Leap Less) skipped: its birthday \"29\", \"2\", \"1990\" cannot "
+                     "be stored: 1990 is no leap year, so it has no 29 February",
+                     "line 11 (Zero Zero) skipped: its birthday \"0\", \"0\", \"0\" cannot be "
+                     "stored: month 0 is not a whole number from 1 to 12",
+                     "1 entry added to x.bdy, which now holds 1; 10 skipped"}));
+    QCOMPARE(Joined(folder.readRecords("x.bdy")), Joined({Person("Ann", "Lee", 20, 12, 1970)}));
 }
 
 void TestNatportImport::cutsAreCutAndSaid()
@@ -281,10 +312,6 @@ void TestNatportImport::nothingWrittenOnUnreadableInput_data()
                              << "cannot read none.csv: No such file or directory";
     QTest::newRow("a folder") << "vcf"
                               << "." << QByteArray() << "cannot read .: ";
-    QTest::newRow("not UTF-8") << "csv"
-                               << "in.csv"
-                               << QByteArray("FirstName,LastName,Day,Month\r\nJ\xfcrgen,X,1,1\r\n")
-                               << "in.csv is not UTF-8 text";
     QTest::newRow("card not closed")
         << "vcf"
         << "in.vcf"

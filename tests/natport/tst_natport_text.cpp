@@ -383,7 +383,8 @@ void TestNatportText::importedTextIsFitted()
     e.day = 1;
     e.month = 2;
     e.year = 1990;
-    e.homePhone = QString::fromUtf8("\u0141\u00f3d\u017a 123");
+    // Polish letters have near forms; Cyrillic ones have none.
+    e.homePhone = QString::fromUtf8("\u0141\u00f3d\u017a \u042e\u0433 123");
     e.businessPhone = "1234567890123456";
     e.email = QString(50, u'e');
     QStringList notes;
@@ -400,13 +401,13 @@ void TestNatportText::importedTextIsFitted()
                           "card 1 (X): line breaks or control characters in the last name made "
                           "blanks",
                           QString::fromUtf8("card 1 (X): the home phone \"\u0141\u00f3d\u017a "
-                                            "123\" holds characters the data file cannot store; "
-                                            "they are stored as \"?\""),
+                                            "\u042e\u0433 123\" holds characters the data file "
+                                            "cannot store; they are stored as \"?\""),
                           "card 1 (X): the business phone \"1234567890123456\" is cut to its "
                           "first 15 characters: \"123456789012345\""}));
     // What the data file really holds.
     const BirthdayRecord stored = BirthdayRecord::decode(r.encode());
-    QCOMPARE(stored.HomePhone, FitField(QString::fromUtf8("?\u00f3d? 123"), 15));
+    QCOMPARE(stored.HomePhone, FitField(QString::fromUtf8("L\u00f3dz ?? 123"), 15));
 }
 
 void TestNatportText::importedTextWithinWidthsHasNoNotes()

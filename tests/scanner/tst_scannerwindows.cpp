@@ -34,6 +34,9 @@ private Q_SLOTS:
     void aboutKeys();
     void mainTakesNoInputWhileAboutShown();
     void aboutGoesWithTheProgram();
+    void activatingMainBringsAboutBack_data();
+    void activatingMainBringsAboutBack();
+    void labelsShowOneLine();
 
 private:
     // A scanner showing its first match, active.
@@ -110,6 +113,22 @@ void waitActive(QWidget* window)
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeWindow(), window);
 }
+
+// Counts the activations of a window.
+class ActivationCount : public QObject
+{
+public:
+    explicit ActivationCount(QWidget* window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -395,6 +414,57 @@ void TestScannerWindows::aboutGoesWithTheProgram()
     QVERIFY(!about->isVisible());
     scene.form.reset();
     QVERIFY(!about);
+}
+
+void TestScannerWindows::activatingMainBringsAboutBack_data()
+{
+    QTest::addColumn<bool>("minimized");
+    QTest::newRow("behind the main window") << false;
+    QTest::newRow("minimized") << true;
+}
+
+// The window manager activates the disabled reminder window when it is
+// clicked or restored; the About window takes the front and the focus back.
+void TestScannerWindows::activatingMainBringsAboutBack()
+{
+    QFETCH(bool, minimized);
+    ScannerScene scene;
+    Mainform& form = showing(scene);
+    QTest::mouseClick(scene.aboutButton(), Qt::LeftButton);
+    QWidget* about = form.about().window();
+    waitActive(about);
+    if (minimized)
+        about->showMinimized();
+
+    ActivationCount activations(&form);
+    form.activateWindow();
+    QTRY_VERIFY(activations.count > 0);
+    waitActive(about);
+    QVERIFY(!about->isMinimized());
+    QVERIFY(about->findChild<QPushButton*>("OKButton")->hasFocus());
+    QVERIFY(!form.isEnabled());
+
+    // Once it is hidden, activating the reminder window leaves the focus there.
+    QTest::keyClick(about->windowHandle(), Qt::Key_Return);
+    form.activateWindow();
+    waitActive(&form);
+    QCOMPARE(form.about().state(), SecondaryWindow::State::Hidden);
+}
+
+// A line break or tab stored in a field shows as a blank in the one-line
+// labels; what the record holds is not changed.
+void TestScannerWindows::labelsShowOneLine()
+{
+    ScannerScene scene;
+    BirthdayRecord r = Person("Ann\tMarie", "Lee", 20, 12);
+    r.BusinessPhone = "111\r\n222";
+    scene.writeRecords({r});
+    Mainform& form = scene.start();
+    waitActive(&form);
+    QCOMPARE(scene.shownTexts(), ExpectedTexts("Ann Marie", "Lee", "", "111  222", ""));
+    auto* business = scene.control("BusiPhoneLabel");
+    QVERIFY(business->height() < 2 * business->fontMetrics().height());
+    QCOMPARE(form.scanner().state().Record.BusinessPhone, FitField("111\r\n222", 15));
 }
 
 QTEST_MAIN(TestScannerWindows)

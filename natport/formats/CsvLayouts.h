@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace natport {
+
+// What a CSV column holds for an entry.
+enum class CsvField {
+    None,
+    Number, // natport's own entry number: known, and not read
+    First,
+    Middle, // joins the first name after a blank
+    Last,
+    FullName, // the whole name, read when first and last name are empty
+    Day,
+    Month,
+    Year,
+    Birthday, // a whole date in one text
+    Home,
+    Business,
+    Email,
+    OtherPhone, // fills a telephone field left empty
+    PhoneType,  // the type of telephone number `group`
+    PhoneValue, // telephone number `group`, more than one parted by " ::: "
+    EmailValue, // e-mail address `group`, the same
+};
+
+struct CsvColumn
+{
+    CsvField field = CsvField::None;
+    int group = 0;
+};
+
+// How a header row's columns are read.
+struct CsvLayout
+{
+    QString name;             // "natport", "Google Contacts", "Outlook", "--columns"
+    QList<CsvColumn> columns; // one for each column of the header row
+    bool noteUnread = false;  // say which columns are not read
+    bool localeDates = false; // its dates may be in the order of the user's language
+};
+
+// The --columns option: "FIELD=Header,FIELD=Header", FIELD one of
+// FirstName, LastName, Day, Month, Year, Birthday, HomePhone, BusinessPhone
+// and Email.
+using CsvColumnMap = QList<std::pair<CsvField, QString>>;
+bool ParseCsvColumnMap(const QString& text, CsvColumnMap& map, QString& error);
+
+// The layout of a header row: a --columns map when there is one (columns it
+// does not name are still read by natport's own names), else natport's own
+// columns, Google Contacts' or Outlook's. False, with `error`, when the header
+// is none of them or lacks what an entry needs (a name and a birthday).
+bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout& layout,
+                   QString& error);
+
+} // namespace natport

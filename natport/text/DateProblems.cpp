@@ -1,0 +1,39 @@
+#include "DateProblems.h"
+
+#include "TextForm.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace natport {
+namespace {
+
+bool WholeIn(double value, double low, double high)
+{
+    return std::isfinite(value) && value == std::trunc(value) && value >= low && value <= high;
+}
+
+} // namespace
+
+QString ImportedDateProblem(double day, double month, double year)
+{
+    if (!WholeIn(month, 1, 12))
+        return QStringLiteral("month %1 is not a whole number from 1 to 12")
+            .arg(PlainNumber(month));
+    // 2000 is a leap year: it has every day that any year has.
+    const int days = QDate(2000, static_cast<int>(month), 1).daysInMonth();
+    if (!WholeIn(day, 1, days))
+        return QStringLiteral("month %1 has no day %2").arg(PlainNumber(month), PlainNumber(day));
+    if (year == 0)
+        return {};
+    if (!WholeIn(year, 1000, 9999))
+        return QStringLiteral("the year %1 is not a whole number from 1000 to 9999")
+            .arg(PlainNumber(year));
+    if (day == 29 && month == 2 && !QDate::isLeapYear(static_cast<int>(year)))
+        return QStringLiteral("%1 is no leap year, so it has no 29 February")
+            .arg(PlainNumber(year));
+    return {};
+}
+
+} // namespace natport

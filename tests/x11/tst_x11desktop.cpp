@@ -1,0 +1,415 @@
+// Natdesk and Natwatch on a real X server with a window manager, driven by
+// real keys and mouse clicks: where the boxes open, whether their titles and
+// the position label read whole, and the secondary windows' hold on the input.
+
+#include "BirthdayRecord.h"
+#include "Fonts.h"
+#include "X11Session.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// The design places of the controls the test aims at, in pixels of the client
+// area (15 twips a pixel).
+const QPoint kFirstNameBox(50, 85);
+const QRect kPositionLabel(425, 75, 111, 25); // to the window's right edge
+const QPoint kScannerAboutButton(168, 288);
+
+// The window manager's title font: openbox draws titles in "sans" 8 point
+// bold unless told otherwise, and the session gives it no settings of its own.
+QFont FrameTitleFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(8);
+    font.setBold(true);
+    return font;
+}
+
+// The smallest rectangle holding every dark pixel of `image`.
+QRect InkBounds(const QImage& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+QByteArray Records(int count, const QDate& birthday = QDate(1980, 4, 3))
+{
+    BirthdayRecord r;
+    r.FirstName = QStringLiteral("Ann");
+    r.LastName = QStringLiteral("Lee");
+    r.Day = birthday.day();
+    r.Month = birthday.month();
+    r.Year = birthday.year();
+    r.HomePhone = QStringLiteral("111");
+    r.BusinessPhone = QStringLiteral("222");
+    r.Email = QStringLiteral("ann@example.org");
+    return r.encode().repeated(count);
+}
+
+} // namespace
+
+class TestX11Desktop : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void boxesOpenOverTheirWindow_data();
+    void boxesOpenOverTheirWindow();
+    void positionLabelReadsWhole_data();
+    void positionLabelReadsWhole();
+    void secondaryWindowHoldsTheInput_data();
+    void secondaryWindowHoldsTheInput();
+    void scannerAboutComesBackWithTheFocus();
+
+private:
+    // A copy of both programs beside a data file of `data`.
+    void prepareFolder(const QByteArray& data);
+    QProcess* startProgram(const char* name);
+    quint64 waitForWindow(const QProcess* program, const QString& title,
+                          const QList<quint64>& except = {});
+    // Waits until `window` is active and stays so for a moment: the window
+    // manager's own activation of a clicked window must have come and gone.
+    bool staysActive(quint64 window);
+    void verifyBoxOver(quint64 box, const QString& title, quint64 window);
+    void verifyPositionLabel(quint64 window, const QString& text);
+    QPoint closeButton(quint64 window) const;
+    QPoint clientPoint(quint64 window, const QPoint& p) const;
+
+    std::unique_ptr<X11Session> m_session;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QList<QProcess*> m_programs;
+};
+
+void TestX11Desktop::initTestCase()
+{
+    const QStringList missing = X11Session::missingPrograms();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the X11 check needs %1, not installed")
+                             .arg(missing.join(QStringLiteral(", ")))));
+    desktop::InstallFontSubstitutes();
+    m_session = std::make_unique<X11Session>();
+    QString error;
+    QVERIFY2(m_session->start(error), qPrintable(error));
+}
+
+void TestX11Desktop::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestX11Desktop::cleanup()
+{
+    for (QProcess* p : std::as_const(m_programs)) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        delete p;
+    }
+    m_programs.clear();
+    m_folder.reset();
+}
+
+void TestX11Desktop::prepareFolder(const QByteArray& data)
+{
+    for (const char* program : {KB_NATDESK, KB_NATWATCH}) {
+        const QString from = QString::fromLocal8Bit(program);
+        const QString to = m_folder->filePath(QFileInfo(from).fileName());
+        QVERIFY(QFile::copy(from, to));
+    }
+    QFile file(m_folder->filePath(QStringLiteral("Birthday.bdy")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+}
+
+QProcess* TestX11Desktop::startProgram(const char* name)
+{
+    auto* p = new QProcess;
+    m_programs.append(p);
+    p->setProcessEnvironment(m_session->environment());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setWorkingDirectory(QDir::tempPath());
+    p->start(m_folder->filePath(QString::fromLatin1(name)), {});
+    if (!p->waitForStarted(kWaitMs))
+        qWarning("%s did not start", name);
+    return p;
+}
+
+quint64 TestX11Desktop::waitForWindow(const QProcess* program, const QString& title,
+                                      const QList<quint64>& except)
+{
+    quint64 found = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (quint64 id : m_session->windows(program->processId(), title)) {
+                if (!except.contains(id) && m_session->isViewable(id))
+                    found = id;
+            }
+            return found != 0 || program->state() == QProcess::NotRunning;
+        },
+        kWaitMs);
+    if (!found)
+        qWarning("no window \"%s\"", qPrintable(title));
+    return found;
+}
+
+bool TestX11Desktop::staysActive(quint64 window)
+{
+    int seen = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            seen = m_session->activeWindow() == window ? seen + 1 : 0;
+            if (seen < 6)
+                QTest::qWait(50);
+            return seen >= 6;
+        },
+        kWaitMs);
+    return seen >= 6;
+}
+
+QPoint TestX11Desktop::clientPoint(quint64 window, const QPoint& p) const
+{
+    return m_session->clientRect(window).topLeft() + p;
+}
+
+QPoint TestX11Desktop::closeButton(quint64 window) const
+{
+    // The close button ends the title bar on the right, about as wide as the
+    // bar is high.
+    const QRect frame = m_session->frameRect(window);
+    const int bar = m_session->clientRect(window).top() - frame.top();
+    return QPoint(frame.right() - bar / 2, frame.top() + bar / 2);
+}
+
+void TestX11Desktop::verifyBoxOver(quint64 box, const QString& title, quint64 window)
+{
+    QVERIFY2(box, qPrintable(title));
+    const QRect boxFrame = m_session->frameRect(box);
+    const QRect windowFrame = m_session->frameRect(window);
+    QVERIFY2(windowFrame.contains(boxFrame),
+             qPrintable(QStringLiteral("\"%1\" at %2,%3 %4x%5 is not over its window at %6,%7")
+                            .arg(title)
+                            .arg(boxFrame.x())
+                            .arg(boxFrame.y())
+                            .arg(boxFrame.width())
+                            .arg(boxFrame.height())
+                            .arg(windowFrame.x())
+                            .arg(windowFrame.y())));
+
+    // The frame's title bar holds the icon, the title and three buttons, each
+    // button and the icon about as wide as the bar is high.
+    const int bar = m_session->clientRect(box).top() - boxFrame.top();
+    const int needed = QFontMetrics(FrameTitleFont()).horizontalAdvance(title) + 4 * bar + 8;
+    QVERIFY2(boxFrame.width() >= needed,
+             qPrintable(QStringLiteral("\"%1\" is %2 px wide, its title needs %3")
+                            .arg(title)
+                            .arg(boxFrame.width())
+                            .arg(needed)));
+}
+
+void TestX11Desktop::verifyPositionLabel(quint64 window, const QString& text)
+{
+    QFont font = desktop::DesignFont(QStringLiteral("MS Sans Serif"), 9.75);
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(text.trimmed());
+    const QRect area = kPositionLabel.translated(m_session->clientRect(window).topLeft());
+    QRect ink;
+    // Shown once the window has drawn it.
+    (void)QTest::qWaitFor(
+        [&] {
+            ink = InkBounds(m_session->grab(area));
+            return qAbs(ink.width() - advance) <= 4;
+        },
+        kWaitMs);
+    const QString seen = QStringLiteral("\"%1\": ink %2x%3 at %4,%5; the text is %6 px wide")
+                             .arg(text)
+                             .arg(ink.width())
+                             .arg(ink.height())
+                             .arg(ink.x())
+                             .arg(ink.y())
+                             .arg(advance);
+    QVERIFY2(!ink.isEmpty(), qPrintable(seen));
+    // The whole text, on one line, not cut at the window's edge.
+    QVERIFY2(qAbs(ink.width() - advance) <= 4, qPrintable(seen));
+    QVERIFY2(ink.height() <= metrics.height(), qPrintable(seen));
+    QVERIFY2(ink.right() < area.width() - 1, qPrintable(seen));
+}
+
+void TestX11Desktop::boxesOpenOverTheirWindow_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("second");       // a second editor, which finds the file taken
+    QTest::addColumn<QStringList>("keys");  // "type:" types the rest, else keys
+    QTest::addColumn<QStringList>("boxes"); // title, then the key that answers it
+    QTest::newRow("day above 32,767, then the invalid date")
+        << 3 << false << QStringList{"Tab Tab", "type:40000", "Tab"}
+        << QStringList{"Korvane Birthdays", "Return", "Invalid Date Entry !!", "Return"};
+    QTest::newRow("deleting the last entry")
+        << 1 << false << QStringList{"alt+d"}
+        << QStringList{"Confirm Delete", "alt+y", "Deleting file!", "Escape"};
+    QTest::newRow("file error at start-up")
+        << 1 << true << QStringList{} << QStringList{"File Error", "Return"};
+}
+
+void TestX11Desktop::boxesOpenOverTheirWindow()
+{
+    QFETCH(int, records);
+    QFETCH(bool, second);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, boxes);
+
+    prepareFolder(Records(records));
+    QProcess* editor = startProgram("Natdesk");
+    quint64 window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    if (second) {
+        editor = startProgram("Natdesk");
+        window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+        QVERIFY(window);
+    } else {
+        QVERIFY(staysActive(window));
+    }
+    for (const QString& step : std::as_const(keys)) {
+        if (step.startsWith(QStringLiteral("type:")))
+            m_session->typeText(step.mid(5));
+        else
+            m_session->keys(step.split(u' '));
+    }
+    for (qsizetype i = 0; i + 1 < boxes.size(); i += 2) {
+        const quint64 box = waitForWindow(editor, boxes[i], {window});
+        verifyBoxOver(box, boxes[i], window);
+        QVERIFY(staysActive(box));
+        m_session->keys({boxes[i + 1]});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
+    }
+    QVERIFY(editor->state() == QProcess::Running);
+}
+
+void TestX11Desktop::positionLabelReadsWhole_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("100") << 100;
+    QTest::newRow("1,234") << 1234;
+    QTest::newRow("32,767") << 32767;
+}
+
+void TestX11Desktop::positionLabelReadsWhole()
+{
+    QFETCH(int, entries);
+    // New Entry on a file of one entry fewer shows the longest text there is.
+    prepareFolder(Records(entries - 1));
+    QProcess* editor = startProgram("Natdesk");
+    const quint64 window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    m_session->keys({QStringLiteral("alt+n")});
+    const QString n = QString::number(entries);
+    verifyPositionLabel(window, QStringLiteral(" %1 of  %1").arg(n));
+}
+
+void TestX11Desktop::secondaryWindowHoldsTheInput_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Help") << "alt+h"
+                          << "Korvane Birthdays Help ";
+    QTest::newRow("About") << "alt+a"
+                           << "About Korvane";
+}
+
+void TestX11Desktop::secondaryWindowHoldsTheInput()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    const QString farewell = QStringLiteral("Don't forget the E-mail !");
+
+    prepareFolder(Records(2));
+    QProcess* editor = startProgram("Natdesk");
+    const quint64 window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    m_session->keys({key});
+    const quint64 secondary = waitForWindow(editor, title);
+    QVERIFY(secondary);
+    QVERIFY(staysActive(secondary));
+
+    // The main window's close button: refused while the window is shown.
+    m_session->click(closeButton(window));
+    QVERIFY(staysActive(secondary));
+    QVERIFY(m_session->windows(editor->processId(), farewell).isEmpty());
+    // A click on the disabled main window: the secondary window comes to the
+    // front with the focus, so that Enter presses its OK.
+    m_session->click(clientPoint(window, kFirstNameBox));
+    QVERIFY(staysActive(secondary));
+    QVERIFY(m_session->windows(editor->processId(), farewell).isEmpty());
+    QVERIFY(editor->state() == QProcess::Running);
+    m_session->keys({QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(secondary), kWaitMs);
+    QVERIFY(staysActive(window));
+
+    // Now the same close button closes the program, after the farewell box.
+    m_session->click(closeButton(window));
+    const quint64 box = waitForWindow(editor, farewell);
+    verifyBoxOver(box, farewell, window);
+    QVERIFY(staysActive(box));
+    m_session->keys({QStringLiteral("Return")});
+    QVERIFY(editor->waitForFinished(kWaitMs));
+}
+
+void TestX11Desktop::scannerAboutComesBackWithTheFocus()
+{
+    prepareFolder(Records(1, QDate::currentDate().addYears(-30)));
+    QProcess* scanner = startProgram("Natwatch");
+    const quint64 window = waitForWindow(scanner, QStringLiteral("Korvane Birthdays Vigilar"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    m_session->click(clientPoint(window, kScannerAboutButton));
+    const quint64 about = waitForWindow(scanner, QStringLiteral("About Korvane"));
+    QVERIFY(about);
+    QVERIFY(staysActive(about));
+
+    // The reminder window's close button is refused while About is shown.
+    m_session->click(closeButton(window));
+    QVERIFY(staysActive(about));
+    QVERIFY(scanner->state() == QProcess::Running);
+    QVERIFY(m_session->isViewable(window));
+
+    // Minimized and brought back by activating the main window: About comes
+    // back to the front with the focus.
+    m_session->minimize(about);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(about), kWaitMs);
+    m_session->activate(window);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->isViewable(about), kWaitMs);
+    QVERIFY(staysActive(about));
+
+    // Enter presses OK; then Enter presses ">>", which passes the last record.
+    m_session->keys({QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(about), kWaitMs);
+    QVERIFY(staysActive(window));
+    m_session->keys({QStringLiteral("Return")});
+    QVERIFY(scanner->waitForFinished(kWaitMs));
+}
+
+QTEST_MAIN(TestX11Desktop)
+#include "tst_x11desktop.moc"
