@@ -13,7 +13,11 @@ namespace {
 QDate Converted(std::time_t t)
 {
     std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
@@ -65,6 +69,9 @@ void TestLocalDay::sameAsEveryConversion()
     QFETCH(QByteArray, zone);
     QFETCH(qint64, from);
     QFETCH(int, hours);
+#ifdef Q_OS_WIN
+    QSKIP("the zones are given as POSIX rules");
+#endif
     qputenv("TZ", zone);
     tzset();
     desktop::LocalDay day;
