@@ -45,13 +45,6 @@ bool DataFileStream::next(qint32& number, RawRecord& record)
     return true;
 }
 
-FileErrorCode DataFileStream::read(qint32 n, BirthdayRecord& record)
-{
-    if (m_number == 0)
-        return FileError::BadFileNameOrNumber;
-    return m_store.ReadRecord(m_number, n, record);
-}
-
 FileErrorCode DataFileStream::close()
 {
     if (m_number == 0)

@@ -63,8 +63,6 @@ public:
     FileErrorCode error() const { return m_error; }
     // Back to the first record, for one more pass.
     void rewind() { m_next = 1; }
-    // Record n alone, out of the order of the pass.
-    FileErrorCode read(qint32 n, BirthdayRecord& record);
     FileErrorCode close();
 
 private:
