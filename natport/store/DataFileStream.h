@@ -62,7 +62,11 @@ public:
     bool next(qint32& number, RawRecord& record);
     FileErrorCode error() const { return m_error; }
     // Back to the first record, for one more pass.
-    void rewind() { m_next = 1; }
+    void rewind();
+    // After two or more whole passes: whether every pass read the same
+    // bytes. Another program may write the file between two passes; what a
+    // command worked out in one pass then need not hold in the next.
+    bool passesAgree() const;
     FileErrorCode close();
 
 private:
@@ -72,6 +76,10 @@ private:
     qint32 m_count = 0;
     qint32 m_next = 1;
     FileErrorCode m_error = FileError::None;
+    quint64 m_sum = 0;      // of the bytes read in this pass so far
+    quint64 m_firstSum = 0; // of the first whole pass
+    bool m_passed = false;  // a whole pass is behind
+    bool m_passesAgree = true;
 };
 
 } // namespace natport

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void checkFindsEveryRepeat();
     void readFailureMidway_data();
     void readFailureMidway();
+    void fileChangedBetweenPasses_data();
+    void fileChangedBetweenPasses();
 };
 
 void TestNatportStreams::repeatsAllFound_data()
@@ -261,6 +263,43 @@ void TestNatportStreams::readFailureMidway()
     QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: device input/output "
                                   "error (error 57)");
     // No output file is left, half written or whole.
+    if (arguments.contains("-o"))
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
+}
+
+void TestNatportStreams::fileChangedBetweenPasses_data()
+{
+    // Commands that read the file more than once.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("check") << QStringList{"check"};
+    QTest::newRow("export ics") << QStringList{"export", "--format", "ics", "-o", "out.ics"};
+}
+
+void TestNatportStreams::fileChangedBetweenPasses()
+{
+    QFETCH(QStringList, arguments);
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    const int blocks =
+        int((qint64(records.size()) * RecordLength + RecordStore::ReadAheadBytes - 1) /
+            (RecordStore::ReadAheadBytes / RecordLength * RecordLength));
+    FaultyFileCalls calls;
+    // Another program saves entry 1 as the second pass begins.
+    int reads = 0;
+    calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op != FaultyFileCalls::Op::ReadAt || ++reads != blocks + 1)
+            return;
+        QFile file(folder.file("Birthday.bdy"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(Entry("Ann", "Lee", 20, 12, 1970).encode());
+    };
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith(arguments, clock, calls);
+    QVERIFY(reads > blocks);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages().last(),
+             "the data file Birthday.bdy changed while it was read; run the command again");
     if (arguments.contains("-o"))
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
 }
