@@ -93,6 +93,7 @@ int RunCheck(const Invocation& invocation, Console& console)
     // named entry; the second counts the few that may be one person twice;
     // the third gathers those that are, and only those.
     RepeatFilter repeats(count);
+    stream.comparePasses();
     qint32 number = 0;
     RawRecord raw;
     while (stream.next(number, raw)) {

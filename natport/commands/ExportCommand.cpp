@@ -31,6 +31,8 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
 {
     qint32 number = 0;
     RawRecord raw;
+    if (writer.preparationPasses() > 0)
+        stream.comparePasses();
     for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
         while (stream.next(number, raw))
             writer.prepare(pass, raw.decoded());

@@ -62,7 +62,8 @@ bool DataFileStream::next(qint32& number, RawRecord& record)
     }
     number = m_next++;
     record = RawRecord(bytes);
-    m_sum = Summed(m_sum, bytes);
+    if (m_comparing)
+        m_sum = Summed(m_sum, bytes);
     return true;
 }
 

@@ -63,9 +63,12 @@ public:
     FileErrorCode error() const { return m_error; }
     // Back to the first record, for one more pass.
     void rewind();
-    // After two or more whole passes: whether every pass read the same
-    // bytes. Another program may write the file between two passes; what a
-    // command worked out in one pass then need not hold in the next.
+    // For a command that passes over the file more than once: from now on
+    // each pass is summed, and after two or more whole passes passesAgree()
+    // tells whether every pass read the same bytes. Another program may write
+    // the file between two passes; what a command worked out in one pass then
+    // need not hold in the next.
+    void comparePasses() { m_comparing = true; }
     bool passesAgree() const;
     FileErrorCode close();
 
@@ -78,7 +81,8 @@ private:
     FileErrorCode m_error = FileError::None;
     quint64 m_sum = 0;      // of the bytes read in this pass so far
     quint64 m_firstSum = 0; // of the first whole pass
-    bool m_passed = false;  // a whole pass is behind
+    bool m_comparing = false;
+    bool m_passed = false; // a whole pass is behind
     bool m_passesAgree = true;
 };
 
