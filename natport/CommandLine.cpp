@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CsvLayouts.h"
+#include "ExportFormats.h"
 #include "ImportFormats.h"
 #include "InputText.h"
 
@@ -22,8 +23,8 @@ struct CommandEntry
 constexpr std::array<CommandEntry, 6> kCommands = {{
     {Command::Help, u"help", {}},
     {Command::List, u"list", {u"--csv"}},
-    {Command::Upcoming, u"upcoming", {u"--days"}},
-    {Command::Export, u"export", {u"--format", u"--output"}},
+    {Command::Upcoming, u"upcoming", {u"--days", u"--from", u"--csv"}},
+    {Command::Export, u"export", {u"--format", u"--output", u"--alarm", u"--warn"}},
     {Command::Import, u"import", {u"--format", u"--encoding", u"--columns", u"--keep-duplicates"}},
     {Command::Check, u"check", {}},
 }};
@@ -55,6 +56,35 @@ bool TakesOption(const CommandEntry& c, const QString& option)
     return false;
 }
 
+// A whole number of days from 0 to MaxAheadDays.
+bool ReadAheadDays(const QString& option, const QString& text, std::optional<int>& days,
+                   QString& error)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0 || n > MaxAheadDays || text.trimmed() != text) {
+        error = QStringLiteral("%1 takes a whole number of days from 0 to %2, not \"%3\"")
+                    .arg(option)
+                    .arg(MaxAheadDays)
+                    .arg(text);
+        return false;
+    }
+    days = n;
+    return true;
+}
+
+// "--format ics" or "--format remind or birthdays": the formats an option
+// goes with.
+QString FormatsTaking(bool ExportFormat::*takes)
+{
+    QStringList names;
+    for (const ExportFormat& f : ExportFormats()) {
+        if (f.*takes)
+            names.append(QString::fromUtf16(f.name));
+    }
+    return QStringLiteral("--format ") + names.join(QStringLiteral(" or "));
+}
+
 } // namespace
 
 QString CommandName(Command command)
@@ -68,6 +98,9 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
     QStringList words;
     QSet<QString> given;
     QString daysText;
+    QString fromText;
+    QString alarmText;
+    QString warnText;
     bool optionsEnded = false;
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -101,7 +134,8 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
                 return false;
             }
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
-                   name == u"--output" || name == u"--encoding" || name == u"--columns") {
+                   name == u"--output" || name == u"--encoding" || name == u"--columns" ||
+                   name == u"--from" || name == u"--alarm" || name == u"--warn") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -128,6 +162,12 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             inv.format = value;
         else if (name == u"--output")
             inv.output = value;
+        else if (name == u"--from")
+            fromText = value;
+        else if (name == u"--alarm")
+            alarmText = value;
+        else if (name == u"--warn")
+            warnText = value;
         else if (name == u"--encoding")
             inv.encoding = value;
         else if (name == u"--columns")
@@ -203,11 +243,16 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         }
         inv.days = days;
     }
+    if (inv.command == Command::Upcoming && given.contains(QStringLiteral("--from"))) {
+        inv.from = QDate::fromString(fromText, QStringLiteral("yyyy-MM-dd"));
+        if (!inv.from.isValid() || inv.from.addDays(MaxUpcomingDays).year() > 9999) {
+            error = QStringLiteral("--from takes a date as YYYY-MM-DD, not \"%1\"").arg(fromText);
+            return false;
+        }
+    }
     if (inv.command == Command::Export || inv.command == Command::Import) {
         const QStringList formats =
-            inv.command == Command::Export
-                ? QStringList{QStringLiteral("ics"), QStringLiteral("vcf"), QStringLiteral("csv")}
-                : ImportFormatNames();
+            inv.command == Command::Export ? ExportFormatNames() : ImportFormatNames();
         if (inv.format.isEmpty()) {
             error = QStringLiteral("%1 needs --format %2")
                         .arg(CommandName(inv.command), formats.join(u'|'));
@@ -218,6 +263,27 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
                 QStringLiteral("%1 --format takes %2, not \"%3\"")
                     .arg(CommandName(inv.command), formats.join(QStringLiteral(", ")), inv.format);
             return false;
+        }
+    }
+    if (inv.command == Command::Export) {
+        const ExportFormat* format = FindExportFormat(inv.format);
+        if (given.contains(QStringLiteral("--alarm"))) {
+            if (!format->takesAlarm) {
+                error = QStringLiteral("option --alarm goes with %1")
+                            .arg(FormatsTaking(&ExportFormat::takesAlarm));
+                return false;
+            }
+            if (!ReadAheadDays(QStringLiteral("--alarm"), alarmText, inv.alarmDays, error))
+                return false;
+        }
+        if (given.contains(QStringLiteral("--warn"))) {
+            if (!format->takesWarn) {
+                error = QStringLiteral("option --warn goes with %1")
+                            .arg(FormatsTaking(&ExportFormat::takesWarn));
+                return false;
+            }
+            if (!ReadAheadDays(QStringLiteral("--warn"), warnText, inv.warnDays, error))
+                return false;
         }
     }
     if (inv.command == Command::Import && given.contains(QStringLiteral("--encoding"))) {

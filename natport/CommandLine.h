@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace natport {
 
@@ -14,11 +17,14 @@ struct Invocation
     bool help = false;                 // --help, or the help command
     Command helpTopic = Command::None; // the command whose help is asked for
     QString dataFile = QStringLiteral("Birthday.bdy");
-    bool csv = false; // list --csv
-    int days = 14;    // upcoming --days N
-    QString format;   // export and import --format
-    QString output;   // export -o FILE; empty for standard output
-    QString input;    // import FILE; "-" for standard input
+    bool csv = false;             // list and upcoming --csv
+    int days = 14;                // upcoming --days N
+    QDate from;                   // upcoming --from DATE; not valid for today
+    QString format;               // export and import --format
+    QString output;               // export -o FILE; empty for standard output
+    std::optional<int> alarmDays; // export --alarm N
+    std::optional<int> warnDays;  // export --warn N
+    QString input;                // import FILE; "-" for standard input
     // import --encoding: the name of a character set natport knows, or empty
     QString encoding;
     // import --columns FIELD=Header,...
@@ -28,6 +34,8 @@ struct Invocation
 };
 
 constexpr int MaxUpcomingDays = 3660;
+// The most days ahead --alarm and --warn take: a year.
+constexpr int MaxAheadDays = 366;
 
 // Reads the arguments after the program's name. Options may come before or
 // after the command, as "--name value" or "--name=value"; "--" ends the

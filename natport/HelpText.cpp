@@ -1,5 +1,7 @@
 #include "HelpText.h"
 
+#include "ExportFormats.h"
+
 namespace natport {
 namespace {
 
@@ -22,6 +24,39 @@ QString Text(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
+QString ExportHelp()
+{
+    QString text = QStringLiteral("Usage: natport export --format FORMAT [-o FILE] [--alarm N] "
+                                  "[--warn N]\n                      [--file PATH]\n\n"
+                                  "Writes the entries in another tool's format, to standard output "
+                                  "or FILE.\nFORMAT is one of %1.\n\n")
+                       .arg(ExportFormatNames().join(QStringLiteral(", ")));
+    constexpr qsizetype indent = 16;
+    for (const ExportFormat& f : ExportFormats()) {
+        QString first = QStringLiteral("  --format ") + QString::fromUtf16(f.name);
+        const QStringList lines = QString::fromUtf16(f.help).split(u'\n');
+        if (first.size() + 2 <= indent)
+            first += QString(indent - first.size(), u' ');
+        else
+            first += u'\n' + QString(indent, u' ');
+        text += first + lines.join(u'\n' + QString(indent, u' ')) + u'\n';
+    }
+    text += Text(uR"(  -o, --output FILE
+                write to FILE (replaced whole) instead of standard output
+  --alarm N     (ics) a reminder alarm N days before each birthday, 0 to 366;
+                0 is at the start of the day
+  --warn N      (remind, birthdays) show each birthday from N days before,
+                0 to 366
+
+Control characters in names and telephone numbers (a tab, a line break) are
+written as blanks, except in CSV, which keeps them as they are (a line break
+inside quotes). Entries whose day or month is no calendar day get no event,
+card birthday or line; a line on standard error names each.
+
+)");
+    return text;
+}
+
 } // namespace
 
 QString UsageHint()
@@ -37,47 +72,34 @@ QString HelpText(Command topic)
 
 Shows every entry of the data file: its number, first and last name, day,
 month and year, home and business telephone and e-mail address, in columns.
+A tab or a line break in a text is shown as a blank; --csv keeps it.
 
   --csv         the same as CSV (RFC 4180) with a header row, in UTF-8, as
                 "natport export --format csv" writes it
 
 )") + Text(kCommon);
     case Command::Upcoming:
-        return Text(uR"(Usage: natport upcoming [--days N] [--file PATH]
+        return Text(uR"(Usage: natport upcoming [--days N] [--from DATE] [--csv] [--file PATH]
 
 Shows whose birthday falls today or in the next N days, soonest first: the day
-("today", "tomorrow" or the date), the entry's number, the name, and the age
-reached that day when the year of birth is known (from 1000 to 9999).
+("today", "tomorrow" or the date), the entry's number, the name, and in words
+the age reached and when: "turns 47 in 3 days", "turns 47 today". When the
+year of birth is not known (0, or outside 1000 to 9999) it says "birthday in 3
+days"; on the day of birth itself, "born today".
 
 A birthday on 29 February is shown on 28 February in years without a 29th.
 Entries whose day or month is no calendar day (0, a fraction, 31 April) are
 left out; "natport check" lists them.
 
   --days N      how many days after today to look at, 0 to 3660 (default 14)
+  --from DATE   start on DATE (YYYY-MM-DD) instead of today, as if it were
+                today
+  --csv         the same as CSV (RFC 4180) with a header row: Date (YYYY-MM-DD),
+                Number, FirstName, LastName, Age (empty when not known), Days
+                (from today) and When (the words above)
 
 )") + Text(kCommon);
-    case Command::Export:
-        return Text(uR"(Usage: natport export --format ics|vcf|csv [-o FILE] [--file PATH]
-
-Writes the entries in another tool's format, to standard output or FILE.
-
-  --format ics  an iCalendar file: one all-day event each year per entry,
-                "Birthday: First Last". A 29 February birthday recurs on the
-                last day of February: the 29th in leap years, the 28th in the
-                others. Each event keeps its UID from one export to the next
-                while the entry's name, day and month stay the same, so a
-                calendar that imports the file again updates its events.
-  --format vcf  one vCard 3.0 per entry with N, FN, BDAY, TEL (HOME, WORK) and
-                EMAIL; BDAY is YYYY-MM-DD, or --MMDD when the year is not
-                known (0, or outside 1000 to 9999).
-  --format csv  CSV (RFC 4180) with a header row, as "natport list --csv".
-  -o, --output FILE
-                write to FILE (replaced whole) instead of standard output
-
-Entries whose day or month is no calendar day get no event and no BDAY; a line
-on standard error names each.
-
-)") + Text(kCommon);
+    case Command::Export: return ExportHelp() + Text(kCommon);
     case Command::Import:
         return Text(uR"(Usage: natport import --format vcf|csv FILE [--encoding NAME]
                       [--columns MAP] [--keep-duplicates] [--file PATH]
@@ -128,9 +150,9 @@ data file open, import refuses and changes nothing.
 
 Looks the data file over and reports its length, its number of records, stray
 bytes after the last whole record, entries whose date is no calendar date
-(a year of 0 means "not known" and is fine), entries with no name, and entries
-that are there twice (same name and birthday). The exit status is 0 when
-nothing is wrong and 1 otherwise.
+(a year of 0 means "not known" and is fine) or a date of birth after today,
+entries with no name, and entries that are there twice (same name and
+birthday). The exit status is 0 when nothing is wrong and 1 otherwise.
 
 )") + Text(kCommon);
     case Command::Help:
@@ -144,7 +166,7 @@ formats.
 Commands:
   list       every entry, in columns or as CSV
   upcoming   the birthdays of today and the next days
-  export     the entries as iCalendar, vCard or CSV
+  export     the entries as iCalendar, vCard, CSV, remind or birthday lines
   import     add entries from vCard or CSV
   check      look the data file over
   help CMD   the help of one command (also: natport CMD --help)

@@ -7,6 +7,7 @@
 #include "TextForm.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <map>
 
@@ -92,6 +93,7 @@ int RunCheck(const Invocation& invocation, Console& console)
     // The first pass tells each entry's faults and shows the filter every
     // named entry; the second counts the few that may be one person twice;
     // the third gathers those that are, and only those.
+    const QDate today = console.clock().today();
     RepeatFilter repeats(count);
     stream.comparePasses();
     qint32 number = 0;
@@ -102,6 +104,12 @@ int RunCheck(const Invocation& invocation, Console& console)
             ++problems;
             say(QStringLiteral("%1: %2").arg(Capitalised(EntryLabel(number, r)),
                                              DateFaultText(r, fault)));
+        } else if (BornAfter(r, today)) {
+            ++problems;
+            say(QStringLiteral("%1: the date of birth %2 is in the future")
+                    .arg(Capitalised(EntryLabel(number, r)),
+                         QLocale::c().toString(BirthdayIn(*KnownBirthYear(r), *CalendarBirthDay(r)),
+                                               QStringLiteral("d MMMM yyyy"))));
         }
         if (FullName(r).isEmpty()) {
             ++problems;

@@ -1,6 +1,6 @@
 #include "CommandSupport.h"
 
-#include "TextForm.h"
+#include "ExportSettings.h"
 
 namespace natport {
 
@@ -60,9 +60,7 @@ OutputBuffer ConsoleOutput(Console& console)
 
 QString EntryLabel(qsizetype number, const BirthdayRecord& record)
 {
-    const QString name = FullName(record);
-    return name.isEmpty() ? QStringLiteral("entry %1").arg(number)
-                          : QStringLiteral("entry %1 (%2)").arg(number).arg(name);
+    return EntryNoteLabel(number, record);
 }
 
 void Tell(Console& console, const QStringList& notes)

@@ -1,10 +1,8 @@
 #include "Commands.h"
 
 #include "CommandSupport.h"
-#include "CsvEntries.h"
 #include "ExitStatus.h"
-#include "ICalendarExport.h"
-#include "VCardEntries.h"
+#include "ExportFormats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,15 +12,6 @@
 
 namespace natport {
 namespace {
-
-std::unique_ptr<EntryWriter> WriterFor(const QString& format, const QDateTime& now, qint64 entries)
-{
-    if (format == u"ics")
-        return std::make_unique<ICalendarWriter>(now, entries);
-    if (format == u"vcf")
-        return std::make_unique<VCardWriter>();
-    return std::make_unique<CsvWriter>();
-}
 
 // Every entry through the writer into `out`, after the passes its
 // preparation needs; its notes go to the user as they come.
@@ -73,8 +62,13 @@ int RunExport(const Invocation& invocation, Console& console)
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
-    const std::unique_ptr<EntryWriter> writer =
-        WriterFor(invocation.format, console.clock().now(), stream.count());
+    ExportSettings settings;
+    settings.stamp = console.clock().now();
+    settings.today = console.clock().today();
+    settings.entries = stream.count();
+    settings.alarmDays = invocation.alarmDays;
+    settings.warnDays = invocation.warnDays;
+    const std::unique_ptr<EntryWriter> writer = FindExportFormat(invocation.format)->make(settings);
 
     if (invocation.output.isEmpty()) {
         OutputBuffer out = ConsoleOutput(console);

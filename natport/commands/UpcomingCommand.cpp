@@ -2,7 +2,9 @@
 
 #include "BirthdayDates.h"
 #include "CommandSupport.h"
+#include "Csv.h"
 #include "ExitStatus.h"
+#include "OneLine.h"
 #include "TextForm.h"
 #include "TextTable.h"
 
@@ -25,24 +27,39 @@ QString DayText(QDate date, QDate today)
     return QLocale::c().toString(date, QStringLiteral("ddd d MMM yyyy"));
 }
 
+// What happens and when: "turns 47 in 3 days", "turns 47 today", "birthday
+// tomorrow" when the year is not known, "born today" on the day of birth.
+QString WhenText(const Occurrence& o, QDate today)
+{
+    const qint64 days = today.daysTo(o.date);
+    const QString when = days == 0   ? QStringLiteral("today")
+                         : days == 1 ? QStringLiteral("tomorrow")
+                                     : QStringLiteral("in %1 days").arg(days);
+    if (!o.age)
+        return QStringLiteral("birthday ") + when;
+    if (*o.age == 0)
+        return QStringLiteral("born ") + when;
+    return QStringLiteral("turns %1 %2").arg(*o.age).arg(when);
+}
+
 // A birthday found, in a third of the room an Occurrence takes.
 struct Found
 {
     qint32 entry;
-    qint32 day; // days after today
+    qint32 day; // days after the first day of the stretch
     qint16 age; // -1 when the year is not known
     bool moved; // a 29 February birthday shown on the 28th
 
-    static Found Of(const Occurrence& o, QDate today)
+    static Found Of(const Occurrence& o, QDate first)
     {
-        return {o.entry, static_cast<qint32>(today.daysTo(o.date)),
+        return {o.entry, static_cast<qint32>(first.daysTo(o.date)),
                 static_cast<qint16>(o.age.value_or(-1)), o.movedFromLeapDay};
     }
-    Occurrence occurrence(QDate today) const
+    Occurrence occurrence(QDate first) const
     {
         Occurrence o;
         o.entry = entry;
-        o.date = today.addDays(day);
+        o.date = first.addDays(day);
         if (age >= 0)
             o.age = age;
         o.movedFromLeapDay = moved;
@@ -50,36 +67,45 @@ struct Found
     }
 };
 
-// The names of the entries found, added in the order of their numbers, as
-// UTF-8 end to end: a long file may have many birthdays in a stretch.
+// The names of the entries found, trimmed, added in the order of their
+// numbers, as UTF-8 end to end: a long file may have many birthdays in a
+// stretch.
 class Names
 {
 public:
-    void add(qint32 entry, const QString& name)
+    void add(qint32 entry, const BirthdayRecord& names)
     {
-        const QByteArray utf8 = name.toUtf8();
-        m_at.push_back({entry, m_text.size(), utf8.size()});
-        m_text += utf8;
-        if (const qsizetype width = CharacterCount(name); width > m_widest.size())
-            m_widest = name;
+        const QByteArray first = TrimmedField(names.FirstName).toUtf8();
+        const QByteArray last = TrimmedField(names.LastName).toUtf8();
+        m_at.push_back({entry, m_text.size(), first.size(), last.size()});
+        m_text += first;
+        m_text += last;
+        const QString full = FullName(names);
+        if (CharacterCount(OneLine(full)) > CharacterCount(OneLine(m_widest)))
+            m_widest = full;
     }
-    // The name that takes the most characters.
-    const QString& widest() const { return m_widest; }
-    QString of(qint32 entry) const
+    // The record of an entry added, with only its two names.
+    BirthdayRecord of(qint32 entry) const
     {
+        BirthdayRecord r;
         const auto it = std::lower_bound(m_at.begin(), m_at.end(), entry,
                                          [](const At& a, qint32 e) { return a.entry < e; });
         if (it == m_at.end() || it->entry != entry)
-            return {};
-        return QString::fromUtf8(m_text.constData() + it->start, it->size);
+            return r;
+        r.FirstName = QString::fromUtf8(m_text.constData() + it->start, it->first);
+        r.LastName = QString::fromUtf8(m_text.constData() + it->start + it->first, it->last);
+        return r;
     }
+    // The full name that takes the most characters on a line.
+    const QString& widest() const { return m_widest; }
 
 private:
     struct At
     {
         qint32 entry;
         qsizetype start;
-        qsizetype size;
+        qsizetype first;
+        qsizetype last;
     };
     std::vector<At> m_at;
     QByteArray m_text;
@@ -93,7 +119,7 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
-    const QDate today = console.clock().today();
+    const QDate today = invocation.from.isValid() ? invocation.from : console.clock().today();
     // Only the birthdays found are kept, small, with the names they show.
     const BirthdayStretch stretch(today, today.addDays(invocation.days));
     std::vector<Found> kept;
@@ -112,13 +138,29 @@ int RunUpcoming(const Invocation& invocation, Console& console)
         for (const Occurrence& o : ofEntry)
             kept.push_back(Found::Of(o, today));
         if (!ofEntry.isEmpty())
-            names.add(number, FullName(raw.names()));
+            names.add(number, raw.names());
     }
     if (!FinishDataFile(invocation, console, stream))
         return FileFailure;
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Found& a, const Found& b) { return a.day < b.day; });
 
+    if (invocation.csv) {
+        OutputBuffer out = ConsoleOutput(console);
+        out.add(CsvRecord({QStringLiteral("Date"), QStringLiteral("Number"),
+                           QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                           QStringLiteral("Age"), QStringLiteral("Days"), QStringLiteral("When")}));
+        for (const Found& f : kept) {
+            const Occurrence o = f.occurrence(today);
+            const BirthdayRecord r = names.of(o.entry);
+            out.add(CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
+                               TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                               o.age ? QString::number(*o.age) : QString(),
+                               QString::number(today.daysTo(o.date)), WhenText(o, today)}));
+        }
+        out.flush();
+        return Success;
+    }
     if (kept.empty()) {
         console.message(invocation.days == 0
                             ? QStringLiteral("no birthdays today")
@@ -129,8 +171,8 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     }
     using A = TextTable::Align;
     TextTable table({QStringLiteral("Day"), QStringLiteral("No"), QStringLiteral("Name"),
-                     QStringLiteral("Age"), QString()},
-                    {A::Left, A::Right, A::Left, A::Right});
+                     QStringLiteral("When"), QString()},
+                    {A::Left, A::Right, A::Left, A::Left});
     // A stretch has few days and many birthdays: each day's text is made once.
     std::map<qint64, QString> dayTexts;
     const auto dayText = [&](QDate date) -> const QString& {
@@ -140,23 +182,21 @@ int RunUpcoming(const Invocation& invocation, Console& console)
         return it->second;
     };
     const auto cells = [&](const Occurrence& o) {
-        return QStringList{dayText(o.date), QString::number(o.entry), names.of(o.entry),
-                           o.age ? QString::number(*o.age) : QString(),
+        return QStringList{dayText(o.date), QString::number(o.entry), FullName(names.of(o.entry)),
+                           WhenText(o, today),
                            o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()};
     };
-    // The columns' widths from the widest text each can hold; the lines then
-    // are made one at a time.
+    // The columns' widths first: the number and the name from the widest
+    // each can be, the others from every row; then the lines one at a time.
     qint32 lastEntry = 0;
-    int oldest = 0;
     bool moved = false;
     for (const Found& f : kept) {
         const Occurrence o = f.occurrence(today);
-        table.widen({dayText(o.date)});
+        table.widen({dayText(o.date), QString(), QString(), WhenText(o, today)});
         lastEntry = qMax(lastEntry, o.entry);
-        oldest = qMax(oldest, o.age.value_or(0));
         moved = moved || o.movedFromLeapDay;
     }
-    table.widen({QString(), QString::number(lastEntry), names.widest(), QString::number(oldest),
+    table.widen({QString(), QString::number(lastEntry), names.widest(), QString(),
                  moved ? QStringLiteral("(born 29 February)") : QString()});
     OutputBuffer out = ConsoleOutput(console);
     out.add(table.headerLine());

@@ -2,11 +2,10 @@
 
 #include "BirthdayDates.h"
 #include "EntryUid.h"
+#include "OneLine.h"
 #include "TextForm.h"
 
 #include <libical/ical.h>
-
-#include <memory>
 
 namespace natport {
 namespace {
@@ -31,7 +30,7 @@ QByteArray Utf8(const QString& text)
     return text.toUtf8();
 }
 
-QByteArray AsText(icalcomponent* component)
+QByteArray Text(icalcomponent* component)
 {
     char* text = icalcomponent_as_ical_string_r(component);
     const QByteArray out(text);
@@ -39,18 +38,14 @@ QByteArray AsText(icalcomponent* component)
     return out;
 }
 
-const QByteArray CalendarEnd = QByteArrayLiteral("END:VCALENDAR\r\n");
-
-} // namespace
-
-ICalendarWriter::ICalendarWriter(const QDateTime& stamp, qint64 expected)
-    : m_stamp(stamp), m_uids(expected)
+// BEGIN:VCALENDAR with the calendar's own properties, and its END line.
+struct CalendarFrame
 {
-}
+    QByteArray head;
+    QByteArray tail;
+};
 
-// The calendar's own lines: the library's text of a calendar without events,
-// up to its last line.
-QByteArray ICalendarWriter::begin()
+CalendarFrame Frame()
 {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
@@ -60,47 +55,56 @@ QByteArray ICalendarWriter::begin()
                                          .arg(QStringLiteral(KB_VERSION_TEXT)))
                                     .constData()));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    QByteArray text = AsText(calendar.get());
-    if (text.endsWith(CalendarEnd))
-        text.chop(CalendarEnd.size());
-    return text;
+    QByteArray head = Text(calendar.get());
+    const QByteArray tail = "END:VCALENDAR\r\n";
+    if (head.endsWith(tail))
+        head.chop(tail.size());
+    return {head, tail};
 }
 
-QByteArray ICalendarWriter::end()
+// The year the events start in: see the header.
+int StartYear(qint32 number, const BirthdayRecord& r, const ExportSettings& settings,
+              QStringList& notes)
 {
-    return CalendarEnd;
+    const std::optional<int> known = KnownBirthYear(r);
+    if (!known)
+        return UnknownYearStart;
+    const int thisYear = settings.today.year();
+    if (*known > thisYear) {
+        notes.append(QStringLiteral("%1: the year of birth %2 is in the future; its events "
+                                    "start in %3")
+                         .arg(EntryNoteLabel(number, r))
+                         .arg(*known)
+                         .arg(thisYear));
+        return thisYear;
+    }
+    return *known;
 }
 
-QByteArray ICalendarWriter::entry(qint32 number, const BirthdayRecord& r, QStringList& notes)
+// The VEVENT of one entry, or nothing when its day and month are no calendar
+// day.
+Component EventOf(qint32 number, const BirthdayRecord& r, const QString& uid,
+                  const ExportSettings& settings, QStringList& notes)
 {
-    const QString uid = m_uids.uid(r);
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
     if (!birthDay) {
-        const QString name = FullName(r);
-        notes.append(QStringLiteral("entry %1%2: day %3, month %4 is no calendar day; it has "
-                                    "no event")
-                         .arg(number)
-                         .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name))
-                         .arg(PlainNumber(r.Day), PlainNumber(r.Month)));
-        return {};
+        notes.append(QStringLiteral("%1: day %2, month %3 is no calendar day; it has no event")
+                         .arg(EntryNoteLabel(number, r), PlainNumber(r.Day), PlainNumber(r.Month)));
+        return nullptr;
     }
-    // The library writes no date after the year 3000; so late a year of
-    // birth cannot be right anyway, and the events start as for a year
-    // not known.
-    int year = KnownBirthYear(r).value_or(UnknownYearStart);
-    if (year > LatestStartYear)
-        year = UnknownYearStart;
-    // For 29 February in a year without one this is the 28th: the last
-    // day of February, the first day the rule below gives.
-    const QDate start = BirthdayIn(year, *birthDay);
+    // For 29 February in a year without one this is the 28th: the last day
+    // of February, the first day the rule below gives.
+    const QDate start = BirthdayIn(StartYear(number, r, settings, notes), *birthDay);
+    const QString summary = QStringLiteral("Birthday: %1").arg(OneLine(FullName(r)));
 
-    const icaltimetype stampValue = icaltime_from_timet_with_zone(
-        static_cast<time_t>(m_stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
     Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
-    icalcomponent_add_property(event.get(), icalproperty_new_uid(Utf8(uid).constData()));
-    icalcomponent_add_property(event.get(), icalproperty_new_dtstamp(stampValue));
-    icalcomponent_add_property(event.get(), icalproperty_new_dtstart(DateValue(start)));
-    icalcomponent_add_property(event.get(), icalproperty_new_dtend(DateValue(start.addDays(1))));
+    icalcomponent* e = event.get();
+    icalcomponent_add_property(e, icalproperty_new_uid(Utf8(uid).constData()));
+    icalcomponent_add_property(e, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                                      static_cast<time_t>(settings.stamp.toSecsSinceEpoch()), 0,
+                                      icaltimezone_get_utc_timezone())));
+    icalcomponent_add_property(e, icalproperty_new_dtstart(DateValue(start)));
+    icalcomponent_add_property(e, icalproperty_new_dtend(DateValue(start.addDays(1))));
 
     icalrecurrencetype rule;
     icalrecurrencetype_clear(&rule);
@@ -111,18 +115,66 @@ QByteArray ICalendarWriter::entry(qint32 number, const BirthdayRecord& r, QStrin
         rule.by_month_day[0] = -1;
         rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
     }
-    icalcomponent_add_property(event.get(), icalproperty_new_rrule(rule));
-    icalcomponent_add_property(
-        event.get(), icalproperty_new_summary(
-                         Utf8(QStringLiteral("Birthday: %1").arg(FullName(r))).constData()));
-    icalcomponent_add_property(event.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-    return AsText(event.get());
+    icalcomponent_add_property(e, icalproperty_new_rrule(rule));
+    icalcomponent_add_property(e, icalproperty_new_summary(Utf8(summary).constData()));
+    icalcomponent_add_property(e, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+
+    if (settings.alarmDays) {
+        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(summary).constData()));
+        icaltriggertype trigger;
+        trigger.time = icaltime_null_time();
+        trigger.duration = icaldurationtype_null_duration();
+        trigger.duration.days = static_cast<unsigned int>(*settings.alarmDays);
+        trigger.duration.is_neg = *settings.alarmDays > 0 ? 1 : 0;
+        icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+        icalcomponent_add_component(e, alarm);
+    }
+    return event;
 }
 
-QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const QDateTime& stamp,
+} // namespace
+
+ICalendarWriter::ICalendarWriter(const ExportSettings& settings)
+    : m_settings(settings), m_uids(settings.entries)
+{
+}
+
+QByteArray ICalendarWriter::begin()
+{
+    return Frame().head;
+}
+
+QByteArray ICalendarWriter::entry(qint32 number, const BirthdayRecord& record, QStringList& notes)
+{
+    const QString uid = m_uids.uid(record);
+    const Component event = EventOf(number, record, uid, m_settings, notes);
+    return event ? Text(event.get()) : QByteArray();
+}
+
+QByteArray ICalendarWriter::end()
+{
+    return Frame().tail;
+}
+
+std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
+                                                const QString& uid, const ExportSettings& settings,
+                                                QStringList& notes)
+{
+    const Component event = EventOf(number, record, uid, settings, notes);
+    if (!event)
+        return std::nullopt;
+    const CalendarFrame frame = Frame();
+    return frame.head + Text(event.get()) + frame.tail;
+}
+
+QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,
                               QStringList& notes)
 {
-    ICalendarWriter writer(stamp, records.size());
+    ExportSettings counted = settings;
+    counted.entries = records.size();
+    ICalendarWriter writer(counted);
     return WriteEntries(writer, records, notes);
 }
 

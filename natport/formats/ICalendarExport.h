@@ -3,30 +3,29 @@
 #include "BirthdayRecord.h"
 #include "EntryUid.h"
 #include "EntryWriter.h"
+#include "ExportSettings.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace natport {
 
-// An iCalendar file (RFC 5545) with one all-day event each year for every
-// entry whose day and month are a calendar day: SUMMARY "Birthday: First
-// Last", UID from EntryUids, DTSTART on the birthday in the year of birth
-// (in 2000 when the year is not known or after 3000), RRULE yearly. A 29 February birthday
-// recurs on the last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in
-// leap years and the 28th in the others. `stamp` is the DTSTAMP of every
-// event; `notes` gets a line for each entry left out.
-QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const QDateTime& stamp,
-                              QStringList& notes);
-
-// The same file an event at a time; `expected` is about how many entries
-// there are.
+// iCalendar (RFC 5545): one all-day event each year for every entry whose day
+// and month are a calendar day: SUMMARY "Birthday: First Last" (on one line),
+// UID from EntryUids, DTSTART on the birthday in the year of birth, RRULE
+// yearly. The events start in 2000 when the year is not known, and in the
+// current year when the year of birth is in the future (a rule starting then
+// still occurs every year from now on). A 29 February birthday recurs on the
+// last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years and
+// the 28th in the others. DTSTAMP is the moment of the export. With
+// `alarmDays` each event has a VALARM (DISPLAY) that many days before it.
 class ICalendarWriter final : public EntryWriter
 {
 public:
-    ICalendarWriter(const QDateTime& stamp, qint64 expected);
+    explicit ICalendarWriter(const ExportSettings& settings);
     int preparationPasses() const override { return EntryUidCounter::Passes; }
     void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
     QByteArray begin() override;
@@ -34,14 +33,23 @@ public:
     QByteArray end() override;
 
 private:
-    QDateTime m_stamp;
+    ExportSettings m_settings;
     EntryUidCounter m_uids;
 };
+
+// The VCALENDAR of one entry's event, as a calendar server stores it, under
+// the UID given; nothing when its day and month are no calendar day (`notes`
+// then says so).
+std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
+                                                const QString& uid, const ExportSettings& settings,
+                                                QStringList& notes);
+
+// A whole list at once, through the writer.
+QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,
+                              QStringList& notes);
 
 // The year the events start in when the year of birth is not known: a leap
 // year, so that 29 February starts on its own day.
 constexpr int UnknownYearStart = 2000;
-// The last year the iCalendar library writes dates for.
-constexpr int LatestStartYear = 3000;
 
 } // namespace natport

@@ -121,4 +121,11 @@ DateFault FaultOfDate(const BirthdayRecord& record)
     return DateFault::None;
 }
 
+bool BornAfter(const BirthdayRecord& record, QDate today)
+{
+    const std::optional<BirthDay> birthDay = CalendarBirthDay(record);
+    const std::optional<int> year = KnownBirthYear(record);
+    return birthDay && year && BirthdayIn(*year, *birthDay) > today;
+}
+
 } // namespace natport

@@ -86,4 +86,7 @@ enum class DateFault {
 };
 DateFault FaultOfDate(const BirthdayRecord& record);
 
+// Whether the entry's date of birth, with a year known, comes after `today`.
+bool BornAfter(const BirthdayRecord& record, QDate today);
+
 } // namespace natport

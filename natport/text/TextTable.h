@@ -9,6 +9,7 @@ namespace natport {
 
 // Rows of text set out in columns for a terminal: each column as wide as its
 // widest cell, two blanks between columns, no blanks at the end of a line.
+// A control character in a cell (a tab, a line break) is shown as a blank.
 class TextTable
 {
 public:

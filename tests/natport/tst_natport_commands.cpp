@@ -17,9 +17,12 @@ class TestNatportCommands : public QObject
 private Q_SLOTS:
     void listTable();
     void listEmptyFile();
+    void listTableShowsControlsAsBlanks();
     void checkFindsEverything();
     void checkCleanFile_data();
     void checkCleanFile();
+    void checkBirthInTheFuture_data();
+    void checkBirthInTheFuture();
     void missingDataFile_data();
     void missingDataFile();
     void unreadableDataFile();
@@ -62,6 +65,24 @@ void TestNatportCommands::listEmptyFile()
     QCOMPARE(
         RunNatportOn({"list", "--csv"}).out,
         QByteArray("Number,FirstName,LastName,Day,Month,Year,HomePhone,BusinessPhone,Email\r\n"));
+}
+
+void TestNatportCommands::listTableShowsControlsAsBlanks()
+{
+    // A tab or a line break would break the table's columns and lines; CSV
+    // keeps the text as it is, a line break inside quotes.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Tab\there", "Line\r\nbreak", 1, 2, 1970, "55\n5"),
+                                         Entry("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(),
+             QString("No  First name  Last name   Day  Month   Year  Home phone  Business phone  "
+                     "E-mail\n"
+                     " 1  Tab here    Line break    1      2   1970  55 5\n"
+                     " 2  Ann         Lee          20     12   1970\n"));
+    QVERIFY(RunNatportOn({"list", "--csv"})
+                .out.contains("1,Tab\there,\"Line\r\nbreak\",1,2,1970,\"55\n5\",,\r\n"));
 }
 
 void TestNatportCommands::checkFindsEverything()
@@ -116,6 +137,41 @@ void TestNatportCommands::checkCleanFile()
     const RunResult r = RunNatportOn({"check"});
     QCOMPARE(r.text(), report);
     QCOMPARE(r.status, int(report.contains("No problems") ? Success : ProblemsFound));
+}
+
+void TestNatportCommands::checkBirthInTheFuture_data()
+{
+    QTest::addColumn<double>("day");
+    QTest::addColumn<double>("month");
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QString>("problem"); // empty: none
+    // Today is 20 December 2026.
+    QTest::newRow("a year ahead") << 1.0 << 1.0 << 2098.0
+                                  << "Entry 1 (A B): the date of birth 1 January 2098 is in the "
+                                     "future";
+    QTest::newRow("later this year") << 21.0 << 12.0 << 2026.0
+                                     << "Entry 1 (A B): the date of birth 21 December 2026 is in "
+                                        "the future";
+    QTest::newRow("today") << 20.0 << 12.0 << 2026.0 << "";
+    QTest::newRow("earlier this year") << 1.0 << 1.0 << 2026.0 << "";
+    QTest::newRow("year not known") << 21.0 << 12.0 << 0.0 << "";
+}
+
+void TestNatportCommands::checkBirthInTheFuture()
+{
+    QFETCH(double, day);
+    QFETCH(double, month);
+    QFETCH(double, year);
+    QFETCH(QString, problem);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("A", "B", day, month, year)});
+    const RunResult r = RunNatportOn({"check"}, QDate(2026, 12, 20));
+    QCOMPARE(r.text(), problem.isEmpty() ? QString("Birthday.bdy: 164 bytes, 1 record\n"
+                                                   "No problems found.\n")
+                                         : QString("Birthday.bdy: 164 bytes, 1 record\n%1\n"
+                                                   "1 problem found.\n")
+                                               .arg(problem));
+    QCOMPARE(r.status, int(problem.isEmpty() ? Success : ProblemsFound));
 }
 
 void TestNatportCommands::missingDataFile_data()
@@ -174,6 +230,27 @@ void TestNatportCommands::usageErrors_data()
     QTest::newRow("unknown option") << QStringList{"list", "--colour"} << "unknown option --colour";
     QTest::newRow("bad days") << QStringList{"upcoming", "--days", "2w"}
                               << "--days takes a whole number of days from 0 to 3660, not \"2w\"";
+    QTest::newRow("bad from") << QStringList{"upcoming", "--from", "20.12.2026"}
+                              << "--from takes a date as YYYY-MM-DD, not \"20.12.2026\"";
+    QTest::newRow("no such day") << QStringList{"upcoming", "--from", "2027-02-29"}
+                                 << "--from takes a date as YYYY-MM-DD, not \"2027-02-29\"";
+    QTest::newRow("from on export")
+        << QStringList{"export", "--format", "ics", "--from", "2026-01-01"}
+        << "option --from does not go with export";
+    QTest::newRow("csv on export") << QStringList{"export", "--format", "ics", "--csv"}
+                                   << "option --csv does not go with export";
+    QTest::newRow("alarm on vcf") << QStringList{"export", "--format", "vcf", "--alarm", "1"}
+                                  << "option --alarm goes with --format ics";
+    QTest::newRow("warn on ics") << QStringList{"export", "--format", "ics", "--warn", "1"}
+                                 << "option --warn goes with --format remind or birthdays";
+    QTest::newRow("alarm too far") << QStringList{"export", "--format", "ics", "--alarm", "367"}
+                                   << "--alarm takes a whole number of days from 0 to 366, not "
+                                      "\"367\"";
+    QTest::newRow("warn below 0") << QStringList{"export", "--format", "remind", "--warn=-1"}
+                                  << "--warn takes a whole number of days from 0 to 366, not "
+                                     "\"-1\"";
+    QTest::newRow("alarm on upcoming")
+        << QStringList{"upcoming", "--alarm", "1"} << "option --alarm does not go with upcoming";
 }
 
 void TestNatportCommands::usageErrors()

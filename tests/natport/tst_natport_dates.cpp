@@ -24,6 +24,9 @@ private Q_SLOTS:
     void upcomingTable();
     void upcomingAcrossYearEnd();
     void upcomingNothing();
+    void upcomingInWords_data();
+    void upcomingInWords();
+    void upcomingCsv();
     void longStretchGivesEveryYear();
 };
 
@@ -181,13 +184,14 @@ void TestNatportDates::upcomingTable()
     const RunResult r = RunNatportOn({"upcoming", "--days", "70"}, QDate(2026, 12, 20));
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.text(), QString("Day              No  Name     Age\n"
-                               "today             1  Ann Lee   56\n"
-                               "today             7  Gus Ray   46\n"
-                               "tomorrow          2  Bob\n"
-                               "Thu 31 Dec 2026   3  Cy Ng\n"
-                               "Fri 1 Jan 2027    4  Dee Ox    27\n"
-                               "Sun 28 Feb 2027   6  Fay Quo   31  (born 29 February)\n"));
+    QCOMPARE(r.text(),
+             QString("Day              No  Name     When\n"
+                     "today             1  Ann Lee  turns 56 today\n"
+                     "today             7  Gus Ray  turns 46 today\n"
+                     "tomorrow          2  Bob      birthday tomorrow\n"
+                     "Thu 31 Dec 2026   3  Cy Ng    birthday in 11 days\n"
+                     "Fri 1 Jan 2027    4  Dee Ox   turns 27 in 12 days\n"
+                     "Sun 28 Feb 2027   6  Fay Quo  turns 31 in 70 days  (born 29 February)\n"));
 }
 
 void TestNatportDates::upcomingAcrossYearEnd()
@@ -198,10 +202,10 @@ void TestNatportDates::upcomingAcrossYearEnd()
                          Person("Eve", "Year", 31, 12, 0)});
     const RunResult r = RunNatportOn({"upcoming", "--days", "2"}, QDate(2026, 12, 30));
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.text(), QString("Day             No  Name      Age\n"
-                               "today            2  Old Year   36\n"
-                               "tomorrow         3  Eve Year\n"
-                               "Fri 1 Jan 2027   1  New Year   37\n"));
+    QCOMPARE(r.text(), QString("Day             No  Name      When\n"
+                               "today            2  Old Year  turns 36 today\n"
+                               "tomorrow         3  Eve Year  birthday tomorrow\n"
+                               "Fri 1 Jan 2027   1  New Year  turns 37 in 2 days\n"));
     // The default stretch is 14 days: from 30 December to 13 January.
     const RunResult byDefault = RunNatportOn({"upcoming"}, QDate(2026, 12, 18));
     QCOMPARE(byDefault.text().count('\n'), 4);
@@ -220,6 +224,65 @@ void TestNatportDates::upcomingNothing()
     QCOMPARE(r.messages(), QStringList{"no birthdays today or in the next 14 days"});
     const RunResult today = RunNatportOn({"upcoming", "--days", "0"}, QDate(2026, 12, 20));
     QCOMPARE(today.messages(), QStringList{"no birthdays today"});
+}
+
+void TestNatportDates::upcomingInWords_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<double>("day");
+    QTest::addColumn<double>("month");
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QString>("when");
+    QTest::newRow("today") << "2026-12-20" << 20.0 << 12.0 << 1979.0 << "turns 47 today";
+    QTest::newRow("tomorrow") << "2026-12-20" << 21.0 << 12.0 << 1979.0 << "turns 47 tomorrow";
+    QTest::newRow("in 3 days") << "2026-12-20" << 23.0 << 12.0 << 1979.0 << "turns 47 in 3 days";
+    QTest::newRow("next year") << "2026-12-20" << 2.0 << 1.0 << 1979.0 << "turns 48 in 13 days";
+    QTest::newRow("year not known") << "2026-12-20" << 23.0 << 12.0 << 0.0 << "birthday in 3 days";
+    QTest::newRow("year not known, today")
+        << "2026-12-20" << 20.0 << 12.0 << 0.0 << "birthday today";
+    QTest::newRow("the day of birth") << "2026-12-20" << 21.0 << 12.0 << 2026.0 << "born tomorrow";
+    QTest::newRow("born in the future")
+        << "2026-12-20" << 21.0 << 12.0 << 2030.0 << "birthday tomorrow";
+    QTest::newRow("29 February on the 28th")
+        << "2027-02-27" << 29.0 << 2.0 << 1992.0 << "turns 35 tomorrow";
+    QTest::newRow("far from now") << "9000-01-01" << 2.0 << 1.0 << 1000.0 << "turns 8000 tomorrow";
+}
+
+void TestNatportDates::upcomingInWords()
+{
+    QFETCH(QString, from);
+    QFETCH(double, day);
+    QFETCH(double, month);
+    QFETCH(double, year);
+    QFETCH(QString, when);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("A", "B", day, month, year)});
+    // --from stands for today: the clock's own day is far from it.
+    const RunResult r = RunNatportOn({"upcoming", "--from", from}, QDate(2001, 6, 1));
+    QCOMPARE(r.status, int(Success));
+    const QStringList lines = r.text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList cells = lines[1].split(QRegularExpression("\\s{2,}"));
+    QCOMPARE(cells.value(2), QString("A B"));
+    QCOMPARE(cells.value(3), when);
+}
+
+void TestNatportDates::upcomingCsv()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Person("Bob, Jr.", "", 21, 12, 0),
+                         Person("Fay", "Quo", 29, 2, 1996), Person("Cy", "Far", 1, 6, 1970)});
+    const RunResult r = RunNatportOn({"upcoming", "--csv", "--days", "70"}, QDate(2026, 12, 20));
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.text(), QString("Date,Number,FirstName,LastName,Age,Days,When\r\n"
+                               "2026-12-20,1,Ann,Lee,56,0,turns 56 today\r\n"
+                               "2026-12-21,2,\"Bob, Jr.\",,,1,birthday tomorrow\r\n"
+                               "2027-02-28,3,Fay,Quo,31,70,turns 31 in 70 days\r\n"));
+    // Nothing ahead: the header alone, and the message.
+    const RunResult none = RunNatportOn({"upcoming", "--csv", "--days", "0"}, QDate(2026, 7, 1));
+    QCOMPARE(none.text(), QString("Date,Number,FirstName,LastName,Age,Days,When\r\n"));
 }
 
 void TestNatportDates::longStretchGivesEveryYear()

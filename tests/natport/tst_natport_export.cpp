@@ -1,13 +1,17 @@
 // Export: iCalendar read back with libical, vCard read back with natport's
 // reader and held against the rules of the format, CSV as text.
 
+#include "BirthdayDates.h"
 #include "CsvEntries.h"
 #include "EntryUid.h"
 #include "ExitStatus.h"
+#include "ExportFormats.h"
+#include "HelpText.h"
 #include "ICalendarExport.h"
 #include "NatportRun.h"
 #include "VCard.h"
-#include "VCardEntries.h"
+#include "VCardExport.h"
+#include "VCardImport.h"
 
 #include <libical/ical.h>
 
@@ -94,6 +98,15 @@ void CheckContentLines(const QByteArray& text)
     }
 }
 
+// An export made at noon UTC on `today`.
+ExportSettings Settings(QDate today = QDate(2026, 1, 1))
+{
+    ExportSettings s;
+    s.stamp = QDateTime(today, QTime(12, 0), Qt::UTC);
+    s.today = today;
+    return s;
+}
+
 } // namespace
 
 class TestNatportExport : public QObject
@@ -106,6 +119,17 @@ private Q_SLOTS:
     void icsOrdinaryDayRecursYearly();
     void icsFoldsAndEscapesThroughTheLibrary();
     void icsLeavesOutNonCalendarDays();
+    void icsFutureYearStartsThisYear_data();
+    void icsFutureYearStartsThisYear();
+    void icsAlarm_data();
+    void icsAlarm();
+    void calendarObjectOfOneEntry();
+    void vcardUids();
+    void controlCharactersBecomeBlanks_data();
+    void controlCharactersBecomeBlanks();
+    void remindLines();
+    void birthdaysLines();
+    void everyFormatInTheTable();
     void uidsStayAcrossExports();
     void uidsTellTwinsApart();
     void vcards();
@@ -124,7 +148,9 @@ void TestNatportExport::icsEvents()
     folder.writeRecords("Birthday.bdy", records);
     const RunResult r = RunNatportOn({"export", "--format", "ics"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.messages(),
+             QStringList{"entry 6 (Maximilian-Alexander-Friedrich Featherstonehaugh-Cholmondeley): "
+                         "the year of birth 9999 is in the future; its events start in 2026"});
     CheckContentLines(r.out);
     QVERIFY(r.out.startsWith("BEGIN:VCALENDAR\r\n"));
     QVERIFY(r.out.contains("\r\nVERSION:2.0\r\n"));
@@ -152,8 +178,8 @@ void TestNatportExport::icsEvents()
     QCOMPARE(events[3].summary, QString("Birthday: Dora \"Dee\" O'Neil, Jr."));
     QCOMPARE(events[6].summary, QString::fromUtf8("Birthday: Zo\u00eb \u20ac"));
     QCOMPARE(events[7].summary, QString("Birthday: Solo"));
-    // A year past what the library can write starts as a year not known.
-    QCOMPARE(events[5].start, QDate(2000, 2, 28));
+    // A year of birth in the future starts the events this year.
+    QCOMPARE(events[5].start, QDate(2026, 2, 28));
 }
 
 void TestNatportExport::icsLeapDayRule_data()
@@ -186,8 +212,8 @@ void TestNatportExport::icsLeapDayRule()
     QFETCH(QDate, start);
     QFETCH(QList<QDate>, instances);
     QStringList notes;
-    const QByteArray ics = EntriesAsICalendar(
-        {Person("Fay", "Quo", 29, 2, year)}, QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+    const QByteArray ics =
+        EntriesAsICalendar({Person("Fay", "Quo", 29, 2, year)}, Settings(QDate(2101, 1, 1)), notes);
     QVERIFY(notes.isEmpty());
     QVERIFY(ics.contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
     const QList<Event> events = ParseCalendar(ics, int(instances.size()));
@@ -200,8 +226,7 @@ void TestNatportExport::icsOrdinaryDayRecursYearly()
 {
     QStringList notes;
     const QByteArray ics =
-        EntriesAsICalendar({Person("Ann", "Lee", 31, 12, 1999)},
-                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+        EntriesAsICalendar({Person("Ann", "Lee", 31, 12, 1999)}, Settings(), notes);
     const QList<Event> events = ParseCalendar(ics, 3);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0].firstDates,
@@ -214,7 +239,7 @@ void TestNatportExport::icsFoldsAndEscapesThroughTheLibrary()
     const QByteArray ics =
         EntriesAsICalendar({Person(QString::fromUtf8("\u00c9l\u00e9onore-Marguerite,"),
                                    "Featherstonehaugh;Smythe", 1, 5, 1970)},
-                           QDateTime(QDate(2026, 1, 1), QTime(), Qt::UTC), notes);
+                           Settings(), notes);
     CheckContentLines(ics);
     QVERIFY(ics.contains("\\,"));
     QVERIFY(ics.contains("\\;"));
@@ -237,6 +262,283 @@ void TestNatportExport::icsLeavesOutNonCalendarDays()
     QCOMPARE(r.messages(),
              QStringList({"entry 2 (Dan Odd): day 31, month 4 is no calendar day; it has no event",
                           "entry 3: day 1.5, month 1 is no calendar day; it has no event"}));
+}
+
+void TestNatportExport::icsFutureYearStartsThisYear_data()
+{
+    QTest::addColumn<double>("day");
+    QTest::addColumn<double>("month");
+    QTest::addColumn<double>("year");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("note");
+    // Today is 20 December 2026.
+    QTest::newRow("next year") << 5.0 << 3.0 << 2027.0 << QDate(2026, 3, 5)
+                               << "entry 1 (A B): the year of birth 2027 is in the future; its "
+                                  "events start in 2026";
+    QTest::newRow("29 February, far ahead")
+        << 29.0 << 2.0 << 2096.0 << QDate(2026, 2, 28)
+        << "entry 1 (A B): the year of birth 2096 is in the future; its events start in 2026";
+    QTest::newRow("later this year") << 25.0 << 12.0 << 2026.0 << QDate(2026, 12, 25) << "";
+    QTest::newRow("this year, past") << 5.0 << 3.0 << 2026.0 << QDate(2026, 3, 5) << "";
+}
+
+void TestNatportExport::icsFutureYearStartsThisYear()
+{
+    QFETCH(double, day);
+    QFETCH(double, month);
+    QFETCH(double, year);
+    QFETCH(QDate, start);
+    QFETCH(QString, note);
+    QStringList notes;
+    const QByteArray ics = EntriesAsICalendar({Person("A", "B", day, month, year)},
+                                              Settings(QDate(2026, 12, 20)), notes);
+    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+    const QList<Event> events = ParseCalendar(ics, 3);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].start, start);
+    // The rule occurs, this year and on.
+    QCOMPARE(events[0].firstDates.size(), 3);
+    QCOMPARE(events[0].firstDates[0], start);
+    QCOMPARE(events[0].firstDates[2].year(), start.year() + 2);
+}
+
+void TestNatportExport::icsAlarm_data()
+{
+    QTest::addColumn<int>("days"); // -1: no --alarm
+    QTest::newRow("none") << -1;
+    QTest::newRow("on the day") << 0;
+    QTest::newRow("three days before") << 3;
+    QTest::newRow("a year before") << 366;
+}
+
+void TestNatportExport::icsAlarm()
+{
+    QFETCH(int, days);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Person("Fay", "Quo", 29, 2, 0)});
+    QStringList arguments{"export", "--format", "ics"};
+    if (days >= 0)
+        arguments << "--alarm" << QString::number(days);
+    const RunResult r = RunNatportOn(arguments);
+    QCOMPARE(r.status, int(Success));
+    CheckContentLines(r.out);
+    icalcomponent* calendar = icalparser_parse_string(r.out.constData());
+    QVERIFY(calendar);
+    QCOMPARE(icalcomponent_count_errors(calendar), 0);
+    int events = 0;
+    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        ++events;
+        const int alarms = icalcomponent_count_components(e, ICAL_VALARM_COMPONENT);
+        QCOMPARE(alarms, days >= 0 ? 1 : 0);
+        if (days < 0)
+            continue;
+        icalcomponent* alarm = icalcomponent_get_first_component(e, ICAL_VALARM_COMPONENT);
+        QCOMPARE(icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY) != nullptr, true);
+        QCOMPARE(int(icalproperty_get_action(
+                     icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY))),
+                 int(ICAL_ACTION_DISPLAY));
+        QCOMPARE(QString::fromUtf8(icalproperty_get_description(
+                     icalcomponent_get_first_property(alarm, ICAL_DESCRIPTION_PROPERTY))),
+                 QString::fromUtf8(icalcomponent_get_summary(e)));
+        const icaltriggertype trigger = icalproperty_get_trigger(
+            icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+        // Relative to the start of the day of the event, before it.
+        QCOMPARE(icaldurationtype_as_int(trigger.duration), -days * 86400);
+    }
+    QCOMPARE(events, 2);
+    icalcomponent_free(calendar);
+}
+
+void TestNatportExport::calendarObjectOfOneEntry()
+{
+    // What a calendar server stores for one entry: a whole calendar with its
+    // one event under the UID given.
+    QStringList notes;
+    const std::optional<QByteArray> object = EntryAsCalendarObject(
+        4, Person("Ann", "Lee", 20, 12, 1970), "given-uid", Settings(), notes);
+    QVERIFY(object);
+    QVERIFY(notes.isEmpty());
+    CheckContentLines(*object);
+    QVERIFY(object->startsWith("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"));
+    QVERIFY(object->endsWith("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    const QList<Event> events = ParseCalendar(*object);
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].uid, QString("given-uid"));
+    QCOMPARE(events[0].start, QDate(1970, 12, 20));
+
+    QVERIFY(!EntryAsCalendarObject(4, Person("Dan", "Odd", 31, 4, 1980), "u", Settings(), notes));
+    QCOMPARE(notes,
+             QStringList{"entry 4 (Dan Odd): day 31, month 4 is no calendar day; it has no event"});
+}
+
+void TestNatportExport::vcardUids()
+{
+    DataFolder folder;
+    const QList<BirthdayRecord> records = {Person("Ann", "Lee", 20, 12, 1970),
+                                           Person("Bob", "Marsh", 1, 1, 0),
+                                           Person("Ann", "Lee", 20, 12, 1970)};
+    folder.writeRecords("Birthday.bdy", records);
+    const QStringList expected = EntryUids(records);
+    for (const char* format : {"vcf", "vcf4"}) {
+        const QByteArray first = RunNatportOn({"export", "--format", format}).out;
+        QList<VCardCard> cards;
+        QString error;
+        QVERIFY(ParseVCards(QString::fromUtf8(first), cards, error));
+        QCOMPARE(cards.size(), 3);
+        QStringList uids;
+        for (const VCardCard& card : cards) {
+            QVERIFY(card.first("UID"));
+            uids.append(card.first("UID")->value);
+        }
+        if (QByteArray(format) == "vcf") {
+            // The same identities as the calendar's events.
+            QCOMPARE(uids, expected);
+        } else {
+            for (const QString& uid : uids)
+                QVERIFY2(QRegularExpression("^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-"
+                                            "[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                             .match(uid)
+                             .hasMatch(),
+                         qPrintable(uid));
+        }
+        // Twins are told apart; every card is its own.
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), 3);
+        // A second export gives the same cards, whatever the day.
+        QCOMPARE(RunNatportOn({"export", "--format", format}, QDate(2030, 6, 1)).out, first);
+    }
+}
+
+void TestNatportExport::controlCharactersBecomeBlanks_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("name"); // how the name is written
+    QTest::addColumn<QByteArray>("phone");
+    QTest::newRow("ics") << "ics" << QByteArray("Birthday: Tab here Line break Next")
+                         << QByteArray();
+    QTest::newRow("vcf") << "vcf" << QByteArray("FN:Tab here Line break Next")
+                         << QByteArray("TEL;TYPE=HOME:55 5 6");
+    QTest::newRow("vcf4") << "vcf4" << QByteArray("FN:Tab here Line break Next")
+                          << QByteArray("TEL;TYPE=HOME:55 5 6");
+    QTest::newRow("remind") << "remind" << QByteArray("Birthday: Tab here Line break Next")
+                            << QByteArray();
+    QTest::newRow("birthdays") << "birthdays" << QByteArray("Tab here Line break Next=")
+                               << QByteArray();
+}
+
+void TestNatportExport::controlCharactersBecomeBlanks()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, phone);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Entry("Tab\there", "Line\r\nbreak\nNext", 1, 2, 1970, "55\t5\r6")});
+    const RunResult r = RunNatportOn({"export", "--format", format});
+    QCOMPARE(r.status, int(Success));
+    // Every line ends where the format ends it; none holds a control character.
+    const bool crlf = format == "ics" || format.startsWith("vcf");
+    for (QByteArray line : r.out.split('\n')) {
+        if (crlf && !line.isEmpty()) {
+            QVERIFY2(line.endsWith('\r'), line.constData());
+            line.chop(1);
+        }
+        for (const char c : line)
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, line.constData());
+    }
+    QVERIFY2(r.out.contains(name), r.out.constData());
+    if (!phone.isEmpty())
+        QVERIFY2(r.out.contains(phone), r.out.constData());
+}
+
+void TestNatportExport::remindLines()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {
+                                            Person("Ann", "Lee", 20, 12, 1970),
+                                            Person("Bob", "", 1, 1, 0),
+                                            Person("Fay", "Quo", 29, 2, 1996),
+                                            Person("Pct", "100% [x]", 3, 3, 1000),
+                                            Person("Fut", "Ure", 4, 4, 2098),
+                                            Person("", "", 5, 5, 0),
+                                            Person("Dan", "Odd", 31, 4, 1980),
+                                        });
+    const RunResult r = RunNatportOn({"export", "--format", "remind"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(),
+             QString("# Birthdays, written by natport\n"
+                     "REM 20 Dec MSG Birthday: Ann Lee, turns [year(trigdate())-1970] %b\n"
+                     "REM 1 Jan MSG Birthday: Bob %b\n"
+                     "REM 1 Mar --1 MSG Birthday: Fay Quo, turns "
+                     "[year(trigdate())-1996] %b\n"
+                     "REM 3 Mar MSG Birthday: Pct 100%% [\"[\"]x], turns "
+                     "[year(trigdate())-1000] %b\n"
+                     "REM 4 Apr MSG Birthday: Fut Ure %b\n"
+                     "REM 5 May MSG Birthday: %b\n"));
+    QCOMPARE(
+        r.messages(),
+        QStringList{"entry 7 (Dan Odd): day 31, month 4 is no calendar day; it has no reminder"});
+    const RunResult warned = RunNatportOn({"export", "--format", "remind", "--warn", "7"});
+    QVERIFY(warned.out.contains("\nREM 20 Dec +7 MSG Birthday: Ann Lee,"));
+    QVERIFY(warned.out.contains("\nREM 1 Mar --1 +7 MSG Birthday: Fay Quo,"));
+}
+
+void TestNatportExport::birthdaysLines()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {
+                                            Person("Ann", "Lee", 20, 12, 1970),
+                                            Person("Bob", "", 1, 1, 0),
+                                            Person("Fay", "Quo", 29, 2, 1996),
+                                            Person("Eq=ual", "Sign", 3, 3, 1000),
+                                            Person("Fut", "Ure", 4, 4, 2098),
+                                            Person("Leap", "Less", 29, 2, 1990),
+                                            Person("Yr", "Small", 6, 6, 999),
+                                            Person("", "", 5, 5, 0),
+                                            Person("Dan", "Odd", 31, 4, 1980),
+                                            Person("#1", "Fan", 7, 7, 0),
+                                            Person("&co", "", 8, 8, 0),
+                                        });
+    const RunResult r = RunNatportOn({"export", "--format", "birthdays", "--warn", "10"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.text(), QString("# Birthdays, written by natport\n"
+                               "Ann Lee=20/12/1970 w10\n"
+                               "Bob=01/01 w10\n"
+                               "Fay Quo=29/02/1996 w10\n"
+                               "Eq=ual Sign=03/03/1000 w10\n"
+                               "Fut Ure=04/04 w10\n"
+                               "Leap Less=29/02 w10\n"
+                               "Yr Small=06/06 w10\n"
+                               " #1 Fan=07/07 w10\n"
+                               " &co=08/08 w10\n"));
+    QCOMPARE(
+        r.messages(),
+        QStringList({"entry 5 (Fut Ure): the year 2098 is not written: it is in the future",
+                     "entry 6 (Leap Less): the year 1990 is not written",
+                     "entry 7 (Yr Small): the year 999 is not written",
+                     "entry 8: it has no name; it is left out",
+                     "entry 9 (Dan Odd): day 31, month 4 is no calendar day; it is left out"}));
+    QVERIFY(!RunNatportOn({"export", "--format", "birthdays"})
+                 .text()
+                 .contains(QRegularExpression(" w\\d+\n")));
+}
+
+void TestNatportExport::everyFormatInTheTable()
+{
+    // Each row can be asked for, writes something, and has its place in the
+    // help.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", RoundTripFixture());
+    const QString help = HelpText(Command::Export);
+    for (const ExportFormat& f : ExportFormats()) {
+        const QString name = QString::fromUtf16(f.name);
+        const RunResult r = RunNatportOn({"export", "--format", name});
+        QVERIFY2(r.status == Success, qPrintable(name));
+        QVERIFY2(r.out.size() > 100, qPrintable(name));
+        QVERIFY2(help.contains(QRegularExpression("\n  --format " + name + "[ \n]")),
+                 qPrintable(name));
+    }
 }
 
 void TestNatportExport::uidsStayAcrossExports()
@@ -311,7 +613,7 @@ void TestNatportExport::vcards()
     QCOMPARE(cards[1].first("BDAY")->value, QString("1992-02-29"));
     QCOMPARE(cards[1].all("TEL").size(), 0);
     QVERIFY(!cards[1].first("EMAIL"));
-    QCOMPARE(cards[2].first("BDAY")->value, QString("--0101"));
+    QCOMPARE(cards[2].first("BDAY")->value, QString("--01-01"));
     QCOMPARE(VCardParts(cards[3].first("N")->value),
              QStringList({"O'Neil, Jr.", "Dora \"Dee\"", "", "", ""}));
     QCOMPARE(VCardUnescaped(cards[3].first("TEL")->value), QString("+1 555, ext 9"));
@@ -326,26 +628,39 @@ void TestNatportExport::vcardBirthdayForms_data()
     QTest::addColumn<double>("day");
     QTest::addColumn<double>("month");
     QTest::addColumn<double>("year");
-    QTest::addColumn<QString>("bday"); // empty: no BDAY
+    QTest::addColumn<QByteArray>("bday3"); // the BDAY line of each version; empty: none
+    QTest::addColumn<QByteArray>("bday4");
     QTest::addColumn<QString>("note");
-    QTest::newRow("known year") << 5.0 << 3.0 << 1970.0 << "1970-03-05"
-                                << "";
-    QTest::newRow("year 1000") << 5.0 << 3.0 << 1000.0 << "1000-03-05"
-                               << "";
-    QTest::newRow("year 0") << 5.0 << 3.0 << 0.0 << "--0305"
-                            << "";
-    QTest::newRow("year 999") << 5.0 << 3.0 << 999.0 << "--0305"
+    QTest::newRow("known year") << 5.0 << 3.0 << 1970.0 << QByteArray("BDAY:1970-03-05")
+                                << QByteArray("BDAY:19700305") << "";
+    QTest::newRow("year 1000") << 5.0 << 3.0 << 1000.0 << QByteArray("BDAY:1000-03-05")
+                               << QByteArray("BDAY:10000305") << "";
+    QTest::newRow("29 February 1992") << 29.0 << 2.0 << 1992.0 << QByteArray("BDAY:1992-02-29")
+                                      << QByteArray("BDAY:19920229") << "";
+    QTest::newRow("year 0") << 5.0 << 3.0 << 0.0 << QByteArray("BDAY:--03-05")
+                            << QByteArray("BDAY:--0305") << "";
+    QTest::newRow("year 999") << 5.0 << 3.0 << 999.0 << QByteArray("BDAY:--03-05")
+                              << QByteArray("BDAY:--0305")
                               << "entry 1 (A B): the year 999 is not written to its card";
-    QTest::newRow("year 10000") << 5.0 << 3.0 << 10000.0 << "--0305"
+    QTest::newRow("year 10000") << 5.0 << 3.0 << 10000.0 << QByteArray("BDAY:--03-05")
+                                << QByteArray("BDAY:--0305")
                                 << "entry 1 (A B): the year 10000 is not written to its card";
-    QTest::newRow("year fraction") << 5.0 << 3.0 << 1970.5 << "--0305"
-                                   << "entry 1 (A B): the year 1970.5 is not written to its card";
-    QTest::newRow("29 February 1990") << 29.0 << 2.0 << 1990.0 << "--0229"
-                                      << "entry 1 (A B): the year 1990 is not written to its card";
-    QTest::newRow("31 April") << 31.0 << 4.0 << 1970.0 << ""
+    QTest::newRow("year fraction")
+        << 5.0 << 3.0 << 1970.5 << QByteArray("BDAY:--03-05") << QByteArray("BDAY:--0305")
+        << "entry 1 (A B): the year 1970.5 is not written to its card";
+    // Written as text: a reader that holds a day without a year in a year
+    // without 29 February would drop it.
+    QTest::newRow("29 February, year 0")
+        << 29.0 << 2.0 << 0.0 << QByteArray("BDAY;VALUE=text:--02-29")
+        << QByteArray("BDAY;VALUE=text:--0229") << "";
+    QTest::newRow("29 February 1990")
+        << 29.0 << 2.0 << 1990.0 << QByteArray("BDAY;VALUE=text:--02-29")
+        << QByteArray("BDAY;VALUE=text:--0229")
+        << "entry 1 (A B): the year 1990 is not written to its card";
+    QTest::newRow("31 April") << 31.0 << 4.0 << 1970.0 << QByteArray() << QByteArray()
                               << "entry 1 (A B): day 31, month 4 is no calendar day; its card "
                                  "has no birthday";
-    QTest::newRow("day 0") << 0.0 << 4.0 << 1970.0 << ""
+    QTest::newRow("day 0") << 0.0 << 4.0 << 1970.0 << QByteArray() << QByteArray()
                            << "entry 1 (A B): day 0, month 4 is no calendar day; its card has no "
                               "birthday";
 }
@@ -355,17 +670,33 @@ void TestNatportExport::vcardBirthdayForms()
     QFETCH(double, day);
     QFETCH(double, month);
     QFETCH(double, year);
-    QFETCH(QString, bday);
+    QFETCH(QByteArray, bday3);
+    QFETCH(QByteArray, bday4);
     QFETCH(QString, note);
-    QStringList notes;
-    const QByteArray text = EntriesAsVCards({Person("A", "B", day, month, year)}, notes);
-    QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
-    QList<VCardCard> cards;
-    QString error;
-    QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
-    QCOMPARE(cards.size(), 1);
-    const VCardProperty* p = cards[0].first("BDAY");
-    QCOMPARE(p ? p->value : QString(), bday);
+    const BirthdayRecord entry = Person("A", "B", day, month, year);
+    for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+        QStringList notes;
+        const QByteArray text = EntryAsVCard(1, entry, "uid-1", version, notes);
+        QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+        QList<VCardCard> cards;
+        QString error;
+        QVERIFY(ParseVCards(QString::fromUtf8(text), cards, error));
+        QCOMPARE(cards.size(), 1);
+        QByteArray line;
+        for (const QByteArray& l : text.split('\n')) {
+            if (l.startsWith("BDAY"))
+                line = l.trimmed();
+        }
+        QCOMPARE(line, version == VCardVersion::V3 ? bday3 : bday4);
+        // natport reads its own birthdays back, in either version.
+        if (!line.isEmpty()) {
+            double d = 0, m = 0, y = 0;
+            QVERIFY(ReadVCardDate(cards[0].first("BDAY")->value, d, m, y));
+            QCOMPARE(d, day);
+            QCOMPARE(m, month);
+            QCOMPARE(y, FaultOfDate(entry) == DateFault::None ? year : 0.0);
+        }
+    }
 }
 
 void TestNatportExport::vcardEscapedAndFolded()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void failures();
     void dataOnOutputMessagesOnError();
     void upcomingFromTheSystemDate();
+    void upcomingFromAGivenDate();
     void importFromStandardInput();
     void help();
     void importRefusedWhileHeld();
@@ -66,8 +67,8 @@ void TestNatportProgram::failures_data()
     QTest::newRow("bad option") << QStringList{"list", "--bogus"} << true << 2
                                 << QByteArray("natport: unknown option --bogus\n");
     QTest::newRow("bad value") << QStringList{"export", "--format", "pdf"} << true << 2
-                               << QByteArray("natport: export --format takes ics, vcf, csv, not "
-                                             "\"pdf\"\n");
+                               << QByteArray("natport: export --format takes ics, vcf, vcf4, csv, "
+                                             "remind, birthdays, not \"pdf\"\n");
     QTest::newRow("missing data file") << QStringList{"list"} << false << 3
                                        << QByteArray("natport: there is no data file "
                                                      "Birthday.bdy\n");
@@ -140,6 +141,23 @@ void TestNatportProgram::upcomingFromTheSystemDate()
     QVERIFY(r.out.startsWith("Day "));
     QVERIFY(r.out.contains("Ann Lee"));
     QVERIFY(!r.out.contains("Bob Far"));
+}
+
+void TestNatportProgram::upcomingFromAGivenDate()
+{
+    // The same table on whatever day the test runs.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 1, 3, 1980), Person("Fay", "Quo", 29, 2, 1992),
+                         Person("Bob", "", 27, 2, 0)});
+    const Run r = RunProgram(folder, {"upcoming", "--from", "2027-02-27", "--days", "3"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(QString::fromUtf8(r.out),
+             QString("Day             No  Name     When\n"
+                     "today            3  Bob      birthday today\n"
+                     "tomorrow         2  Fay Quo  turns 35 tomorrow   (born 29 February)\n"
+                     "Mon 1 Mar 2027   1  Ann Lee  turns 47 in 2 days\n"));
 }
 
 void TestNatportProgram::importFromStandardInput()

@@ -153,14 +153,19 @@ void TestNatportStreams::upcomingAsWithEveryEntryHeld()
     QCOMPARE(r.status, int(Success));
     const QStringList lines = r.text().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), expected.size() + 1);
-    static const QRegularExpression row(QStringLiteral("^(today|tomorrow|\\S+ \\d+ \\S+ \\d+)\\s+"
-                                                       "(\\d+)(?:\\s+(.*?))?(\\s+\\d+)?"
-                                                       "(\\s+\\(born 29 February\\))?$"));
+    static const QRegularExpression row(
+        QStringLiteral("^(today|tomorrow|\\S+ \\d+ \\S+ \\d+)\\s+(\\d+)\\s+(?:(.*?)\\s+)?"
+                       "((?:turns (\\d+)|birthday|born) (?:today|tomorrow|in \\d+ days))"
+                       "(\\s+\\(born 29 February\\))?$"));
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QRegularExpressionMatch m = row.match(lines[i + 1]);
         QVERIFY2(m.hasMatch(), qPrintable(lines[i + 1]));
         QCOMPARE(m.captured(2).toInt(), expected[i].entry);
         QCOMPARE(m.captured(3), FullName(records[expected[i].entry - 1]));
+        if (expected[i].age && *expected[i].age > 0)
+            QCOMPARE(m.captured(5).toInt(), *expected[i].age);
+        else
+            QVERIFY2(m.captured(5).isEmpty(), qPrintable(lines[i + 1]));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "ImportedEntry.h"
 #include "TextForm.h"
 #include "VCard.h"
-#include "VCardEntries.h"
+#include "VCardImport.h"
 
 #include <QtTest>
 
@@ -47,6 +47,8 @@ private Q_SLOTS:
 
     void commandLine_data();
     void commandLine();
+    void commandLineDaysAhead_data();
+    void commandLineDaysAhead();
     void commandLineFaults_data();
     void commandLineFaults();
 };
@@ -502,6 +504,42 @@ void TestNatportText::commandLine()
         QCOMPARE(inv.helpTopic, Command::Upcoming);
 }
 
+void TestNatportText::commandLineDaysAhead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("alarm"); // -1: not given
+    QTest::addColumn<int>("warn");
+    QTest::newRow("upcoming from") << QStringList{"upcoming", "--from", "2027-02-01", "--csv"}
+                                   << QDate(2027, 2, 1) << -1 << -1;
+    QTest::newRow("from=") << QStringList{"upcoming", "--from=2028-02-29"} << QDate(2028, 2, 29)
+                           << -1 << -1;
+    QTest::newRow("today by default") << QStringList{"upcoming"} << QDate() << -1 << -1;
+    QTest::newRow("alarm 0") << QStringList{"export", "--format", "ics", "--alarm", "0"} << QDate()
+                             << 0 << -1;
+    QTest::newRow("alarm=366") << QStringList{"export", "--alarm=366", "--format=ics"} << QDate()
+                               << 366 << -1;
+    QTest::newRow("no alarm") << QStringList{"export", "--format", "ics"} << QDate() << -1 << -1;
+    QTest::newRow("warn remind") << QStringList{"export", "--format", "remind", "--warn", "7"}
+                                 << QDate() << -1 << 7;
+    QTest::newRow("warn birthdays")
+        << QStringList{"--warn", "0", "export", "--format", "birthdays"} << QDate() << -1 << 0;
+}
+
+void TestNatportText::commandLineDaysAhead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QDate, from);
+    QFETCH(int, alarm);
+    QFETCH(int, warn);
+    Invocation inv;
+    QString error;
+    QVERIFY2(ParseCommandLine(arguments, inv, error), qPrintable(error));
+    QCOMPARE(inv.from, from);
+    QCOMPARE(inv.alarmDays.value_or(-1), alarm);
+    QCOMPARE(inv.warnDays.value_or(-1), warn);
+}
+
 void TestNatportText::commandLineFaults_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -527,9 +565,11 @@ void TestNatportText::commandLineFaults_data()
     QTest::newRow("days too many") << QStringList{"upcoming", "--days", "3661"}
                                    << "--days takes a whole number of days from 0 to 3660, not "
                                       "\"3661\"";
-    QTest::newRow("no format") << QStringList{"export"} << "export needs --format ics|vcf|csv";
-    QTest::newRow("bad format") << QStringList{"export", "--format", "pdf"}
-                                << "export --format takes ics, vcf, csv, not \"pdf\"";
+    QTest::newRow("no format") << QStringList{"export"}
+                               << "export needs --format ics|vcf|vcf4|csv|remind|birthdays";
+    QTest::newRow("bad format")
+        << QStringList{"export", "--format", "pdf"}
+        << "export --format takes ics, vcf, vcf4, csv, remind, birthdays, not \"pdf\"";
     QTest::newRow("import ics") << QStringList{"import", "--format", "ics", "x.ics"}
                                 << "import --format takes vcf, csv, not \"ics\"";
     QTest::newRow("import without file")
