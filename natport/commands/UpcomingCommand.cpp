@@ -187,14 +187,19 @@ int RunUpcoming(const Invocation& invocation, Console& console)
                            o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()};
     };
     // The columns' widths first: the number and the name from the widest
-    // each can be, the others from every row; then the lines one at a time.
+    // each can be, the day from every row, and "When" only when a note comes
+    // after it (else the blanks that would fill it end the line and are
+    // dropped); then the lines one at a time.
     qint32 lastEntry = 0;
     bool moved = false;
     for (const Found& f : kept) {
-        const Occurrence o = f.occurrence(today);
-        table.widen({dayText(o.date), QString(), QString(), WhenText(o, today)});
-        lastEntry = qMax(lastEntry, o.entry);
-        moved = moved || o.movedFromLeapDay;
+        table.widen({dayText(today.addDays(f.day))});
+        lastEntry = qMax(lastEntry, f.entry);
+        moved = moved || f.moved;
+    }
+    if (moved) {
+        for (const Found& f : kept)
+            table.widen({QString(), QString(), QString(), WhenText(f.occurrence(today), today)});
     }
     table.widen({QString(), QString::number(lastEntry), names.widest(), QString(),
                  moved ? QStringLiteral("(born 29 February)") : QString()});
