@@ -81,8 +81,10 @@ public:
         m_text += first;
         m_text += last;
         const QString full = FullName(names);
-        if (CharacterCount(OneLine(full)) > CharacterCount(OneLine(m_widest)))
+        if (const qsizetype width = CharacterCount(OneLine(full)); width > m_widestWidth) {
             m_widest = full;
+            m_widestWidth = width;
+        }
     }
     // The record of an entry added, with only its two names.
     BirthdayRecord of(qint32 entry) const
@@ -110,6 +112,7 @@ private:
     std::vector<At> m_at;
     QByteArray m_text;
     QString m_widest;
+    qsizetype m_widestWidth = -1;
 };
 
 } // namespace

@@ -73,6 +73,8 @@ public:
 private:
     QDate m_first;
     QDate m_last;
+    int m_firstYear = 0;
+    int m_lastYear = -1;
     std::array<bool, 13 * 32> m_days{};
 };
 
