@@ -131,7 +131,10 @@ int main(int argc, char* argv[])
     desktop::installMessageBoxes(&boxes);
     desktop::installProgramFolder(dir.path());
 
-    std::vector<double> scan, bulk, records, decoded, clock;
+    QTemporaryDir small;
+    bench::WriteFile(small.filePath(QStringLiteral("Birthday.bdy")),
+                     fileWithoutToday(desktop::Today()).left(RecordLength));
+    std::vector<double> scan, bulk, records, decoded, clock, startUp;
     qint64 total = 0;
     for (int round = 0; round < kRounds; ++round) {
         desktop::installProgramEnd(&end);
@@ -147,6 +150,17 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the scan did not pass the whole file\n");
             return 1;
         }
+        desktop::installProgramFolder(small.path());
+        desktop::installProgramEnd(&end);
+        {
+            RecordStore oneStore;
+            BirthdayScanner one(oneStore, view);
+            QElapsedTimer u;
+            u.start();
+            one.Load();
+            startUp.push_back(bench::ElapsedMs(u));
+        }
+        desktop::installProgramFolder(dir.path());
         bulk.push_back(bulkRead(path, total));
         records.push_back(recordReads(path, total));
         decoded.push_back(storeReads(dir.filePath(QStringLiteral("Birthday.bdy"))));
@@ -154,11 +168,12 @@ int main(int argc, char* argv[])
     }
 
     const double s = bench::Median(scan), b = bench::Median(bulk), r = bench::Median(records),
-                 d = bench::Median(decoded), c = bench::Median(clock);
+                 d = bench::Median(decoded), c = bench::Median(clock), u = bench::Median(startUp);
     std::printf("bench_scan: %d records, %lld bytes, median of %d rounds\n", kRecords,
                 static_cast<long long>(bytes.size()), kRounds);
-    std::printf("  scan (read, decode, date, compare) %8.2f ms  %6.0f ns/record\n", s,
+    std::printf("  scan (read, date, compare)         %8.2f ms  %6.0f ns/record\n", s,
                 s * 1e6 / kRecords);
+    std::printf("  the same on a file of one record    %8.2f ms\n", u);
     std::printf(
         "  sequential read, 164-byte reads     %8.2f ms  %6.0f ns/record  scan/read %.2fx\n", r,
         r * 1e6 / kRecords, s / r);

@@ -137,6 +137,20 @@ FileErrorCode RecordStore::ReadRecordBytes(qint16 number, qint32 n, QByteArrayVi
     return FileError::None;
 }
 
+FileErrorCode RecordStore::ReadRecordRun(qint16 number, qint32 n, QByteArrayView& bytes)
+{
+    if (const FileErrorCode e = ReadRecordBytes(number, n, bytes))
+        return e;
+    OpenFile* f = find(number);
+    if (f->recordLength != RecordLength || bytes.data() == m_record)
+        return FileError::None;
+    const qint64 at = bytes.data() - f->ahead.constData();
+    const qint64 records = (f->ahead.size() - at) / RecordLength;
+    bytes = QByteArrayView(bytes.data(), records * RecordLength);
+    f->lastRead = n + static_cast<qint32>(records) - 1;
+    return FileError::None;
+}
+
 FileErrorCode RecordStore::WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record)
 {
     const OpenFile* f = find(number);

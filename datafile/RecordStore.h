@@ -34,6 +34,10 @@ public:
     // The RecordLength bytes of record n as ReadRecord decodes them, without
     // decoding them. The view lasts until the next call on this store.
     FileErrorCode ReadRecordBytes(qint16 number, qint32 n, QByteArrayView& bytes);
+    // Record n and the records after it that are read ahead with it, laid end
+    // to end: at least one record's bytes, as ReadRecordBytes gives them. For
+    // files of RecordLength records; the view lasts until the next call.
+    FileErrorCode ReadRecordRun(qint16 number, qint32 n, QByteArrayView& bytes);
     FileErrorCode WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record);
     // `count` whole records from record `first` on, in one read, laid end to
     // end in `bytes`; records past the end of the file read as blanks and

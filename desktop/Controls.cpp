@@ -10,6 +10,8 @@ namespace desktop {
 namespace {
 
 constexpr const char* kAutoSize = "kbAutoSize";
+constexpr const char* kHoldSizing = "kbHoldLabelSizing";
+constexpr const char* kSizePending = "kbSizePending";
 
 // Enter presses the button that has the focus. Qt does this only for
 // auto-default buttons, and an auto-default button may become the window's
@@ -62,8 +64,25 @@ QLabel* DesignLabel(QWidget* parent, const LabelDesign& design)
 void SetLabelText(QLabel* label, const QString& text)
 {
     label->setText(text);
-    if (label->property(kAutoSize).toBool())
+    if (!label->property(kAutoSize).toBool())
+        return;
+    if (label->window()->property(kHoldSizing).toBool())
+        label->setProperty(kSizePending, true);
+    else
         label->adjustSize();
+}
+
+void HoldLabelSizing(QWidget* window, bool hold)
+{
+    window->setProperty(kHoldSizing, hold);
+    if (hold)
+        return;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->property(kSizePending).toBool()) {
+            label->setProperty(kSizePending, QVariant());
+            label->adjustSize();
+        }
+    }
 }
 
 void PressOnEnter(QPushButton* button)

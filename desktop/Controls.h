@@ -38,6 +38,12 @@ QLabel* DesignLabel(QWidget* parent, const LabelDesign& design);
 // at its edge; the parent itself does not grow).
 void SetLabelText(QLabel* label, const QString& text);
 
+// While a window holds back the sizing of its labels, an AutoSize label that
+// gets a new text keeps its size until the window lets go; then every such
+// label takes the size of its text. Sizing needs the fonts loaded: a window
+// that may end without being seen need not load them.
+void HoldLabelSizing(QWidget* window, bool hold);
+
 // How a button takes the keyboard focus.
 enum class TabStop {
     Yes,       // in the Tab cycle; a click gives it the focus too

@@ -1,6 +1,6 @@
 #include "Fonts.h"
 
-#include <QFontDatabase>
+#include <QFont>
 #include <QStringList>
 
 namespace desktop {
@@ -19,19 +19,12 @@ void InstallFontSubstitutes()
         {"Century Gothic", {QStringLiteral("URW Gothic"), QStringLiteral("DejaVu Sans")}},
         {"Technical", {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
     };
-    const QStringList families = QFontDatabase::families();
-    for (const Mapping& m : mappings) {
-        const QString face = QString::fromLatin1(m.face);
-        if (families.contains(face, Qt::CaseInsensitive))
-            continue;
-        QStringList installed;
-        for (const QString& s : m.substitutes) {
-            if (families.contains(s, Qt::CaseInsensitive))
-                installed.append(s);
-        }
-        if (!installed.isEmpty())
-            QFont::insertSubstitutions(face, installed);
-    }
+    // The toolkit tries a face itself before its substitutes and passes over
+    // a substitute that is not installed, so they are put in place without
+    // asking which fonts there are: that would load the whole font database
+    // at start-up, before the first text is ever measured or drawn.
+    for (const Mapping& m : mappings)
+        QFont::insertSubstitutions(QString::fromLatin1(m.face), m.substitutes);
 }
 
 QFont DesignFont(const QString& face, double points, bool bold, bool italic)

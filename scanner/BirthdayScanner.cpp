@@ -33,13 +33,9 @@ BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record)
 
 bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date)
 {
-    return IsBirthdayOn(record.Day, record.Month, date);
-}
-
-bool IsBirthdayOn(double day, double month, const QDate& date)
-{
     // Exact comparison of the stored doubles; NaN equals nothing.
-    return day == static_cast<double>(date.day()) && month == static_cast<double>(date.month());
+    return record.Day == static_cast<double>(date.day()) &&
+           record.Month == static_cast<double>(date.month());
 }
 
 BirthdayScanner::BirthdayScanner(RecordStore& store, ReminderView& view)
@@ -113,21 +109,37 @@ void BirthdayScanner::CheckCurrentRecord()
 {
     if (desktop::ProgramHasEnded())
         return;
+    // Today's day and month as numbers, worked out again only when the date
+    // read for a record is another than before.
+    QDate date;
+    double day = 0;
+    double month = 0;
     while (m_state.CurrentRecord <= m_state.RecordCount) {
-        QByteArrayView bytes;
+        QByteArrayView run;
         if (const FileErrorCode e =
-                m_store.ReadRecordBytes(m_state.DataFileNumber, m_state.CurrentRecord, bytes))
+                m_store.ReadRecordRun(m_state.DataFileNumber, m_state.CurrentRecord, run))
             return FileFailure(e, "a record of Birthday.bdy could not be read");
-        // The date is read for every record: a scan left showing past
-        // midnight compares the later records with the new day. Only a
-        // match is decoded.
-        if (IsBirthdayOn(RecordDay(bytes.data()), RecordMonth(bytes.data()), desktop::Today())) {
-            m_state.Record = BirthdayRecord::decode(bytes);
-            m_view.showNormalWindow();
-            m_view.showBirthday(BirthdayTextsFor(m_state.Record));
-            return;
+        const qint64 records = qMin<qint64>(run.size() / RecordLength,
+                                            m_state.RecordCount - m_state.CurrentRecord + 1);
+        for (const char* record = run.data(); record < run.data() + records * RecordLength;
+             record += RecordLength) {
+            // The date is read for every record: a scan left showing past
+            // midnight compares the later records with the new day.
+            if (const QDate today = desktop::Today(); today != date) {
+                date = today;
+                day = date.day();
+                month = date.month();
+            }
+            // Exact comparison of the stored doubles; NaN equals nothing.
+            // Only a match is decoded.
+            if (RecordDay(record) == day && RecordMonth(record) == month) {
+                m_state.Record = BirthdayRecord::decode(QByteArrayView(record, RecordLength));
+                m_view.showNormalWindow();
+                m_view.showBirthday(BirthdayTextsFor(m_state.Record));
+                return;
+            }
+            ++m_state.CurrentRecord;
         }
-        ++m_state.CurrentRecord;
     }
     desktop::EndProgram();
 }

@@ -21,10 +21,9 @@ struct BirthdayTexts
 BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record);
 
 // Whether the stored day and month are exactly the day and month of `date`:
-// 5 matches the 5th, 5.5 no day at all; the year plays no part.
+// 5 matches the 5th, 5.5 no day at all; the year plays no part. The scan
+// applies the same rule to the stored bytes.
 bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date);
-// The same for a record's stored day and month.
-bool IsBirthdayOn(double day, double month, const QDate& date);
 
 // What the scan needs of the reminder window.
 class ReminderView

@@ -44,6 +44,9 @@ Mainform::Mainform(FileCalls& calls)
     setObjectName(QStringLiteral("Mainform"));
     setWindowTitle(ProgramTitle());
     setGeometry(TwipsRect(1800, 1335, 6135, 4620));
+    // On a day without birthdays the window is never seen: its labels are
+    // sized only when it is shown in normal size.
+    desktop::HoldLabelSizing(this, true);
 
     // Made in tab order. The labels never take the focus and the About button
     // is no tab stop, so ">>" is the one control that Tab reaches.
@@ -105,6 +108,7 @@ void Mainform::showMinimizedWindow()
 
 void Mainform::showNormalWindow()
 {
+    desktop::HoldLabelSizing(this, false);
     showNormal();
     raise();
     activateWindow();

@@ -91,10 +91,11 @@ int RunCheck(const Invocation& invocation, Console& console)
     }
 
     // The first pass tells each entry's faults and shows the filter every
-    // named entry; the second gathers the entries that may be one person
-    // twice, and only those.
+    // named entry; the second counts the few that may be one person twice;
+    // the third gathers those that are, and only those.
     const QDate today = console.clock().today();
     RepeatFilter repeats(count);
+    stream.comparePasses();
     qint32 number = 0;
     RawRecord raw;
     while (stream.next(number, raw)) {
@@ -118,6 +119,12 @@ int RunCheck(const Invocation& invocation, Console& console)
         repeats.see(KeyHash(PersonKey(r)));
     }
     stream.rewind();
+    while (!stream.error() && stream.next(number, raw)) {
+        const BirthdayRecord r = raw.decoded();
+        if (!FullName(r).isEmpty())
+            repeats.count(KeyHash(PersonKey(r)));
+    }
+    stream.rewind();
 
     std::map<QString, QList<qsizetype>> people;
     std::map<QString, BirthdayRecord> firstOf;
@@ -127,7 +134,7 @@ int RunCheck(const Invocation& invocation, Console& console)
         if (FullName(r).isEmpty())
             continue;
         const QString key = PersonKey(r);
-        if (!repeats.mayRepeat(KeyHash(key)))
+        if (!repeats.repeats(KeyHash(key)))
             continue;
         QList<qsizetype>& numbers = people[key];
         if (numbers.isEmpty()) {

@@ -39,7 +39,15 @@ bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStre
     const FileErrorCode closed = stream.close();
     if (!e)
         e = closed;
-    return ReportedReading(invocation, console, e);
+    if (!ReportedReading(invocation, console, e))
+        return false;
+    if (!stream.passesAgree()) {
+        console.message(
+            QStringLiteral("the data file %1 changed while it was read; run the command again")
+                .arg(invocation.dataFile));
+        return false;
+    }
+    return true;
 }
 
 OutputBuffer ConsoleOutput(Console& console)

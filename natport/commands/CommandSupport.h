@@ -19,8 +19,9 @@ bool LoadDataFile(const Invocation& invocation, Console& console, DataFileConten
 // Opens the data file for a pass over its records. On a failure it tells the
 // user why and returns false.
 bool OpenDataFile(const Invocation& invocation, Console& console, DataFileStream& stream);
-// After the last pass: whether every record could be read and the file
-// closed. On a failure it tells the user why and returns false.
+// After the last pass: whether every record could be read, every pass read
+// the same and the file could be closed. On a failure it tells the user why
+// and returns false.
 bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStream& stream);
 
 // Standard output in blocks.

@@ -13,16 +13,18 @@
 namespace natport {
 namespace {
 
-// Every entry through the writer into `out`, a pass for its preparation
-// first when it needs one; its notes go to the user as they come.
+// Every entry through the writer into `out`, after the passes its
+// preparation needs; its notes go to the user as they come.
 bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStream& stream,
                      EntryWriter& writer, OutputBuffer& out)
 {
     qint32 number = 0;
     RawRecord raw;
-    if (writer.needsPreparation()) {
+    if (writer.preparationPasses() > 0)
+        stream.comparePasses();
+    for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
         while (stream.next(number, raw))
-            writer.prepare(raw.decoded());
+            writer.prepare(pass, raw.decoded());
         if (stream.error())
             return FinishDataFile(invocation, console, stream);
         stream.rewind();

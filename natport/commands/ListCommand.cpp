@@ -41,6 +41,7 @@ int RunList(const Invocation& invocation, Console& console)
                          QStringLiteral("E-mail")},
                         {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
         // The columns' widths first, then the lines.
+        stream.comparePasses();
         while (stream.next(number, raw))
             table.widen(Cells(number, raw.decoded()));
         stream.rewind();

@@ -4,11 +4,15 @@
 #include "CommandSupport.h"
 #include "Csv.h"
 #include "ExitStatus.h"
+#include "OneLine.h"
 #include "TextForm.h"
 #include "TextTable.h"
 
-#include <QHash>
 #include <QLocale>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace natport {
 namespace {
@@ -38,6 +42,79 @@ QString WhenText(const Occurrence& o, QDate today)
     return QStringLiteral("turns %1 %2").arg(*o.age).arg(when);
 }
 
+// A birthday found, in a third of the room an Occurrence takes.
+struct Found
+{
+    qint32 entry;
+    qint32 day; // days after the first day of the stretch
+    qint16 age; // -1 when the year is not known
+    bool moved; // a 29 February birthday shown on the 28th
+
+    static Found Of(const Occurrence& o, QDate first)
+    {
+        return {o.entry, static_cast<qint32>(first.daysTo(o.date)),
+                static_cast<qint16>(o.age.value_or(-1)), o.movedFromLeapDay};
+    }
+    Occurrence occurrence(QDate first) const
+    {
+        Occurrence o;
+        o.entry = entry;
+        o.date = first.addDays(day);
+        if (age >= 0)
+            o.age = age;
+        o.movedFromLeapDay = moved;
+        return o;
+    }
+};
+
+// The names of the entries found, trimmed, added in the order of their
+// numbers, as UTF-8 end to end: a long file may have many birthdays in a
+// stretch.
+class Names
+{
+public:
+    void add(qint32 entry, const BirthdayRecord& names)
+    {
+        const QByteArray first = TrimmedField(names.FirstName).toUtf8();
+        const QByteArray last = TrimmedField(names.LastName).toUtf8();
+        m_at.push_back({entry, m_text.size(), first.size(), last.size()});
+        m_text += first;
+        m_text += last;
+        const QString full = FullName(names);
+        if (const qsizetype width = CharacterCount(OneLine(full)); width > m_widestWidth) {
+            m_widest = full;
+            m_widestWidth = width;
+        }
+    }
+    // The record of an entry added, with only its two names.
+    BirthdayRecord of(qint32 entry) const
+    {
+        BirthdayRecord r;
+        const auto it = std::lower_bound(m_at.begin(), m_at.end(), entry,
+                                         [](const At& a, qint32 e) { return a.entry < e; });
+        if (it == m_at.end() || it->entry != entry)
+            return r;
+        r.FirstName = QString::fromUtf8(m_text.constData() + it->start, it->first);
+        r.LastName = QString::fromUtf8(m_text.constData() + it->start + it->first, it->last);
+        return r;
+    }
+    // The full name that takes the most characters on a line.
+    const QString& widest() const { return m_widest; }
+
+private:
+    struct At
+    {
+        qint32 entry;
+        qsizetype start;
+        qsizetype first;
+        qsizetype last;
+    };
+    std::vector<At> m_at;
+    QByteArray m_text;
+    QString m_widest;
+    qsizetype m_widestWidth = -1;
+};
+
 } // namespace
 
 int RunUpcoming(const Invocation& invocation, Console& console)
@@ -46,32 +123,39 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     if (!OpenDataFile(invocation, console, stream))
         return FileFailure;
     const QDate today = invocation.from.isValid() ? invocation.from : console.clock().today();
-    // Only the birthdays found are kept, with the names they show.
+    // Only the birthdays found are kept, small, with the names they show.
     const BirthdayStretch stretch(today, today.addDays(invocation.days));
-    QList<Occurrence> found;
-    QHash<int, BirthdayRecord> names;
+    std::vector<Found> kept;
+    Names names;
     qint32 number = 0;
     RawRecord raw;
+    QList<Occurrence> ofEntry;
     while (stream.next(number, raw)) {
-        const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
-        if (!birthDay || !stretch.touches(*birthDay))
+        if (!stretch.touches(raw.day(), raw.month()))
             continue;
-        const qsizetype before = found.size();
-        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), found);
-        if (found.size() > before)
-            names.insert(number, raw.decoded());
+        const std::optional<BirthDay> birthDay = CalendarBirthDay(raw.day(), raw.month());
+        if (!birthDay)
+            continue;
+        ofEntry.clear();
+        stretch.AddBirthdaysOf(number, *birthDay, KnownBirthYear(raw.year()), ofEntry);
+        for (const Occurrence& o : ofEntry)
+            kept.push_back(Found::Of(o, today));
+        if (!ofEntry.isEmpty())
+            names.add(number, raw.names());
     }
     if (!FinishDataFile(invocation, console, stream))
         return FileFailure;
-    BirthdayStretch::SortBirthdays(found);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Found& a, const Found& b) { return a.day < b.day; });
 
     if (invocation.csv) {
         OutputBuffer out = ConsoleOutput(console);
         out.add(CsvRecord({QStringLiteral("Date"), QStringLiteral("Number"),
                            QStringLiteral("FirstName"), QStringLiteral("LastName"),
                            QStringLiteral("Age"), QStringLiteral("Days"), QStringLiteral("When")}));
-        for (const Occurrence& o : found) {
-            const BirthdayRecord& r = names[o.entry];
+        for (const Found& f : kept) {
+            const Occurrence o = f.occurrence(today);
+            const BirthdayRecord r = names.of(o.entry);
             out.add(CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
                                TrimmedField(r.FirstName), TrimmedField(r.LastName),
                                o.age ? QString::number(*o.age) : QString(),
@@ -80,7 +164,7 @@ int RunUpcoming(const Invocation& invocation, Console& console)
         out.flush();
         return Success;
     }
-    if (found.isEmpty()) {
+    if (kept.empty()) {
         console.message(invocation.days == 0
                             ? QStringLiteral("no birthdays today")
                             : QStringLiteral("no birthdays today or in the next %1 day%2")
@@ -92,12 +176,41 @@ int RunUpcoming(const Invocation& invocation, Console& console)
     TextTable table({QStringLiteral("Day"), QStringLiteral("No"), QStringLiteral("Name"),
                      QStringLiteral("When"), QString()},
                     {A::Left, A::Right, A::Left, A::Left});
-    for (const Occurrence& o : found) {
-        table.addRow({DayText(o.date, today), QString::number(o.entry), FullName(names[o.entry]),
-                      WhenText(o, today),
-                      o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()});
+    // A stretch has few days and many birthdays: each day's text is made once.
+    std::map<qint64, QString> dayTexts;
+    const auto dayText = [&](QDate date) -> const QString& {
+        auto it = dayTexts.find(date.toJulianDay());
+        if (it == dayTexts.end())
+            it = dayTexts.emplace(date.toJulianDay(), DayText(date, today)).first;
+        return it->second;
+    };
+    const auto cells = [&](const Occurrence& o) {
+        return QStringList{dayText(o.date), QString::number(o.entry), FullName(names.of(o.entry)),
+                           WhenText(o, today),
+                           o.movedFromLeapDay ? QStringLiteral("(born 29 February)") : QString()};
+    };
+    // The columns' widths first: the number and the name from the widest
+    // each can be, the day from every row, and "When" only when a note comes
+    // after it (else the blanks that would fill it end the line and are
+    // dropped); then the lines one at a time.
+    qint32 lastEntry = 0;
+    bool moved = false;
+    for (const Found& f : kept) {
+        table.widen({dayText(today.addDays(f.day))});
+        lastEntry = qMax(lastEntry, f.entry);
+        moved = moved || f.moved;
     }
-    console.write(table.text());
+    if (moved) {
+        for (const Found& f : kept)
+            table.widen({QString(), QString(), QString(), WhenText(f.occurrence(today), today)});
+    }
+    table.widen({QString(), QString::number(lastEntry), names.widest(), QString(),
+                 moved ? QStringLiteral("(born 29 February)") : QString()});
+    OutputBuffer out = ConsoleOutput(console);
+    out.add(table.headerLine());
+    for (const Found& f : kept)
+        out.add(table.line(cells(f.occurrence(today))));
+    out.flush();
     return Success;
 }
 

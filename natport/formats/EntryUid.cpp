@@ -30,23 +30,29 @@ quint64 HashValue(const QByteArray& hexHash)
 
 } // namespace
 
-void EntryUidCounter::prepare(const BirthdayRecord& record)
+void EntryUidCounter::prepare(int pass, const BirthdayRecord& record)
 {
-    m_repeats.see(HashValue(IdentityHash(record)));
+    const quint64 hash = HashValue(IdentityHash(record));
+    if (pass == 0)
+        m_repeats.see(hash);
+    else
+        m_repeats.count(hash);
 }
 
 QString EntryUidCounter::uid(const BirthdayRecord& record)
 {
     const QByteArray hash = IdentityHash(record);
-    const int ordinal = m_repeats.mayRepeat(HashValue(hash)) ? ++m_seen[hash] : 1;
+    const int ordinal = m_repeats.repeats(HashValue(hash)) ? ++m_seen[hash] : 1;
     return QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal);
 }
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
     EntryUidCounter counter(records.size());
-    for (const BirthdayRecord& r : records)
-        counter.prepare(r);
+    for (int pass = 0; pass < EntryUidCounter::Passes; ++pass) {
+        for (const BirthdayRecord& r : records)
+            counter.prepare(pass, r);
+    }
     QStringList uids;
     for (const BirthdayRecord& r : records)
         uids.append(counter.uid(r));

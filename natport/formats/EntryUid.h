@@ -23,14 +23,16 @@ namespace natport {
 // these are told apart by their order in the file: "-1", "-2", ...
 QStringList EntryUids(const QList<BirthdayRecord>& records);
 
-// The same identities for entries that come one at a time: every entry once
-// through prepare(), then each again, in the same order, through uid().
-// Only entries alike in name and birthday are remembered between the two.
+// The same identities for entries that come one at a time: every entry
+// through prepare() in each of the passes, then each again, in the same
+// order, through uid(). Only entries alike in name and birthday are
+// remembered by name.
 class EntryUidCounter
 {
 public:
+    static constexpr int Passes = 2;
     explicit EntryUidCounter(qint64 expected) : m_repeats(expected) {}
-    void prepare(const BirthdayRecord& record);
+    void prepare(int pass, const BirthdayRecord& record);
     QString uid(const BirthdayRecord& record);
 
 private:

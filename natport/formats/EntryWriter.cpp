@@ -5,9 +5,9 @@ namespace natport {
 QByteArray WriteEntries(EntryWriter& writer, const QList<BirthdayRecord>& records,
                         QStringList& notes)
 {
-    if (writer.needsPreparation()) {
+    for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
         for (const BirthdayRecord& r : records)
-            writer.prepare(r);
+            writer.prepare(pass, r);
     }
     QByteArray out = writer.begin();
     for (qsizetype i = 0; i < records.size(); ++i)

@@ -15,10 +15,10 @@ class EntryWriter
 public:
     virtual ~EntryWriter() = default;
 
-    // Whether the writer must see every entry once, through prepare(), before
-    // it writes the first.
-    virtual bool needsPreparation() const { return false; }
-    virtual void prepare(const BirthdayRecord&) {}
+    // How many times the writer must see every entry, in file order, through
+    // prepare() before it writes the first.
+    virtual int preparationPasses() const { return 0; }
+    virtual void prepare(int /*pass*/, const BirthdayRecord&) {}
 
     virtual QByteArray begin() { return {}; }
     // The text of entry `number` (from 1); `notes` gets a line for anything of

@@ -26,8 +26,8 @@ class ICalendarWriter final : public EntryWriter
 {
 public:
     explicit ICalendarWriter(const ExportSettings& settings);
-    bool needsPreparation() const override { return true; }
-    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    int preparationPasses() const override { return EntryUidCounter::Passes; }
+    void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
     QByteArray begin() override;
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
     QByteArray end() override;

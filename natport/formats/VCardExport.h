@@ -36,8 +36,8 @@ class VCardWriter final : public EntryWriter
 {
 public:
     VCardWriter(VCardVersion version, qint64 expected) : m_version(version), m_uids(expected) {}
-    bool needsPreparation() const override { return true; }
-    void prepare(const BirthdayRecord& record) override { m_uids.prepare(record); }
+    int preparationPasses() const override { return EntryUidCounter::Passes; }
+    void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override
     {
         return EntryAsVCard(number, record, m_uids.uid(record), m_version, notes);

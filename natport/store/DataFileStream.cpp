@@ -1,6 +1,23 @@
 #include "DataFileStream.h"
 
+#include <cstring>
+
 namespace natport {
+namespace {
+
+// A cheap sum of a record's bytes, enough to tell that the file changed.
+quint64 Summed(quint64 sum, QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + at, size_t(qMin<qsizetype>(8, bytes.size() - at)));
+        sum = (sum ^ word) * 0x100000001b3ULL;
+        sum ^= sum >> 29;
+    }
+    return sum;
+}
+
+} // namespace
 
 DataFileStream::DataFileStream(FileCalls& calls) : m_store(calls) {}
 
@@ -28,6 +45,9 @@ FileErrorCode DataFileStream::open(const QString& path)
     }
     m_length = length;
     m_next = 1;
+    m_sum = 0;
+    m_passed = false;
+    m_passesAgree = true;
     return FileError::None;
 }
 
@@ -42,14 +62,28 @@ bool DataFileStream::next(qint32& number, RawRecord& record)
     }
     number = m_next++;
     record = RawRecord(bytes);
+    if (m_comparing)
+        m_sum = Summed(m_sum, bytes);
     return true;
 }
 
-FileErrorCode DataFileStream::read(qint32 n, BirthdayRecord& record)
+bool DataFileStream::passesAgree() const
 {
-    if (m_number == 0)
-        return FileError::BadFileNameOrNumber;
-    return m_store.ReadRecord(m_number, n, record);
+    const bool lastPassWhole = m_passed && m_next > m_count && !m_error;
+    return m_passesAgree && !(lastPassWhole && m_sum != m_firstSum);
+}
+
+void DataFileStream::rewind()
+{
+    if (m_next > m_count && !m_error) {
+        if (!m_passed)
+            m_firstSum = m_sum;
+        else if (m_sum != m_firstSum)
+            m_passesAgree = false;
+        m_passed = true;
+    }
+    m_sum = 0;
+    m_next = 1;
 }
 
 FileErrorCode DataFileStream::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
+#include "Cp1252.h"
 #include "FileCalls.h"
 #include "RecordStore.h"
 
@@ -21,6 +22,15 @@ public:
     double month() const { return RecordMonth(m_bytes.data()); }
     double year() const { return RecordYear(m_bytes.data()); }
     BirthdayRecord decoded() const { return BirthdayRecord::decode(m_bytes); }
+    // The record with only its two names decoded, the rest left empty.
+    BirthdayRecord names() const
+    {
+        BirthdayRecord r;
+        r.FirstName = cp1252::toUnicode(m_bytes.first(BirthdayRecord::FirstNameWidth));
+        r.LastName = cp1252::toUnicode(
+            m_bytes.sliced(BirthdayRecord::FirstNameWidth, BirthdayRecord::LastNameWidth));
+        return r;
+    }
     QByteArrayView bytes() const { return m_bytes; }
 
 private:
@@ -52,9 +62,14 @@ public:
     bool next(qint32& number, RawRecord& record);
     FileErrorCode error() const { return m_error; }
     // Back to the first record, for one more pass.
-    void rewind() { m_next = 1; }
-    // Record n alone, out of the order of the pass.
-    FileErrorCode read(qint32 n, BirthdayRecord& record);
+    void rewind();
+    // For a command that passes over the file more than once: from now on
+    // each pass is summed, and after two or more whole passes passesAgree()
+    // tells whether every pass read the same bytes. Another program may write
+    // the file between two passes; what a command worked out in one pass then
+    // need not hold in the next.
+    void comparePasses() { m_comparing = true; }
+    bool passesAgree() const;
     FileErrorCode close();
 
 private:
@@ -64,6 +79,11 @@ private:
     qint32 m_count = 0;
     qint32 m_next = 1;
     FileErrorCode m_error = FileError::None;
+    quint64 m_sum = 0;      // of the bytes read in this pass so far
+    quint64 m_firstSum = 0; // of the first whole pass
+    bool m_comparing = false;
+    bool m_passed = false; // a whole pass is behind
+    bool m_passesAgree = true;
 };
 
 } // namespace natport

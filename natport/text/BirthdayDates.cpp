@@ -1,16 +1,19 @@
 #include "BirthdayDates.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace natport {
 namespace {
 
 std::optional<int> WholeIn(double value, int low, int high)
 {
-    if (!std::isfinite(value) || value != std::trunc(value) || value < low || value > high)
+    // NaN fails both comparisons, an infinity one of them.
+    if (!(value >= low && value <= high))
         return std::nullopt;
-    return static_cast<int>(value);
+    const int whole = static_cast<int>(value);
+    if (static_cast<double>(whole) != value)
+        return std::nullopt;
+    return whole;
 }
 
 } // namespace
@@ -54,6 +57,8 @@ BirthdayStretch::BirthdayStretch(QDate first, QDate last) : m_first(first), m_la
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return;
+    m_firstYear = first.year();
+    m_lastYear = last.year();
     // A stretch of a year or more touches every day.
     const bool wholeYear = first.daysTo(last) >= 366;
     for (QDate d = first; d <= last && !wholeYear; d = d.addDays(1)) {
@@ -70,7 +75,7 @@ void BirthdayStretch::AddBirthdaysOf(int entry, BirthDay birthDay, std::optional
 {
     if (!touches(birthDay))
         return;
-    for (int y = m_first.year(); y <= m_last.year(); ++y) {
+    for (int y = m_firstYear; y <= m_lastYear; ++y) {
         const QDate date = BirthdayIn(y, birthDay);
         if (date < m_first || date > m_last)
             continue;

@@ -56,6 +56,16 @@ public:
     // Whether any day of the stretch is a birthday of an entry born on
     // that day and month; cheap, for passing over the many that are not.
     bool touches(BirthDay birthDay) const { return m_days[birthDay.month * 32 + birthDay.day]; }
+    // The same for a stored day and month, which need not name a calendar
+    // day (those never touch a stretch).
+    bool touches(double day, double month) const
+    {
+        if (!(month >= 1 && month <= 12 && day >= 1 && day <= 31))
+            return false;
+        const int m = static_cast<int>(month);
+        const int d = static_cast<int>(day);
+        return m == month && d == day && m_days[m * 32 + d];
+    }
     void AddBirthdaysOf(int entry, BirthDay birthDay, std::optional<int> year,
                         QList<Occurrence>& found) const;
     static void SortBirthdays(QList<Occurrence>& found);
@@ -63,6 +73,8 @@ public:
 private:
     QDate m_first;
     QDate m_last;
+    int m_firstYear = 0;
+    int m_lastYear = -1;
     std::array<bool, 13 * 32> m_days{};
 };
 

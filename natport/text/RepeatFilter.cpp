@@ -1,5 +1,7 @@
 #include "RepeatFilter.h"
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -29,10 +31,42 @@ void RepeatFilter::see(quint64 hash)
     const quint64 bit = Mixed(hash) & m_mask;
     quint64& word = m_seen[size_t(bit >> 6)];
     const quint64 flag = quint64(1) << (bit & 63);
-    if (word & flag)
-        m_repeated.insert(hash);
-    else
+    if (word & flag) {
+        m_candidates.push_back(hash);
+        m_sorted = false;
+    } else {
         word |= flag;
+    }
+}
+
+qsizetype RepeatFilter::candidate(quint64 hash) const
+{
+    if (!m_sorted) {
+        std::sort(m_candidates.begin(), m_candidates.end());
+        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()),
+                           m_candidates.end());
+        m_candidates.shrink_to_fit();
+        m_sorted = true;
+    }
+    const auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), hash);
+    return it != m_candidates.end() && *it == hash ? it - m_candidates.begin() : -1;
+}
+
+void RepeatFilter::count(quint64 hash)
+{
+    const qsizetype at = candidate(hash);
+    if (at < 0)
+        return;
+    if (m_counts.empty())
+        m_counts.assign(m_candidates.size(), 0);
+    if (m_counts[size_t(at)] < 2)
+        ++m_counts[size_t(at)];
+}
+
+bool RepeatFilter::repeats(quint64 hash) const
+{
+    const qsizetype at = candidate(hash);
+    return at >= 0 && !m_counts.empty() && m_counts[size_t(at)] >= 2;
 }
 
 } // namespace natport

@@ -1,31 +1,37 @@
 #pragma once
 
-#include <QSet>
 #include <QtGlobal>
 
 #include <vector>
 
 namespace natport {
 
-// Which keys of a sequence occur more than once, found in two passes in
-// memory that grows with the repeats, not with the sequence. The first pass
-// shows the filter every key's hash; in the second, mayRepeat() is true for
-// every key that occurs twice or more, and for a few that occur once, which
-// the caller tells apart by the keys themselves.
+// Which keys of a sequence occur more than once, found in three passes in
+// memory that grows with the repeats, not with the sequence:
+//   1. see() every key's hash: a bit for each keeps the few that may repeat;
+//   2. count() every key's hash again;
+//   3. repeats() is then true exactly for the hashes that came twice or more.
+// Keys whose hashes are equal are for the caller to tell apart.
 class RepeatFilter
 {
 public:
-    // `expected`: about how many keys the first pass shows; the filter's bits
-    // grow with it up to 2 to the power `maxBitsLog2`.
+    // `expected`: about how many keys there are; the filter's bits grow with
+    // it up to 2 to the power `maxBitsLog2`.
     explicit RepeatFilter(qint64 expected, int maxBitsLog2 = 24);
 
     void see(quint64 hash);
-    bool mayRepeat(quint64 hash) const { return m_repeated.contains(hash); }
+    void count(quint64 hash);
+    bool repeats(quint64 hash) const;
 
 private:
-    std::vector<quint64> m_seen;
+    // Where `hash` stands among the candidates, or -1.
+    qsizetype candidate(quint64 hash) const;
+
+    std::vector<quint64> m_seen; // the bits
     quint64 m_mask = 0;
-    QSet<quint64> m_repeated;
+    mutable std::vector<quint64> m_candidates; // sorted once the first pass is over
+    mutable bool m_sorted = true;
+    std::vector<quint32> m_counts; // of the candidates, in their order
 };
 
 } // namespace natport

@@ -28,18 +28,25 @@ void TextTable::widen(const QStringList& cells)
 
 QByteArray TextTable::line(const QStringList& row) const
 {
-    QString line;
+    QByteArray line;
+    line.reserve(128);
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
         const QString cell = c < row.size() ? OneLine(row[c]) : QString();
-        const QString fill(qMax<qsizetype>(0, m_widths[c] - CharacterCount(cell)), u' ');
+        const QByteArray fill(qMax<qsizetype>(0, m_widths[c] - CharacterCount(cell)), ' ');
         if (c > 0)
-            line += QStringLiteral("  ");
+            line += "  ";
         const bool right = c < m_align.size() && m_align[c] == Align::Right;
-        line += right ? fill + cell : cell + fill;
+        if (right)
+            line += fill;
+        line += cell.toUtf8();
+        if (!right)
+            line += fill;
     }
-    while (line.endsWith(u' '))
+    // A blank in UTF-8 is the byte of the blank alone.
+    while (line.endsWith(' '))
         line.chop(1);
-    return (line + u'\n').toUtf8();
+    line += '\n';
+    return line;
 }
 
 QByteArray TextTable::text() const

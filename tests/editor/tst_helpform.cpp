@@ -326,7 +326,9 @@ void TestHelpForm::closeDestroysAndReopensAtDesignPlace()
     main.help->open();
     QCOMPARE(main.help->state(), State::Shown);
     QVERIFY(!main.window->isEnabled());
-    QCOMPARE(main.helpWindow()->geometry(), TwipsRect(1635, 1650, 6690, 3915));
+    const QWidget* const reopened = main.helpWindow();
+    QVERIFY(reopened);
+    QCOMPARE(reopened->geometry(), TwipsRect(1635, 1650, 6690, 3915));
     QVERIFY(QTest::qWaitForWindowActive(main.helpWindow()));
     QTRY_COMPARE(QApplication::focusWidget(), main.ok());
 }

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void checkFindsEveryRepeat();
     void readFailureMidway_data();
     void readFailureMidway();
+    void fileChangedBetweenPasses_data();
+    void fileChangedBetweenPasses();
 };
 
 void TestNatportStreams::repeatsAllFound_data()
@@ -77,7 +79,7 @@ void TestNatportStreams::repeatsAllFound_data()
     QTest::newRow("no repeats") << 5000 << 0 << 24;
     QTest::newRow("some repeats") << 5000 << 7 << 24;
     QTest::newRow("every key twice") << 5000 << 1 << 24;
-    // Far more keys than bits: nearly everything may repeat, nothing is missed.
+    // Far more keys than bits: nearly every key shares its bit with another.
     QTest::newRow("crowded filter") << 20000 << 13 << 12;
 }
 
@@ -96,17 +98,12 @@ void TestNatportStreams::repeatsAllFound()
     RepeatFilter filter(sequence.size(), maxBitsLog2);
     for (const int k : sequence)
         filter.see(hashOf(k));
-    int flaggedOnce = 0;
+    for (const int k : sequence)
+        filter.count(hashOf(k));
     for (int k = 0; k < keys; ++k) {
         const bool twice = every && k % every == 0;
-        if (twice)
-            QVERIFY2(filter.mayRepeat(hashOf(k)), qPrintable(QString::number(k)));
-        else if (filter.mayRepeat(hashOf(k)))
-            ++flaggedOnce;
+        QVERIFY2(filter.repeats(hashOf(k)) == twice, qPrintable(QString::number(k)));
     }
-    // With room to spare, few keys that come once are kept.
-    if (maxBitsLog2 == 24)
-        QVERIFY2(flaggedOnce < keys / 20, qPrintable(QString::number(flaggedOnce)));
 }
 
 void TestNatportStreams::listAsWithEveryEntryHeld()
@@ -271,6 +268,43 @@ void TestNatportStreams::readFailureMidway()
     QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: device input/output "
                                   "error (error 57)");
     // No output file is left, half written or whole.
+    if (arguments.contains("-o"))
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
+}
+
+void TestNatportStreams::fileChangedBetweenPasses_data()
+{
+    // Commands that read the file more than once.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("check") << QStringList{"check"};
+    QTest::newRow("export ics") << QStringList{"export", "--format", "ics", "-o", "out.ics"};
+}
+
+void TestNatportStreams::fileChangedBetweenPasses()
+{
+    QFETCH(QStringList, arguments);
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    const int blocks =
+        int((qint64(records.size()) * RecordLength + RecordStore::ReadAheadBytes - 1) /
+            (RecordStore::ReadAheadBytes / RecordLength * RecordLength));
+    FaultyFileCalls calls;
+    // Another program saves entry 1 as the second pass begins.
+    int reads = 0;
+    calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op != FaultyFileCalls::Op::ReadAt || ++reads != blocks + 1)
+            return;
+        QFile file(folder.file("Birthday.bdy"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(Entry("Ann", "Lee", 20, 12, 1970).encode());
+    };
+    const FixedNatportClock clock;
+    const RunResult r = RunNatportWith(arguments, clock, calls);
+    QVERIFY(reads > blocks);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages().last(),
+             "the data file Birthday.bdy changed while it was read; run the command again");
     if (arguments.contains("-o"))
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
 }

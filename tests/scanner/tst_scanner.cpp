@@ -36,6 +36,8 @@ private Q_SLOTS:
     void textsShownAsTheyAre();
     void longTextCutOffAtTheEdge();
     void partialRecordAtTheEndIsNeverRead();
+    void matchesAtTheEdgesOfBlocks_data();
+    void matchesAtTheEdgesOfBlocks();
     void dateReadAfreshPastMidnight();
     void fileFailuresEndTheProgram_data();
     void fileFailuresEndTheProgram();
@@ -365,6 +367,45 @@ void TestScanner::partialRecordAtTheEndIsNeverRead()
     QVERIFY(!scene.watch->everNormal());
     QCOMPARE(form.scanner().state().RecordCount, 2);
     QCOMPARE(form.scanner().state().CurrentRecord, 3);
+}
+
+void TestScanner::matchesAtTheEdgesOfBlocks_data()
+{
+    // Record numbers from 1 of the birthdays today, in a file read in
+    // several blocks.
+    const int block = int(RecordStore::ReadAheadBytes / RecordLength);
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QList<int>>("today");
+    QTest::newRow("last and first of two blocks") << 2 * block + 10 << QList<int>{block, block + 1};
+    QTest::newRow("first and last of the file") << 2 * block + 10 << QList<int>{1, 2 * block + 10};
+    QTest::newRow("the file ends with a block")
+        << 2 * block << QList<int>{block - 1, 2 * block - 1, 2 * block};
+    QTest::newRow("one in each block")
+        << 3 * block + 1 << QList<int>{7, block + 7, 2 * block + 7, 3 * block + 1};
+}
+
+void TestScanner::matchesAtTheEdgesOfBlocks()
+{
+    QFETCH(int, records);
+    QFETCH(QList<int>, today);
+    QList<BirthdayRecord> file;
+    for (int n = 1; n <= records; ++n) {
+        file.append(today.contains(n) ? Person(QString("P%1").arg(n), "Today", 20, 12)
+                                      : Person("Not", "Today", 19, 12));
+    }
+    ScannerScene scene;
+    scene.writeRecords(file);
+    Mainform& form = scene.start();
+    for (const int n : today) {
+        QVERIFY(!scene.ended());
+        QCOMPARE(form.scanner().state().CurrentRecord, n);
+        QCOMPARE(scene.text("NameLabel"),
+                 QString("That means P%1 Today's Birthday today !!!").arg(n));
+        QTest::mouseClick(scene.nextButton(), Qt::LeftButton);
+    }
+    QVERIFY(scene.ended());
+    QCOMPARE(form.scanner().state().CurrentRecord, records + 1);
+    QCOMPARE(scene.doubles.end.exitCode, 0);
 }
 
 void TestScanner::dateReadAfreshPastMidnight()

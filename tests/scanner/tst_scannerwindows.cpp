@@ -307,7 +307,9 @@ void TestScannerWindows::aboutStates()
     QPointer<QWidget> first = about.window();
     QVERIFY(first->isVisible());
     waitActive(first);
-    QCOMPARE(first->geometry(), TwipsRect(2340, 1950, 5310, 3045));
+    const QWidget* const shown = first.data();
+    QVERIFY(shown);
+    QCOMPARE(shown->geometry(), TwipsRect(2340, 1950, 5310, 3045));
 
     // OK hides it; the reminder window is enabled and in front again.
     auto* ok = first->findChild<QPushButton*>("OKButton");

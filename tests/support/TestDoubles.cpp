@@ -73,6 +73,8 @@ int FaultyFileCalls::calls(Op op) const
 
 FileErrorCode FaultyFileCalls::check(Op op, const QString& name)
 {
+    if (beforeCall)
+        beforeCall(op);
     ++m_calls[op];
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         Fault& f = m_faults[i];

@@ -96,6 +96,8 @@ public:
     void failAt(Op op, int nth, FileErrorCode code);
     void clear() { m_faults.clear(); }
     int calls(Op op) const;
+    // Runs before every call, told its kind: a test may change the files there.
+    std::function<void(Op)> beforeCall;
 
     FileErrorCode open(const QString& name, Access access, Handle& handle) override;
     FileErrorCode size(Handle handle, qint64& size) override;
