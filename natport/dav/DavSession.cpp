@@ -56,21 +56,30 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
     return Success;
 }
 
-int DavSession::learnKind(Console& console, CollectionKind& kind)
+int DavSession::propfind(Console& console, const QByteArray& query, const char* depth,
+                         const QString& what, QList<DavResource>& found)
 {
     const DavReply reply = client->runOne(
-        {"PROPFIND", target.url, kKindQuery, "application/xml; charset=utf-8", {{"Depth", "0"}}});
+        {"PROPFIND", target.url, query, "application/xml; charset=utf-8", {{"Depth", depth}}});
     if (reply.status != 207) {
         console.message(problem(reply, target.url));
         return ServerFailure;
     }
-    QList<DavResource> found;
     QString error;
     if (!ParseMultistatus(reply.body, found, error)) {
-        console.message(QStringLiteral("the server's answer about %1 is not valid WebDAV XML (%2)")
-                            .arg(target.shown(), error));
+        console.message(QStringLiteral("the server's %1 %2 is not valid WebDAV XML (%3)")
+                            .arg(what, target.shown(), error));
         return ServerFailure;
     }
+    return Success;
+}
+
+int DavSession::learnKind(Console& console, CollectionKind& kind)
+{
+    QList<DavResource> found;
+    if (const int status =
+            propfind(console, kKindQuery, "0", QStringLiteral("answer about"), found))
+        return status;
     for (const DavResource& r : found) {
         if (r.calendar || r.addressBook) {
             kind = r.calendar ? CollectionKind::Calendar : CollectionKind::AddressBook;
@@ -84,22 +93,10 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
 
 int DavSession::listMembers(Console& console, QList<DavResource>& members)
 {
-    const DavReply reply = client->runOne({"PROPFIND",
-                                           target.url,
-                                           kListingQuery,
-                                           "application/xml; charset=utf-8",
-                                           {{"Depth", "1"}}});
-    if (reply.status != 207) {
-        console.message(problem(reply, target.url));
-        return ServerFailure;
-    }
     QList<DavResource> found;
-    QString error;
-    if (!ParseMultistatus(reply.body, found, error)) {
-        console.message(QStringLiteral("the server's listing of %1 is not valid WebDAV XML (%2)")
-                            .arg(target.shown(), error));
-        return ServerFailure;
-    }
+    if (const int status =
+            propfind(console, kListingQuery, "1", QStringLiteral("listing of"), found))
+        return status;
     // Only what lies right inside the collection; the collection itself, and
     // anything a server might name elsewhere, are no members.
     const QString folder = FolderPath(target.url);

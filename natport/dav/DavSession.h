@@ -36,6 +36,9 @@ struct DavSession
 
     // The message for an answer that is not the one hoped for, about `url`.
     QString problem(const DavReply& reply, const QUrl& url) const;
+    // One PROPFIND of the collection; a failure is told and gives its status.
+    int propfind(Console& console, const QByteArray& query, const char* depth, const QString& what,
+                 QList<DavResource>& found);
 };
 
 // Seams for the tests: where credentials come from, and a step between the

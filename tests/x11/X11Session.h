@@ -53,7 +53,7 @@ public:
     void minimize(quint64 window) const;
     void activate(quint64 window) const;
 
-    // A part of the screen as it is shown now.
+    // A region of the screen as it is shown now.
     QImage grab(const QRect& screenRect) const;
 
 private:
