@@ -4,6 +4,7 @@
 #include "DataFileHold.h"
 #include "DataFileWriting.h"
 #include "ExitStatus.h"
+#include "FileReplacement.h"
 #include "ImportDuplicates.h"
 #include "ImportFormats.h"
 #include "ImportedEntry.h"
@@ -91,6 +92,24 @@ int RunImport(const Invocation& invocation, Console& console)
         console.message(QStringLiteral("cannot look for the data file %1: %2")
                             .arg(invocation.dataFile, FailureText(e)));
         return FileFailure;
+    }
+    // A pipe, a device or a folder at the name (or at the end of its links)
+    // is no data file: the replace would put a new file in its place.
+    if (!exists) {
+        FileCalls::Entry entry;
+        const QString target = ResolvedDataFileName(console.calls(), invocation.dataFile);
+        if (const FileErrorCode e = console.calls().inspect(target, entry)) {
+            console.message(QStringLiteral("cannot look for the data file %1: %2")
+                                .arg(invocation.dataFile, FailureText(e)));
+            return FileFailure;
+        }
+        if (entry.kind != FileCalls::Entry::Kind::Missing) {
+            console.message(QStringLiteral("cannot write the data file %1: it is no ordinary file")
+                                .arg(invocation.dataFile));
+            console.message(
+                QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+            return FileFailure;
+        }
     }
     DataFileContent content;
     if (exists && !LoadDataFile(invocation, console, content))

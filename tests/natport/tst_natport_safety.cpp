@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace natport;
@@ -66,6 +67,8 @@ class TestNatportSafety : public QObject
 private Q_SLOTS:
     void import_data();
     void import();
+    void noFileAtTheName_data();
+    void noFileAtTheName();
     void leftoversAreCleared();
     void exportOntoDataFile_data();
     void exportOntoDataFile();
@@ -172,6 +175,43 @@ void TestNatportSafety::import()
         if (s == Setup::HardLinks)
             QCOMPARE(folder.read("copy.bdy"), before);
     }
+}
+
+// A name that stands for a pipe or a folder is not the data file: an import
+// that put a new file in its place would take it from whoever made it.
+void TestNatportSafety::noFileAtTheName_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    QTest::newRow("named pipe") << "pipe.bdy";
+    QTest::newRow("symbolic link to a named pipe") << "link.bdy";
+    QTest::newRow("folder") << "sub";
+}
+
+void TestNatportSafety::noFileAtTheName()
+{
+    QFETCH(QString, dataFile);
+    DataFolder folder;
+    folder.write("in.csv", Csv);
+    QCOMPARE(::mkfifo(qPrintable(folder.file("pipe.bdy")), 0600), 0);
+    QVERIFY(QFile::link("pipe.bdy", folder.file("link.bdy")));
+    QVERIFY(QDir(folder.path()).mkdir("sub"));
+
+    FaultyFileCalls calls;
+    const FixedNatportClock clock;
+    const RunResult r =
+        RunNatportWith({"import", "--file", dataFile, "--format", "csv", "in.csv"}, clock, calls);
+
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(
+        r.messages(),
+        QStringList({QString("cannot write the data file %1: it is no ordinary file").arg(dataFile),
+                     QString("nothing imported; %1 is unchanged").arg(dataFile)}));
+    struct stat st;
+    QCOMPARE(::lstat(qPrintable(folder.file("pipe.bdy")), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QVERIFY(QFileInfo(folder.file("link.bdy")).isSymLink());
+    QVERIFY(QFileInfo(folder.file("sub")).isDir());
+    QVERIFY(!DataFileIsHeld(folder.file(dataFile)));
 }
 
 void TestNatportSafety::leftoversAreCleared()
