@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,9 +80,13 @@ bool AskWithoutEcho(const QString& prompt, QString& answer)
         close(fd);
         return false;
     }
+    // Key by key, so that Ctrl+C and the quit key reach us as characters and
+    // the terminal has its echo back before the program stops; erasing is
+    // then ours to do.
     termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ICANON;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ISIG | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
     const QByteArray p = prompt.toUtf8();
     if (write(fd, p.constData(), size_t(p.size())) < 0 || tcsetattr(fd, TCSAFLUSH, &quiet) != 0) {
         close(fd);
@@ -89,21 +94,50 @@ bool AskWithoutEcho(const QString& prompt, QString& answer)
     }
     std::string line;
     bool ok = false;
+    int stoppedBy = 0;
     char c = 0;
     for (;;) {
         const ssize_t n = read(fd, &c, 1);
         if (n != 1)
             break;
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             ok = true;
             break;
         }
+        const cc_t key = cc_t(c);
+        if (key == saved.c_cc[VEOF] && line.empty())
+            break;
+        if (key == saved.c_cc[VERASE] || c == '\b') {
+            // One character, however many bytes of UTF-8 it took.
+            while (!line.empty() && (uchar(line.back()) & 0xC0) == 0x80)
+                line.pop_back();
+            if (!line.empty())
+                line.pop_back();
+            continue;
+        }
+        if (key == saved.c_cc[VKILL]) {
+            std::fill(line.begin(), line.end(), '\0');
+            line.clear();
+            continue;
+        }
+        if (key == saved.c_cc[VINTR] || key == saved.c_cc[VQUIT]) {
+            stoppedBy = key == saved.c_cc[VINTR] ? SIGINT : SIGQUIT;
+            break;
+        }
+        if (key == saved.c_cc[VSUSP])
+            continue;
         line.push_back(c);
     }
     tcsetattr(fd, TCSAFLUSH, &saved);
     if (write(fd, "\n", 1) < 0)
         ok = false;
     close(fd);
+    if (stoppedBy != 0) {
+        std::fill(line.begin(), line.end(), '\0');
+        std::signal(stoppedBy, SIG_DFL);
+        std::raise(stoppedBy);
+        return false;
+    }
     answer = QString::fromStdString(line);
     std::fill(line.begin(), line.end(), '\0');
     return ok;

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void passwordOfTheRealProgram_data();
     void passwordOfTheRealProgram();
     void passwordAskedWithoutEcho();
+    void interruptAtPasswordGivesTheEchoBack();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -585,6 +586,57 @@ void TestNatportDavStandIn::passwordAskedWithoutEcho()
     QCOMPARE(terminal.exitCode(), 0);
     QVERIFY2(seen.contains(": 1 created, 0 updated"), seen.constData());
     QVERIFY2(!seen.contains("Pa55"), seen.constData());
+}
+
+void TestNatportDavStandIn::interruptAtPasswordGivesTheEchoBack()
+{
+    if (QStandardPaths::findExecutable("script").isEmpty() ||
+        QStandardPaths::findExecutable("stty").isEmpty())
+        QSKIP("script (util-linux) or stty is not installed: no terminal for natport");
+    StandIn server([&](const SeenRequest&) -> QByteArray {
+        return Answer("401 Unauthorized", {}, "WWW-Authenticate: Basic realm=\"x\"\r\n");
+    });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("SHELL", "/bin/sh");
+    env.remove("NATPORT_PASSWORD");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.setWorkingDirectory(folder.path());
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray seen;
+    bool interrupted = false;
+    QEventLoop loop;
+    QObject::connect(&terminal, &QProcess::readyReadStandardOutput, &terminal, [&]() {
+        seen += terminal.readAllStandardOutput();
+        if (!interrupted && seen.contains("Password for ann on 127.0.0.1: ")) {
+            interrupted = true;
+            terminal.write("Pa\x03");
+        }
+    });
+    QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    // What the terminal is left like is what stty says right after natport.
+    terminal.start("script", {"-qefc",
+                              QString("%1 publish %2 --user ann; echo after; stty -a")
+                                  .arg(NATPORT_PROGRAM, server.url("/cal/")),
+                              "/dev/null"});
+    QVERIFY(terminal.waitForStarted());
+    loop.exec();
+    QCOMPARE(terminal.state(), QProcess::NotRunning);
+    seen += terminal.readAllStandardOutput();
+    QVERIFY2(interrupted, seen.constData());
+    QVERIFY2(!seen.contains(": 0 created"), seen.constData());
+    const qsizetype after = seen.indexOf("after");
+    QVERIFY2(after >= 0, seen.constData());
+    const QByteArray settings = seen.mid(after);
+    const QList<QByteArray> words = settings.simplified().split(' ');
+    for (const QByteArray flag : {"echo", "isig", "icanon"})
+        QVERIFY2(words.contains(flag) && !words.contains("-" + flag), settings.constData());
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
