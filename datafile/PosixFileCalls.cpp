@@ -335,6 +335,8 @@ public:
             // A folder we may not write: an existing companion still serves.
             if (f < 0 && (errno == EACCES || errno == EROFS))
                 f = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (f < 0 && errno != EMFILE && errno != ENFILE)
+                return holdFolder(path, holdHandle);
             if (f < 0)
                 return codeForErrno(errno);
             int r;
@@ -372,6 +374,31 @@ public:
     }
 
 private:
+    // The hold where no companion can be had (a folder we may not write and
+    // none left there, or no file at its name): an exclusive flock() on the
+    // folder, which stays the same while the data file is replaced. Two data
+    // files in such a folder then share one hold.
+    static FileErrorCode holdFolder(const QByteArray& path, Handle& holdHandle)
+    {
+        int dir;
+        do {
+            dir = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (dir < 0 && errno == EINTR);
+        if (dir < 0)
+            return codeForErrno(errno);
+        int r;
+        do {
+            r = ::flock(dir, LOCK_EX | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            const int err = errno;
+            ::close(dir);
+            return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+        }
+        holdHandle = dir;
+        return FileError::None;
+    }
+
     static mode_t currentUmask()
     {
         const mode_t mask = ::umask(022);

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <iostream>
 #include <string>
 
@@ -128,6 +131,8 @@ private Q_SLOTS:
     void twoPathsMeetAtOneHold();
     void twoFilesInOneFolder();
     void holderThroughLinkStopsImportOfTarget();
+    void holdWithoutCompanion_data();
+    void holdWithoutCompanion();
 };
 
 void TestDataFileHold::secondEditorIsRefused()
@@ -296,6 +301,55 @@ void TestDataFileHold::holderThroughLinkStopsImportOfTarget()
     QVERIFY(holder.waitForFinished(60000));
     QVERIFY(!DataFileIsHeld("sync/real.bdy"));
     QVERIFY(QFileInfo(folder.file("program/Birthday.bdy")).isSymLink());
+#else
+    QSKIP("Links are made with the Unix calls here");
+#endif
+}
+
+void TestDataFileHold::holdWithoutCompanion_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("a folder that cannot be written") << "read-only folder";
+    QTest::newRow("a link at the companion's name") << "link";
+    QTest::newRow("a folder at the companion's name") << "folder";
+}
+
+void TestDataFileHold::holdWithoutCompanion()
+{
+#ifdef Q_OS_UNIX
+    // Where no companion file can be had, the writable data file still gets
+    // a hold: two editors on it would overwrite each other's entries.
+    QFETCH(QString, obstacle);
+    DataFolder folder;
+    folder.writeRecords(DataFile, People());
+    const QString companion = folder.file("." + DataFile + ".lock");
+    const QString elsewhere = folder.file("elsewhere");
+    if (obstacle == "link") {
+        QVERIFY(QFile::link(elsewhere, companion));
+    } else if (obstacle == "folder") {
+        QVERIFY(QDir(folder.path()).mkdir(QFileInfo(companion).fileName()));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("Every folder can be written by root");
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                         QFile::ReadUser | QFile::ExeUser));
+    }
+
+    {
+        DataFileHold holder;
+        QCOMPARE(holder.take(DataFile), FileError::None);
+        QVERIFY(holder.held());
+        DataFileHold other;
+        QCOMPARE(other.take(DataFile), FileError::AlreadyOpen);
+        QVERIFY(DataFileIsHeld(folder.file(DataFile)));
+        holder.release();
+        QCOMPARE(other.take(DataFile), FileError::None);
+        QVERIFY(other.held());
+    }
+    QVERIFY(!DataFileIsHeld(DataFile));
+    // Nothing was made through the link.
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #else
     QSKIP("Links are made with the Unix calls here");
 #endif
