@@ -102,16 +102,20 @@ public:
             return FileError::BadFileName;
         const int flags = access == Access::ReadWrite ? (O_RDWR | O_CREAT) : O_RDONLY;
         int f;
+        // Without O_NONBLOCK, opening a named pipe for reading would wait for
+        // a writer for ever; it is refused below like a folder.
         do {
-            f = ::open(path.constData(), flags | O_CLOEXEC, 0666);
+            f = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
         } while (f < 0 && errno == EINTR);
         if (f < 0)
             return codeForErrno(errno);
         struct stat st;
-        if (::fstat(f, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(f, &st) == 0 &&
+            (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
             ::close(f);
             return FileError::PathFileAccess;
         }
+        ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
         handle = f;
         return FileError::None;
     }

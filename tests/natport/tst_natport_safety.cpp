@@ -69,6 +69,8 @@ private Q_SLOTS:
     void import();
     void noFileAtTheName_data();
     void noFileAtTheName();
+    void readingAPipeEnds_data();
+    void readingAPipeEnds();
     void leftoversAreCleared();
     void exportOntoDataFile_data();
     void exportOntoDataFile();
@@ -212,6 +214,30 @@ void TestNatportSafety::noFileAtTheName()
     QVERIFY(QFileInfo(folder.file("link.bdy")).isSymLink());
     QVERIFY(QFileInfo(folder.file("sub")).isDir());
     QVERIFY(!DataFileIsHeld(folder.file(dataFile)));
+}
+
+void TestNatportSafety::readingAPipeEnds_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("upcoming") << QStringList{"upcoming"};
+    QTest::newRow("check") << QStringList{"check"};
+    QTest::newRow("export") << QStringList{"export", "--format", "ics"};
+}
+
+// A named pipe at the data file's name has no records to give: the command
+// says so and ends instead of waiting for a writer that never comes.
+void TestNatportSafety::readingAPipeEnds()
+{
+    QFETCH(QStringList, command);
+    DataFolder folder;
+    QCOMPARE(::mkfifo(qPrintable(folder.file("pipe.bdy")), 0600), 0);
+    const FixedNatportClock clock;
+    const RunResult r =
+        RunNatportWith(command + QStringList{"--file", "pipe.bdy"}, clock, SystemFileCalls());
+    QCOMPARE(r.status, int(FileFailure));
+    QVERIFY2(r.err.contains("pipe.bdy"), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
 }
 
 void TestNatportSafety::leftoversAreCleared()
