@@ -537,9 +537,59 @@ void TestNatportDavStandIn::passwordOfTheRealProgram()
     QVERIFY(QFileInfo(home.filePath("cache/korvane-birthdays")).isDir());
 }
 
+namespace {
+
+// natport on a terminal of its own (script(1) runs the command on a new one),
+// with `typed` typed only once the password is asked for, as a person would.
+struct TerminalRun
+{
+    bool ended = false;
+    bool typed = false;
+    int exitCode = -1;
+    QByteArray seen;
+};
+
+TerminalRun RunOnTerminal(const QString& folder, const QString& command, const QByteArray& typed)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("SHELL", "/bin/sh");
+    env.remove("NATPORT_PASSWORD");
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.setWorkingDirectory(folder);
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    TerminalRun run;
+    QEventLoop loop;
+    QObject::connect(&terminal, &QProcess::readyReadStandardOutput, &terminal, [&]() {
+        run.seen += terminal.readAllStandardOutput();
+        if (!run.typed && run.seen.contains("Password for ann on 127.0.0.1: ")) {
+            run.typed = true;
+            terminal.write(typed);
+        }
+    });
+    QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    terminal.start("script", {"-qefc", command, "/dev/null"});
+    if (!terminal.waitForStarted())
+        return run;
+    loop.exec();
+    run.ended = terminal.state() == QProcess::NotRunning;
+    if (!run.ended) {
+        terminal.kill();
+        terminal.waitForFinished();
+    }
+    run.seen += terminal.readAllStandardOutput();
+    run.exitCode = terminal.exitCode();
+    return run;
+}
+
+} // namespace
+
 void TestNatportDavStandIn::passwordAskedWithoutEcho()
 {
-    // A terminal of its own for natport: script(1) runs it on a new one.
     if (QStandardPaths::findExecutable("script").isEmpty())
         QSKIP("script (util-linux) is not installed: no terminal for natport");
     StandIn server([&](const SeenRequest& r) -> QByteArray {
@@ -552,40 +602,15 @@ void TestNatportDavStandIn::passwordAskedWithoutEcho()
     });
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.remove("NATPORT_PASSWORD");
-    QProcess terminal;
-    terminal.setProcessEnvironment(env);
-    terminal.setWorkingDirectory(folder.path());
-    terminal.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray seen;
-    bool answered = false;
-    QEventLoop loop;
-    QObject::connect(&terminal, &QProcess::readyReadStandardOutput, &terminal, [&]() {
-        seen += terminal.readAllStandardOutput();
-        // Typed only once asked, as a person would.
-        if (!answered && seen.contains("Password for ann on 127.0.0.1: ")) {
-            answered = true;
-            terminal.write("Pa55:word\n");
-        }
-    });
-    QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    terminal.start("script",
-                   {"-qefc",
-                    QString("%1 publish %2 --user ann").arg(NATPORT_PROGRAM, server.url("/cal/")),
-                    "/dev/null"});
-    QVERIFY(terminal.waitForStarted());
-    loop.exec();
-    QCOMPARE(terminal.state(), QProcess::NotRunning);
-    seen += terminal.readAllStandardOutput();
-    QVERIFY2(answered, seen.constData());
-    QCOMPARE(terminal.exitCode(), 0);
-    QVERIFY2(seen.contains(": 1 created, 0 updated"), seen.constData());
-    QVERIFY2(!seen.contains("Pa55"), seen.constData());
+    const TerminalRun run =
+        RunOnTerminal(folder.path(),
+                      QString("%1 publish %2 --user ann").arg(NATPORT_PROGRAM, server.url("/cal/")),
+                      "Pa55:word\n");
+    QVERIFY2(run.ended, run.seen.constData());
+    QVERIFY2(run.typed, run.seen.constData());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.seen.contains(": 1 created, 0 updated"), run.seen.constData());
+    QVERIFY2(!run.seen.contains("Pa55"), run.seen.constData());
 }
 
 void TestNatportDavStandIn::interruptAtPasswordGivesTheEchoBack()
@@ -598,42 +623,17 @@ void TestNatportDavStandIn::interruptAtPasswordGivesTheEchoBack()
     });
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("SHELL", "/bin/sh");
-    env.remove("NATPORT_PASSWORD");
-    QProcess terminal;
-    terminal.setProcessEnvironment(env);
-    terminal.setWorkingDirectory(folder.path());
-    terminal.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray seen;
-    bool interrupted = false;
-    QEventLoop loop;
-    QObject::connect(&terminal, &QProcess::readyReadStandardOutput, &terminal, [&]() {
-        seen += terminal.readAllStandardOutput();
-        if (!interrupted && seen.contains("Password for ann on 127.0.0.1: ")) {
-            interrupted = true;
-            terminal.write("Pa\x03");
-        }
-    });
-    QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     // What the terminal is left like is what stty says right after natport.
-    terminal.start("script", {"-qefc",
-                              QString("%1 publish %2 --user ann; echo after; stty -a")
-                                  .arg(NATPORT_PROGRAM, server.url("/cal/")),
-                              "/dev/null"});
-    QVERIFY(terminal.waitForStarted());
-    loop.exec();
-    QCOMPARE(terminal.state(), QProcess::NotRunning);
-    seen += terminal.readAllStandardOutput();
-    QVERIFY2(interrupted, seen.constData());
-    QVERIFY2(!seen.contains(": 0 created"), seen.constData());
-    const qsizetype after = seen.indexOf("after");
-    QVERIFY2(after >= 0, seen.constData());
-    const QByteArray settings = seen.mid(after);
+    const TerminalRun run = RunOnTerminal(folder.path(),
+                                          QString("%1 publish %2 --user ann; echo after; stty -a")
+                                              .arg(NATPORT_PROGRAM, server.url("/cal/")),
+                                          "Pa\x03");
+    QVERIFY2(run.ended, run.seen.constData());
+    QVERIFY2(run.typed, run.seen.constData());
+    QVERIFY2(!run.seen.contains(": 0 created"), run.seen.constData());
+    const qsizetype after = run.seen.indexOf("after");
+    QVERIFY2(after >= 0, run.seen.constData());
+    const QByteArray settings = run.seen.mid(after);
     const QList<QByteArray> words = settings.simplified().split(' ');
     for (const QByteArray flag : {"echo", "isig", "icanon"})
         QVERIFY2(words.contains(flag) && !words.contains("-" + flag), settings.constData());
