@@ -61,10 +61,8 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
         return FileHeld;
     }
     DavSession session;
-    if (const int status = session.open(invocation.url, invocation.user, console))
-        return status;
     CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.learnKind(console, kind))
+    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
         return status;
     if (kind != CollectionKind::AddressBook) {
         console.message(QStringLiteral("%1 is a calendar; import --from reads an address book")

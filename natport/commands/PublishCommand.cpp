@@ -44,11 +44,8 @@ int RunPublish(const Invocation& invocation, Console& console)
     if (!LoadDataFile(invocation, console, content))
         return FileFailure;
     DavSession session;
-    if (const int status = session.open(invocation.url, invocation.user, console))
-        return status;
-
     CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.learnKind(console, kind))
+    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
         return status;
     const bool calendar = kind == CollectionKind::Calendar;
     QStringList notes;

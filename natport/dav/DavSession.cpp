@@ -74,6 +74,14 @@ int DavSession::propfind(Console& console, const QByteArray& query, const char* 
     return Success;
 }
 
+int DavSession::openCollection(const QString& url, const QString& user, Console& console,
+                               CollectionKind& kind)
+{
+    if (const int status = open(url, user, console))
+        return status;
+    return learnKind(console, kind);
+}
+
 int DavSession::learnKind(Console& console, CollectionKind& kind)
 {
     QList<DavResource> found;

@@ -30,6 +30,9 @@ struct DavSession
     // PROPFIND with Depth 0: whether the collection is a calendar or an
     // address book.
     int learnKind(Console& console, CollectionKind& kind);
+    // open() and learnKind() one after the other: the first failure's status.
+    int openCollection(const QString& url, const QString& user, Console& console,
+                       CollectionKind& kind);
     // PROPFIND with Depth 1: the members right inside the collection, each
     // with its ETag.
     int listMembers(Console& console, QList<DavResource>& members);
