@@ -8,12 +8,16 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth desktop-file-utils
   libical-dev
+  # ICU's transliteration: letters of every script in their nearest Latin form
+  libicu-dev
   # the real desktop check: an X server, a window manager, real input
   openbox xdotool x11-utils imagemagick
   # programs that read and write natport's files, checked against them
   khard abook calcurse khal python3-vobject python3-icalendar birthday remind
   # a real CalDAV/CardDAV server and a second client for it
-  radicale vdirsyncer apache2-utils python3-bcrypt python3-passlib
+  radicale xandikos vdirsyncer apache2-utils python3-bcrypt python3-passlib
+  # the Windows sources compiled as a syntax check, and the parsers fuzzed
+  g++-mingw-w64-x86-64-posix clang
   # a certificate for the test server that natport must refuse
   openssl
 )
