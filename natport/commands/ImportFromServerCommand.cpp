@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
 #include "DataFileHold.h"
-#include "DavSession.h"
-#include "ExitStatus.h"
+#include "console/ExitStatus.h"
+#include "dav/DavSession.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
-#include "Credentials.h"
+#include "dav/Credentials.h"
 
-#include "TerminalIo.h"
+#include "terminal/TerminalIo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DavClient.h"
+#include "dav/DavClient.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Credentials.h"
+#include "dav/Credentials.h"
 
 #include <QByteArray>
 #include <QHash>

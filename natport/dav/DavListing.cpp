@@ -1,4 +1,4 @@
-#include "DavListing.h"
+#include "dav/DavListing.h"
 
 #include <QXmlStreamReader>
 

@@ -1,6 +1,6 @@
-#include "DavSession.h"
+#include "dav/DavSession.h"
 
-#include "ExitStatus.h"
+#include "console/ExitStatus.h"
 
 namespace natport {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Console.h"
-#include "Credentials.h"
-#include "DavClient.h"
-#include "DavItems.h"
-#include "DavListing.h"
-#include "DavUrl.h"
+#include "console/Console.h"
+#include "dav/Credentials.h"
+#include "dav/DavClient.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
+#include "dav/DavUrl.h"
 
 #include <QList>
 #include <QString>

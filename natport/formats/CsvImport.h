@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CsvLayouts.h"
-#include "ImportedEntry.h"
-#include "InputText.h"
+#include "formats/CsvLayouts.h"
+#include "formats/ImportedEntry.h"
+#include "text/InputText.h"
 
 #include <QString>
 

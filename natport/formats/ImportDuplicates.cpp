@@ -1,6 +1,6 @@
-#include "ImportDuplicates.h"
+#include "formats/ImportDuplicates.h"
 
-#include "TextForm.h"
+#include "text/TextForm.h"
 
 #include <QSet>
 

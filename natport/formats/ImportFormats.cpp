@@ -1,8 +1,8 @@
-#include "ImportFormats.h"
+#include "formats/ImportFormats.h"
 
-#include "CsvImport.h"
-#include "InputText.h"
-#include "VCardImport.h"
+#include "formats/CsvImport.h"
+#include "formats/VCardImport.h"
+#include "text/InputText.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "CsvLayouts.h"
-#include "ImportedEntry.h"
+#include "formats/CsvLayouts.h"
+#include "formats/ImportedEntry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ImportedEntry.h"
+#include "formats/ImportedEntry.h"
 
 #include "Cp1252.h"
-#include "TextForm.h"
-#include "Transliteration.h"
+#include "text/TextForm.h"
+#include "text/Transliteration.h"
 
 namespace natport {
 namespace {

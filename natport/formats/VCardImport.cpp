@@ -1,9 +1,9 @@
-#include "VCardImport.h"
+#include "formats/VCardImport.h"
 
-#include "DateProblems.h"
-#include "MessageText.h"
-#include "VCard.h"
-#include "VCardValues.h"
+#include "formats/VCard.h"
+#include "formats/VCardValues.h"
+#include "text/DateProblems.h"
+#include "text/MessageText.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportedEntry.h"
-#include "InputText.h"
+#include "formats/ImportedEntry.h"
+#include "text/InputText.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "VCardValues.h"
+#include "formats/VCardValues.h"
 
-#include "InputText.h"
-#include "QuotedPrintable.h"
+#include "formats/QuotedPrintable.h"
+#include "text/InputText.h"
 
 namespace natport {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VCard.h"
+#include "formats/VCard.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 // natport's server commands without a server: the URL, the credentials, the
 // listing's XML, the resources made from the entries and the sync plan.
 
-#include "CommandLine.h"
-#include "Credentials.h"
-#include "DavItems.h"
-#include "DavListing.h"
-#include "DavUrl.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
-#include "SyncPlan.h"
+#include "commands/CommandLine.h"
+#include "console/ExitStatus.h"
+#include "dav/Credentials.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
+#include "dav/DavUrl.h"
+#include "dav/SyncPlan.h"
 
 #include <QtTest>
 
@@ -497,10 +497,13 @@ void TestNatportDav::commandLine_data()
         << "";
     QTest::newRow("import --from --encoding")
         << QStringList{"import", "--from", "https://h/b/", "--encoding", "UTF-8"}
-        << "option --encoding does not go with import --from" << "" << "";
+        << "option --encoding does not go with import --from"
+        << ""
+        << "";
     QTest::newRow("import --from --keep-duplicates")
         << QStringList{"import", "--from", "https://h/b/", "--keep-duplicates"} << ""
-        << "https://h/b/" << "";
+        << "https://h/b/"
+        << "";
     QTest::newRow("import --from and a file")
         << QStringList{"import", "--from", "https://h/b/", "x.vcf"}
         << "unexpected argument \"x.vcf\""

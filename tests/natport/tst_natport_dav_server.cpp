@@ -2,11 +2,11 @@
 // a second, independent client (vdirsyncer, then khal and khard) reads back.
 
 #include "DataFileHold.h"
-#include "DavClient.h"
-#include "DavSession.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "RadicaleServer.h"
+#include "console/ExitStatus.h"
+#include "dav/DavClient.h"
+#include "dav/DavSession.h"
 
 #include <QDir>
 #include <QProcess>
