@@ -75,11 +75,11 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
     const DavReply reply = client->runOne(request);
     auto badAnswer = [&]() {
         if (reader.beyondBounds())
-            console.message(QStringLiteral("the server's %1 %2 is more than natport reads: %3")
-                                .arg(what, target.shown(), reader.error()));
+            console.message(QStringLiteral("the server's %1 more than natport reads: %2")
+                                .arg(what.arg(target.shown()), reader.error()));
         else
-            console.message(QStringLiteral("the server's %1 %2 is not valid WebDAV XML (%3)")
-                                .arg(what, target.shown(), ServerText(reader.error())));
+            console.message(QStringLiteral("the server's %1 not valid WebDAV XML (%2)")
+                                .arg(what.arg(target.shown()), ServerText(reader.error())));
         return int(ServerFailure);
     };
     if (readingFailed)
@@ -127,7 +127,7 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
 {
     QList<DavResource> found;
     if (const int status =
-            propfind(console, kKindQuery, "0", QStringLiteral("answer about"), found))
+            propfind(console, kKindQuery, "0", QStringLiteral("answer about %1 is"), found))
         return status;
     for (const DavResource& r : found) {
         if (r.calendar || r.addressBook) {
@@ -156,7 +156,7 @@ int DavSession::listMembers(Console& console, QList<DavResource>& members)
 {
     QList<DavResource> found;
     if (const int status =
-            propfind(console, kListingQuery, "1", QStringLiteral("listing of"), found))
+            propfind(console, kListingQuery, "1", QStringLiteral("listing of %1 is"), found))
         return status;
     // Only what lies right inside the collection; the collection itself is
     // none, and what a server names elsewhere is never touched.

@@ -48,7 +48,8 @@ struct DavSession
     // as it arrives, each response handed to `each` at once. A failure is
     // told and gives its status; but when `refused` is given, an answer with
     // a 4xx or 5xx status (other than 401) is not told, only put there.
-    // `what` names the answer in messages: "listing of", "cards of".
+    // `what` names the answer in messages, with the collection as %1 and the
+    // verb: "listing of %1 is", "cards of %1 are".
     int multistatus(Console& console, DavRequest request, const QString& what,
                     const MultistatusReader::Each& each, DavReply* refused = nullptr);
     // Whether `href` names a member right inside the collection.
