@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: a plain build,
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer. The
+# Windows-only sources are compiled with MinGW-w64 as a syntax check.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -15,5 +16,7 @@ run_suites() {
 
 echo "== Tests"
 run_suites "$root/build" -DCMAKE_BUILD_TYPE=Debug
+echo "== Windows sources"
+bash "$root/scripts/windows-check.sh" "$root/build"
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suites "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE=ON

@@ -4,6 +4,8 @@
 #include "dav/DataSize.h"
 #include "text/MessageText.h"
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -134,6 +136,14 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
             kind = r.calendar ? CollectionKind::Calendar : CollectionKind::AddressBook;
             return Success;
         }
+    }
+    // Some servers answer a missing collection with a multistatus whose only
+    // response says 404.
+    if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(),
+                                        [](const DavResource& r) { return r.status == 404; })) {
+        console.message(
+            QStringLiteral("there is no collection at %1 (404 Not Found)").arg(target.shown()));
+        return ServerFailure;
     }
     console.message(
         QStringLiteral("%1 is neither a calendar nor an address book").arg(target.shown()));

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using natdesk::Mainform;
+
 // Natdesk through its real main window: start-up, close, the save step and
 // the moves between entries, New Entry.
 class TestNatdesk : public QObject

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using natdesk::RecordOperations;
+
 using Op = FaultyFileCalls::Op;
 
 namespace {
