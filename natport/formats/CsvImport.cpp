@@ -61,9 +61,22 @@ DateOrder OrderOfDates(const QList<CsvRow>& rows, const CsvLayout& layout, bool&
     return LocaleDateOrder();
 }
 
-bool PhoneIsOfType(const QString& type, const char16_t* wanted)
+// What a Google Contacts telephone type ("* Home", "Work Fax", "Mobile")
+// makes of its number.
+CsvField PhoneOfType(const QString& type)
 {
-    return type.contains(QString::fromUtf16(wanted), Qt::CaseInsensitive);
+    const auto has = [&type](const char16_t* word) {
+        return type.contains(QString::fromUtf16(word), Qt::CaseInsensitive);
+    };
+    if (has(u"fax") || has(u"pager"))
+        return CsvField::NotVoice;
+    if (has(u"home"))
+        return CsvField::Home;
+    if (has(u"work"))
+        return CsvField::Business;
+    if (has(u"mobile") || has(u"cell"))
+        return CsvField::Mobile;
+    return CsvField::OtherPhone;
 }
 
 QStringList Several(const QString& cell)
@@ -86,7 +99,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
     QString day;
     QString month;
     QString year;
-    QList<std::pair<QString, QString>> phones; // type, number
+    QList<std::pair<CsvField, QString>> phones; // kind, number
     QStringList emails;
     QMap<int, QString> phoneTypes;
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
@@ -108,16 +121,18 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         case CsvField::Month: month = cell; break;
         case CsvField::Year: year = cell; break;
         case CsvField::Birthday: birthday = cell; break;
-        case CsvField::Home: e.homePhone = cell; break;
-        case CsvField::Business: e.businessPhone = cell; break;
         case CsvField::Email: e.email = cell; break;
+        case CsvField::Home:
+        case CsvField::Business:
+        case CsvField::Mobile:
         case CsvField::OtherPhone:
+        case CsvField::NotVoice:
             if (!cell.trimmed().isEmpty())
-                phones.append({QString(), cell.trimmed()});
+                phones.append({c.field, cell.trimmed()});
             break;
         case CsvField::PhoneValue:
             for (const QString& number : Several(cell))
-                phones.append({phoneTypes.value(c.group), number});
+                phones.append({PhoneOfType(phoneTypes.value(c.group)), number});
             break;
         case CsvField::EmailValue: emails += Several(cell); break;
         }
@@ -178,24 +193,41 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         }
     }
 
-    QStringList others;
-    for (const auto& [type, number] : phones) {
-        if (PhoneIsOfType(type, u"home") && e.homePhone.trimmed().isEmpty())
-            e.homePhone = number;
-        else if (PhoneIsOfType(type, u"work") && e.businessPhone.trimmed().isEmpty())
-            e.businessPhone = number;
-        else
-            others.append(number);
-    }
-    for (const QString& number : others) {
-        if (e.homePhone.trimmed().isEmpty())
-            e.homePhone = number;
-        else if (e.businessPhone.trimmed().isEmpty())
-            e.businessPhone = number;
-        else
-            notes.append(QStringLiteral("%1: the telephone number %2 is not imported: both "
-                                        "telephone fields are taken")
+    // The home field takes a home number, else a mobile one, else one of no
+    // place; the business field a business number; fax and pager numbers
+    // neither.
+    const auto first = [&phones](CsvField kind) {
+        for (qsizetype i = 0; i < phones.size(); ++i) {
+            if (phones[i].first == kind)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    qsizetype home = first(CsvField::Home);
+    if (home < 0)
+        home = first(CsvField::Mobile);
+    if (home < 0)
+        home = first(CsvField::OtherPhone);
+    const qsizetype business = first(CsvField::Business);
+    if (home >= 0)
+        e.homePhone = phones[home].second;
+    if (business >= 0)
+        e.businessPhone = phones[business].second;
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        const auto& [kind, number] = phones[i];
+        if (i == home || i == business)
+            continue;
+        if (kind == CsvField::NotVoice)
+            notes.append(QStringLiteral("%1: the fax or pager number %2 is not imported")
                              .arg(e.source, OnOneLine(number)));
+        else
+            notes.append(
+                QStringLiteral("%1: the telephone number %2 is not imported: the %3 "
+                               "field takes %4")
+                    .arg(e.source, OnOneLine(number),
+                         kind == CsvField::Business ? QStringLiteral("business phone")
+                                                    : QStringLiteral("home phone"),
+                         OnOneLine(kind == CsvField::Business ? e.businessPhone : e.homePhone)));
     }
     for (const QString& address : emails) {
         if (e.email.trimmed().isEmpty())
@@ -259,6 +291,10 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         error = QStringLiteral("line %1: %2; it has the columns %3, parted by %4")
                     .arg(header.line)
                     .arg(why, ColumnsFound(header.fields), SeparatorName(separator));
+        if (const QString option = ColumnsOptionFor(header.fields);
+            map.isEmpty() && !option.isEmpty())
+            error += QStringLiteral("; to read it, say which column holds which field: %1")
+                         .arg(OnOneLine(option));
         return false;
     }
     if (separator != u',')

@@ -268,11 +268,12 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts",
                        "line 2 (Ann Marie Lee): the e-mail address ann@work.example is not "
                        "imported: the entry has one e-mail field",
+                       "line 3 (Bob Marsh): the telephone number 555 2 is not imported: the "
+                       "home phone field takes 555 1",
                        "line 4 (Cy Ng) skipped: it has no birthday"}
         << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
                       "ann@home.example"),
-                Entry("Bob", "Marsh", 29, 2, 0, "555 1", "555 2"),
-                Entry("Dee Ann", "Ox", 2, 1, 1980)});
+                Entry("Bob", "Marsh", 29, 2, 0, "555 1"), Entry("Dee Ann", "Ox", 2, 1, 1980)});
     // Google Contacts' newer form: First/Middle/Last Name and labels.
     QTest::newRow("Google Contacts, newer")
         << QByteArray("First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,"
@@ -360,21 +361,35 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
+    // The option to write is guessed from the words of the column names.
     QTest::newRow("semicolons, other names")
-        << QByteArray("Vorname;Nachname;Geburtstag\r\nAnn;Lee;20.12.1970\r\n") << QStringList()
-        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no Google Contacts or Outlook header either; it has the columns \"Vorname\", "
-           "\"Nachname\", \"Geburtstag\", parted by semicolons";
+        << QByteArray("Nombre;Apellido;Cumplea\xc3\xb1os;Tel\xc3\xa9\x66ono;Correo;Notas\r\n"
+                      "Ann;Lee;20/12/1970;555;a@example.org;\r\n")
+        << QStringList()
+        << U("in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and "
+             "is no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+             "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
+             "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
+             "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
+             "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
-        << "in.csv: line 1: the header row has no column Month, and is no Google Contacts or "
-           "Outlook header either; it has the columns \"FirstName\", \"LastName\", \"Day\", "
-           "parted by tabs";
+        << "in.csv: line 1: the header row has no column Month, and is no header of Google "
+           "Contacts, Thunderbird or Outlook either; it has the columns \"FirstName\", "
+           "\"LastName\", \"Day\", parted by tabs; to read it, say which column holds which "
+           "field: --columns \"FirstName=FirstName,LastName=LastName,Birthday=COLUMN\"";
+    // A name that the option cannot give is left for the user.
     QTest::newRow("a line break in a column's name")
         << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no Google Contacts or Outlook header either; it has the columns \"Given Name\", "
-           "\"Surname\", parted by commas";
+           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "\"Given Name\", \"Surname\", parted by commas; to read it, say which column holds "
+           "which field: --columns \"LastName=Surname,Birthday=COLUMN\"";
+    QTest::newRow("no column looks like a field")
+        << QByteArray("a,b\r\n1,2\r\n") << QStringList()
+        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
+           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "\"a\", \"b\", parted by commas";
     QTest::newRow("--columns names a column not there")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname,Birthday=Geburtsdatum"}
