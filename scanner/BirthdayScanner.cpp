@@ -76,7 +76,7 @@ void BirthdayScanner::ReportMissingDataFile()
     desktop::MessageBox(
         QStringLiteral("        Please run Korvane Birthdays to create a database.\r\n\r\n"
                        "                        Vigilar will then check the file."),
-        0, QStringLiteral("Korvane : Database not created !"));
+        BoxCode::OK, QStringLiteral("Korvane : Database not created !"));
 
     const QString editor = QString::fromLatin1(EditorName);
     if (desktop::ProgramBesideSelf(editor).isEmpty()) {
