@@ -105,7 +105,7 @@ void Mainform::Load()
         return;
 
     show();
-    desktop::SetLabelText(m_dateLabel, desktop::DateText(desktop::Today()));
+    desktop::SetLabelText(m_dateLabel, desktop::DateText(ProgramClock().today()));
 
     OpenBdyFile();
     if (desktop::ProgramHasEnded())

@@ -62,7 +62,7 @@ void BirthdayScanner::Load()
         return ReportMissingDataFile();
 
     m_view.showMinimizedWindow();
-    m_view.setTodayText(desktop::DateText(desktop::Today()));
+    m_view.setTodayText(desktop::DateText(ProgramClock().today()));
 
     m_state.DataFileNumber = m_store.AvailableFileNumber();
     if (const FileErrorCode e = m_store.OpenRecordFile(dataFile, m_state.DataFileNumber,
@@ -119,7 +119,7 @@ void BirthdayScanner::CheckCurrentRecord()
              record += RecordLength) {
             // The date is read for every record: a scan left showing past
             // midnight compares the later records with the new day.
-            if (const QDate today = desktop::Today(); today != date) {
+            if (const QDate today = ProgramClock().today(); today != date) {
                 date = today;
                 day = date.day();
                 month = date.month();

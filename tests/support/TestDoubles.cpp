@@ -208,7 +208,7 @@ FileErrorCode FaultyFileCalls::sameFile(const QString& first, const QString& sec
 TestDoubles::TestDoubles()
 {
     desktop::installMessageBoxes(&boxes);
-    desktop::installClock(&clock);
+    InstallProgramClock(&clock);
     desktop::installProgramEnd(&end);
     desktop::installProgramLauncher(&launcher);
 }
@@ -216,7 +216,7 @@ TestDoubles::TestDoubles()
 TestDoubles::~TestDoubles()
 {
     desktop::installMessageBoxes(nullptr);
-    desktop::installClock(nullptr);
+    InstallProgramClock(nullptr);
     desktop::installProgramEnd(nullptr);
     desktop::installProgramLauncher(nullptr);
 }
