@@ -104,12 +104,12 @@ void Mainform::Load()
     bool exists = false;
     if (m_calls.isOrdinaryFile(FileRoutines::DefaultDataFileName(), exists) == FileError::None &&
         !exists)
-        desktop::MessageBox(WelcomeText, 0, WelcomeTitle);
+        desktop::MessageBox(WelcomeText, BoxCode::OK, WelcomeTitle);
     if (desktop::ProgramHasEnded())
         return;
 
     show();
-    desktop::SetLabelText(m_dateLabel, desktop::DateText(desktop::Today()));
+    desktop::SetLabelText(m_dateLabel, desktop::DateText(ProgramClock().today()));
 
     OpenBdyFile();
     if (desktop::ProgramHasEnded())
@@ -160,7 +160,7 @@ bool Mainform::Unload()
         return false;
     }
     m_unloading = true;
-    desktop::MessageBox(FarewellText, 0, FarewellTitle);
+    desktop::MessageBox(FarewellText, BoxCode::OK, FarewellTitle);
     desktop::EndProgram();
     return true;
 }

@@ -60,7 +60,7 @@ void RecordOperations::OpenBdyFile()
     // is told, also those the file-error dialog has no box for.
     if (m_state.DataFileNumber == 0)
         desktop::MessageBox(CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
-                            48, QString());
+                            BoxCode::OKWithExclamation, QString());
     // Enabled even without a file: every operation of the frame checks for one.
     m_view.enableFileFrame();
     LoadFirstRecord();
@@ -79,7 +79,7 @@ void RecordOperations::giveUpFile(const QString& why)
     m_state.DataFileNumber = 0;
     // Nothing will be written: another program may mend the file meanwhile.
     m_routines.releaseDataFile();
-    desktop::MessageBox(why, 48, QString());
+    desktop::MessageBox(why, BoxCode::OKWithExclamation, QString());
 }
 
 void RecordOperations::LoadFirstRecord()
@@ -196,7 +196,7 @@ bool RecordOperations::saveIfChanged()
     if (!stillHoldsFile())
         return false;
     if (const FileErrorCode e = writeWhole(m_state.CurrentRecord, m_state.EditRecord)) {
-        desktop::MessageBox(CannotSaveText(e, m_saveMoment), 48, QString());
+        desktop::MessageBox(CannotSaveText(e, m_saveMoment), BoxCode::OKWithExclamation, QString());
         return false;
     }
     return true;
@@ -262,7 +262,7 @@ void RecordOperations::reopenReplaced()
         desktop::MessageBox(
             ReplacedText(m_state.DataFileName, 0) + QStringLiteral("\r\n\r\n") +
                 CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
-            48, QString());
+            BoxCode::OKWithExclamation, QString());
         return;
     }
     qint32 addedAs = 0;
@@ -274,7 +274,8 @@ void RecordOperations::reopenReplaced()
         if (writeWhole(n, typedRecord) == FileError::None)
             addedAs = n;
     }
-    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs), 48, QString());
+    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs), BoxCode::OKWithExclamation,
+                        QString());
     LoadFirstRecord();
 }
 
@@ -283,8 +284,8 @@ void RecordOperations::ShowPreviousRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == 1)
-        desktop::MessageBox(QStringLiteral("This is the first entry of the file."), 48,
-                            QStringLiteral("First Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the first entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("First Entry !"));
     else
         --m_state.CurrentRecord;
     // After the box too: the same entry is read and shown again.
@@ -296,8 +297,8 @@ void RecordOperations::ShowNextRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == m_state.RecordCount)
-        desktop::MessageBox(QStringLiteral("This is the last entry of the file."), 48,
-                            QStringLiteral("Last Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the last entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("Last Entry !"));
     else
         ++m_state.CurrentRecord;
     showCurrent();
@@ -319,7 +320,7 @@ void RecordOperations::NewEntry()
 
     // The new entry is in the file at once, before anything is typed.
     if (const FileErrorCode e = writeWhole(m_state.RecordCount + 1, m_state.EditRecord)) {
-        desktop::MessageBox(CannotAddText(e), 48, QString());
+        desktop::MessageBox(CannotAddText(e), BoxCode::OKWithExclamation, QString());
         // Back to the entry that was on show, saved as it is.
         showCurrent();
         return;
@@ -337,8 +338,9 @@ void RecordOperations::DeleteEntry()
     if (desktop::ProgramHasEnded())
         return;
     // The question comes first, whatever the state of the file.
-    const int sure = desktop::MessageBox(QStringLiteral("Really Delete Entry ??"), 292,
-                                         QStringLiteral("Confirm Delete"));
+    const int sure =
+        desktop::MessageBox(QStringLiteral("Really Delete Entry ??"),
+                            BoxCode::YesNoQuestionNoDefault, QStringLiteral("Confirm Delete"));
     if (sure != BoxAnswer::Yes || m_state.DataFileNumber == 0)
         return;
     if (!stillHoldsFile())
@@ -365,7 +367,7 @@ void RecordOperations::DeleteEntry()
     if (failure.step == ReplacementFailure::Step::FolderSync)
         desktop::MessageBox(QStringLiteral("The entry is deleted from %1, but %2.")
                                 .arg(m_state.DataFileName, failure.reason()),
-                            48, QString());
+                            BoxCode::OKWithExclamation, QString());
 }
 
 void RecordOperations::deleteLastEntry(const QString& target)
@@ -376,7 +378,7 @@ void RecordOperations::deleteLastEntry(const QString& target)
                        " KV Birthdays will also be closed.\r\n"
                        "\r\n"
                        " Choose OK to delete the file."),
-        65, QStringLiteral("Deleting file!"));
+        BoxCode::OKCancelWithInformation, QStringLiteral("Deleting file!"));
     if (go != BoxAnswer::OK)
         return;
     RecordStore& store = m_routines.store();
@@ -408,8 +410,8 @@ void RecordOperations::deleteLastEntry(const QString& target)
             m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
         if (m_state.DataFileNumber == 0) {
             desktop::MessageBox(
-                CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), true), 48,
-                QString());
+                CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), true),
+                BoxCode::OKWithExclamation, QString());
             return;
         }
         showCurrent();
@@ -422,7 +424,7 @@ void RecordOperations::cannotChange(const ReplacementFailure& failure)
 {
     desktop::MessageBox(
         QStringLiteral("%1 could not be changed: %2.").arg(m_state.DataFileName, failure.reason()),
-        48, QString());
+        BoxCode::OKWithExclamation, QString());
 }
 
 } // namespace natdesk
