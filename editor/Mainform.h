@@ -102,7 +102,8 @@ private:
     void DeleteRecordClick();
     void Command2Click();
     void AboutButtonClick();
-    void Unload();
+    // False when the close is refused (see closeEvent).
+    bool Unload();
 
     // The birth-date check; true when it reported a fault and put the focus
     // on the faulty box.
@@ -146,6 +147,7 @@ private:
     bool m_nextIsDefault = false;
     bool m_checkingDate = false;
     bool m_unloading = false;
+    bool m_closeRefused = false;
 };
 
 } // namespace natdesk
