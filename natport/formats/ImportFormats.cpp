@@ -3,6 +3,7 @@
 #include "CsvImport.h"
 #include "InputText.h"
 #include "VCardImport.h"
+#include "formats/LdifImport.h"
 
 #include <array>
 
@@ -20,6 +21,11 @@ bool ReadCsv(const InputBytes& input, const ImportOptions& options, ImportReadin
     return ReadCsvInput(input, options.columns, reading, error);
 }
 
+bool ReadLdif(const InputBytes& input, const ImportOptions&, ImportReading& reading, QString& error)
+{
+    return ReadLdifInput(input, reading, error);
+}
+
 struct ImportFormat
 {
     const char16_t* name;
@@ -27,9 +33,10 @@ struct ImportFormat
                  QString& error);
 };
 
-constexpr std::array<ImportFormat, 2> kImportFormats = {{
+constexpr std::array<ImportFormat, 3> kImportFormats = {{
     {u"vcf", ReadVcf},
     {u"csv", ReadCsv},
+    {u"ldif", ReadLdif},
 }};
 
 const ImportFormat* Find(const QString& name)
