@@ -19,6 +19,8 @@ const char16_t kExitStatus[] = uR"(Exit status:
   4  the editor (or another import) holds the data file: import refused
   5  the server refused, failed or could not be reached (publish, import
      --from), or left some entries as they were
+  6  import skipped cards or rows that could not be read (damaged), and
+     imported the rest
 )";
 
 QString Text(const char16_t* text)

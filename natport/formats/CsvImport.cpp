@@ -5,6 +5,7 @@
 #include "DateProblems.h"
 #include "MessageText.h"
 #include "TextForm.h"
+#include "formats/ImportFormats.h"
 
 #include <QMap>
 
@@ -352,6 +353,71 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
                                           ? QStringLiteral("day/month/year")
                                           : QStringLiteral("month/day/year")));
     return true;
+}
+
+namespace {
+
+class WholeCsvReader final : public EntryReader
+{
+public:
+    WholeCsvReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report)
+    {
+    }
+
+    Step next(ImportedEntry& entry) override
+    {
+        if (!m_read) {
+            m_read = true;
+            QByteArray bytes;
+            QByteArray line;
+            while (m_input.nextLine(line)) {
+                bytes += line;
+                bytes += m_input.lineEnd() == "\r" ? QByteArray("\n") : m_input.lineEnd();
+            }
+            if (m_input.failed())
+                return fail(QStringLiteral("cannot read on after line %1: %2")
+                                .arg(m_input.lineNumber())
+                                .arg(m_input.error()));
+            const QString chosen =
+                m_options.encoding.isEmpty() ? m_input.markedEncoding() : m_options.encoding;
+            ImportReading reading;
+            QString error;
+            if (!ReadCsvInput(PreparedInput(bytes, chosen), m_options.columns, reading, error))
+                return fail(error);
+            m_windows1252 = reading.readAsWindows1252;
+            for (const QString& note : reading.notes) {
+                if (note.contains(QStringLiteral(" skipped: ")))
+                    m_report.skip(note);
+                else
+                    m_report.note(note);
+            }
+            if (m_windows1252)
+                m_report.readAsWindows1252(QStringLiteral("line 1"));
+            m_entries = std::move(reading.entries);
+        }
+        if (m_next >= m_entries.size())
+            return Step::End;
+        entry = m_entries[m_next++];
+        return Step::Entry;
+    }
+
+private:
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    bool m_read = false;
+    bool m_windows1252 = false;
+    QList<ImportedEntry> m_entries;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
+                                           ImportReport& report)
+{
+    return std::make_unique<WholeCsvReader>(input, options, report);
 }
 
 bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)

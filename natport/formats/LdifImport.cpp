@@ -1,27 +1,30 @@
 #include "formats/LdifImport.h"
 
+#include "formats/ImportFormats.h"
+#include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
 #include "text/MessageText.h"
 #include "text/TextForm.h"
+#include "text/ValueText.h"
 
 namespace natport {
 
-QByteArray LdifRecord::first(const QByteArray& name) const
+const LdifAttribute* LdifRecord::first(const QByteArray& name) const
 {
-    for (const auto& [n, value] : attributes) {
-        if (n == name)
-            return value;
+    for (const LdifAttribute& a : attributes) {
+        if (a.name == name)
+            return &a;
     }
-    return {};
+    return nullptr;
 }
 
 QList<QByteArray> LdifRecord::all(const QByteArray& name) const
 {
     QList<QByteArray> values;
-    for (const auto& [n, value] : attributes) {
-        if (n == name)
-            values.append(value);
+    for (const LdifAttribute& a : attributes) {
+        if (a.name == name)
+            values.append(a.value);
     }
     return values;
 }
@@ -116,66 +119,111 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 ++fill;
             value.remove(0, fill);
         }
-        record.attributes.append({name, value});
+        record.attributes.append({name, value, at});
     }
     return true;
 }
 
 namespace {
 
-class RecordText
+class LdifReader final : public EntryReader
 {
 public:
-    RecordText(const InputBytes& input, const LdifRecord& record) : m_input(input), m_record(record)
+    LdifReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report),
+          m_records([&input](QByteArray& line) { return input.nextLine(line); })
     {
     }
 
-    // An attribute's value as text: UTF-8, as LDIF is, unless --encoding
-    // said otherwise; bytes that are no UTF-8 are read as Windows-1252.
-    QString of(const char* name)
+    Step next(ImportedEntry& entry) override
     {
-        const QByteArray bytes = m_record.first(name);
-        if (!m_input.guessed)
-            return DecodedText(bytes, m_input.encoding);
-        if (IsUtf8(bytes))
-            return QString::fromUtf8(bytes);
-        m_notUtf8.append(QString::fromLatin1(name));
-        return DecodedText(bytes, QStringLiteral("Windows-1252"));
-    }
-
-    void tell(const QString& who, ImportReading& reading) const
-    {
-        for (const QString& name : m_notUtf8)
-            reading.notes.append(
-                QStringLiteral("%1: its %2 is not UTF-8 text; it is read as Windows-1252")
-                    .arg(who, name));
-        for (const QString& spoiled : m_record.spoiled)
-            reading.notes.append(QStringLiteral("%1: %2; it is left out").arg(who, spoiled));
+        LdifRecord record;
+        QString damaged;
+        while (m_records.next(record, damaged)) {
+            ++m_count;
+            ImportedEntry e;
+            e.source = QStringLiteral("entry %1 on line %2").arg(m_count).arg(record.line);
+            if (!damaged.isEmpty()) {
+                m_report.damaged(
+                    QStringLiteral("%1 skipped as damaged: %2").arg(e.source, damaged));
+                continue;
+            }
+            if (IsList(record))
+                continue;
+            m_record = &record;
+            QString why;
+            if (!read(e, why)) {
+                m_report.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
+                continue;
+            }
+            entry = e;
+            return Step::Entry;
+        }
+        if (!m_records.error().isEmpty())
+            return fail(m_records.error());
+        if (m_input.failed())
+            return fail(QStringLiteral("cannot read on after line %1: %2")
+                            .arg(m_input.lineNumber())
+                            .arg(m_input.error()));
+        return Step::End;
     }
 
 private:
-    const InputBytes& m_input;
-    const LdifRecord& m_record;
-    QStringList m_notUtf8;
+    static bool IsList(const LdifRecord& record)
+    {
+        for (const QByteArray& c : record.all("objectclass")) {
+            if (c.trimmed().toLower() == "groupofnames")
+                return true;
+        }
+        return false;
+    }
+
+    // An attribute's value as text, in UTF-8 unless --encoding says otherwise;
+    // a value whose bytes are damaged is left out with a line.
+    QString text(const char* name, const QString& who)
+    {
+        const LdifAttribute* a = m_record->first(name);
+        if (!a)
+            return {};
+        const bool forced = !m_options.encoding.isEmpty();
+        QString value;
+        switch (ReadValueBytes(a->value, forced ? m_options.encoding : QStringLiteral("UTF-8"),
+                               forced, value)) {
+        case ValueReading::Text: return value;
+        case ValueReading::ReadAsWindows1252:
+            m_report.readAsWindows1252(QStringLiteral("line %1").arg(a->line));
+            return value;
+        case ValueReading::Spoiled: break;
+        }
+        m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
+                          .arg(who)
+                          .arg(a->line)
+                          .arg(QString::fromLatin1(a->name), OnOneLine(value),
+                               forced ? m_options.encoding : QStringLiteral("UTF-8")));
+        return {};
+    }
+
+    bool read(ImportedEntry& e, QString& why);
+
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    LdifRecords m_records;
+    const LdifRecord* m_record = nullptr;
+    int m_count = 0;
 };
 
-bool IsList(const LdifRecord& record)
+bool LdifReader::read(ImportedEntry& e, QString& why)
 {
-    for (const QByteArray& c : record.all("objectclass")) {
-        if (c.trimmed().toLower() == "groupofnames")
-            return true;
-    }
-    return false;
-}
-
-// Reads one record into `e`; false, with `why`, when it cannot be an entry.
-bool ReadRecord(RecordText& text, ImportedEntry& e, QStringList& notes, QString& why)
-{
-    e.firstName = text.of("givenname");
-    e.lastName = text.of("sn");
+    const LdifRecord& record = *m_record;
+    for (const QString& spoiled : record.spoiled)
+        m_report.note(QStringLiteral("%1: %2; it is left out").arg(e.source, spoiled));
+    const QString where = e.source;
+    e.firstName = text("givenname", where);
+    e.lastName = text("sn", where);
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
         // As a vCard's FN: the last word is the last name.
-        const QString full = text.of("cn").simplified();
+        const QString full = text("cn", where).simplified();
         const qsizetype blank = full.lastIndexOf(u' ');
         e.firstName = blank < 0 ? full : full.left(blank);
         e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
@@ -186,11 +234,12 @@ bool ReadRecord(RecordText& text, ImportedEntry& e, QStringList& notes, QString&
     }
     e.source =
         QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    const QString& who = e.source;
 
-    const QString day = text.of("birthday");
-    const QString month = text.of("birthmonth");
-    const QString year = text.of("birthyear");
-    const QString date = OnOneLine(text.of("birthdate").trimmed());
+    const QString day = text("birthday", who);
+    const QString month = text("birthmonth", who);
+    const QString year = text("birthyear", who);
+    const QString date = OnOneLine(text("birthdate", who).trimmed());
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty()) {
         bool numbers = ReadPlainNumber(day, e.day) && ReadPlainNumber(month, e.month);
         if (numbers && !year.trimmed().isEmpty())
@@ -200,98 +249,57 @@ bool ReadRecord(RecordText& text, ImportedEntry& e, QStringList& notes, QString&
                       .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year));
             return false;
         }
+        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
+            !problem.isEmpty()) {
+            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
+                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year), problem);
+            return false;
+        }
     } else if (!date.isEmpty()) {
         if (ReadBirthdayText(date, DateOrder::DayFirst, e.day, e.month, e.year) !=
             BirthdayTextForm::Date) {
             why = QStringLiteral("its birthDate \"%1\" is no date").arg(date);
             return false;
         }
+        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
+            !problem.isEmpty()) {
+            why = QStringLiteral("its birthDate \"%1\" cannot be stored: %2").arg(date, problem);
+            return false;
+        }
     } else {
         why = QStringLiteral("it has no birthday");
         return false;
     }
-    if (const QString problem = ImportedDateProblem(e.day, e.month, e.year); !problem.isEmpty()) {
-        why = date.isEmpty() || !day.trimmed().isEmpty() || !month.trimmed().isEmpty()
-                  ? QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                        .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year), problem)
-                  : QStringLiteral("its birthDate \"%1\" cannot be stored: %2").arg(date, problem);
-        return false;
-    }
 
-    // homePhone, else mobile; telephoneNumber is the business number (Thunderbird's
-    // "Work Phone"); fax and pager numbers fill neither field.
-    const QString home = text.of("homephone").trimmed();
-    const QString mobile = text.of("mobile").trimmed();
-    e.homePhone = home.isEmpty() ? mobile : home;
-    e.businessPhone = text.of("telephonenumber").trimmed();
-    if (!home.isEmpty() && !mobile.isEmpty())
-        notes.append(QStringLiteral("%1: the telephone number %2 is not imported: the home phone "
-                                    "field takes %3")
-                         .arg(e.source, OnOneLine(mobile), OnOneLine(home)));
-    for (const char* other : {"facsimiletelephonenumber", "pager"}) {
-        if (const QString number = text.of(other).trimmed(); !number.isEmpty())
-            notes.append(QStringLiteral("%1: the fax or pager number %2 is not imported")
-                             .arg(e.source, OnOneLine(number)));
+    // Thunderbird's "Work Phone" is telephoneNumber.
+    QList<OfferedPhone> phones;
+    for (const auto& [name, kind] :
+         {std::pair{"homephone", PhoneKind::Home}, std::pair{"mobile", PhoneKind::Mobile},
+          std::pair{"telephonenumber", PhoneKind::Work},
+          std::pair{"facsimiletelephonenumber", PhoneKind::NotVoice},
+          std::pair{"pager", PhoneKind::NotVoice}}) {
+        if (const QString number = text(name, who); !number.trimmed().isEmpty())
+            phones.append({kind, number, QString::fromLatin1(name)});
     }
-    e.email = text.of("mail").trimmed();
-    if (const QString second = text.of("mozillasecondemail").trimmed(); !second.isEmpty()) {
+    ChoosePhones(phones, e, m_report);
+    e.email = text("mail", who).trimmed();
+    if (const QString second = text("mozillasecondemail", who).trimmed(); !second.isEmpty()) {
         if (e.email.isEmpty())
             e.email = second;
         else
-            notes.append(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                        "has one e-mail field")
-                             .arg(e.source, OnOneLine(second)));
+            m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                                         "has one e-mail field")
+                              .arg(who, OnOneLine(second)));
     }
     return true;
 }
 
 } // namespace
 
-bool ReadLdifInput(const InputBytes& input, ImportReading& reading, QString& error)
+std::unique_ptr<EntryReader> MakeLdifReader(ImportInput& input, const ImportOptions& options,
+                                            ImportReport& report)
 {
-    qsizetype at = 0;
-    const QByteArray& bytes = input.bytes;
-    LdifRecords records([&bytes, &at](QByteArray& line) {
-        if (at >= bytes.size())
-            return false;
-        qsizetype end = at;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        line = bytes.mid(at, end - at);
-        // CR LF, LF or CR alone.
-        at = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-        return true;
-    });
-    LdifRecord record;
-    QString damaged;
-    int count = 0;
-    while (records.next(record, damaged)) {
-        ++count;
-        ImportedEntry e;
-        e.source = QStringLiteral("entry %1 on line %2").arg(count).arg(record.line);
-        if (!damaged.isEmpty()) {
-            reading.skip(QStringLiteral("%1 skipped: %2").arg(e.source, damaged));
-            continue;
-        }
-        if (IsList(record))
-            continue;
-        RecordText text(input, record);
-        QString why;
-        QStringList notes;
-        const bool read = ReadRecord(text, e, notes, why);
-        text.tell(e.source, reading);
-        reading.notes += notes;
-        if (!read) {
-            reading.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
-            continue;
-        }
-        reading.entries.append(e);
-    }
-    if (!records.error().isEmpty()) {
-        error = records.error();
-        return false;
-    }
-    return true;
+    return std::make_unique<LdifReader>(input, options, report);
 }
 
 } // namespace natport

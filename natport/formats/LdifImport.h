@@ -1,26 +1,34 @@
 #pragma once
 
-#include "formats/ImportedEntry.h"
-#include "text/InputText.h"
+#include "formats/EntryReader.h"
+#include "formats/ImportInput.h"
+#include "formats/ImportReport.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <functional>
-#include <utility>
+#include <memory>
 
 namespace natport {
 
 // One record of an LDIF file (RFC 2849): its attributes in file order, names
 // in lower case without their options ("cn;lang-de" is "cn"), values as the
 // bytes they stand for (base64 "::" values decoded).
+struct LdifAttribute
+{
+    QByteArray name;
+    QByteArray value;
+    int line = 0;
+};
+
 struct LdifRecord
 {
     int line = 0; // where its first line is, from 1
-    QList<std::pair<QByteArray, QByteArray>> attributes;
+    QList<LdifAttribute> attributes;
     QStringList spoiled; // "line N: why" for each value that could not be read
-    QByteArray first(const QByteArray& name) const;
+    const LdifAttribute* first(const QByteArray& name) const;
     QList<QByteArray> all(const QByteArray& name) const;
 };
 
@@ -49,12 +57,16 @@ private:
     QString m_error;
 };
 
-// Reads the entries of the LDIF that Thunderbird and Evolution export: the
-// name from givenName and sn (or cn), the birthday from birthyear, birthmonth
-// and birthday (or birthDate), homePhone, else mobile, as the home number,
-// telephoneNumber as the business number, the first mail. A record without a
-// name or a birthday is skipped with a note; a mailing list is passed over.
-// False, with `error`, when the bytes are no LDIF.
-bool ReadLdifInput(const InputBytes& input, ImportReading& reading, QString& error);
+struct ImportOptions;
+
+// The reader of the LDIF that Thunderbird and Evolution export: the name from
+// givenName and sn (or cn), the birthday from birthyear, birthmonth and
+// birthday (or birthDate), homePhone, mobile and telephoneNumber (the
+// business number) as PhoneChoice has them, the first mail. Values are UTF-8
+// unless --encoding says otherwise. A record without a name or a birthday is
+// skipped, a damaged one skipped as damaged; a mailing list is passed over.
+// It fails when the input is no LDIF.
+std::unique_ptr<EntryReader> MakeLdifReader(ImportInput& input, const ImportOptions& options,
+                                            ImportReport& report);
 
 } // namespace natport

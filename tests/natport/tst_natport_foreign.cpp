@@ -142,15 +142,15 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
                       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ren=E9;Zo=EB;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
         << U("Zo\u00eb") << U("Ren\u00e9")
-        << QStringList{U("card 1 on line 1 (Zo\u00eb Ren\u00e9): its N is not UTF-8 text; it is "
-                         "read as Windows-1252")};
+        << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                       "first on line 3 (--encoding chooses another character set)"};
     QTest::newRow("unknown character set")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:Lee;=C3=A5se;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
         << U("\u00e5se") << "Lee"
-        << QStringList{U("card 1 on line 1 (\u00e5se Lee): the character set \"KOI8-R\" of its N "
-                         "is not known; it is read as UTF-8")};
+        << QStringList{"card 1 on line 1: the character set \"KOI8-R\" of its N on line 3 is not "
+                       "known; it is read as UTF-8"};
 }
 
 void TestNatportForeign::vcardTextAsPhonesWriteIt()
@@ -174,8 +174,8 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QStringList>("notes");
 
-    const QString guessed = "in.csv is not UTF-8 text; it is read as Windows-1252 (--encoding "
-                            "chooses another character set)";
+    const QString guessed = "in.csv: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                            "first on line 1 (--encoding chooses another character set)";
     // A spreadsheet saved in the Windows code page.
     QTest::newRow("Windows-1252 CSV")
         << "csv"
@@ -188,7 +188,7 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << "\"First Name\",\"Last Name\",\"Birthday\",\"E-mail Address\"\r\n" +
                Cp1252("\"Fran\u00e7ois\",\"L\u00e9v\u00eaque\",\"12/31/1969\",\"f@example.fr\"\r\n")
         << QStringList() << U("Fran\u00e7ois")
-        << QStringList{guessed, "line 1: the columns are those of a CSV file from Outlook"};
+        << QStringList{"line 1: the columns are those of a CSV file from Outlook", guessed};
     QTest::newRow("chosen: ISO-8859-1")
         << "csv"
         << "FirstName,LastName,Day,Month,Year\r\n" + Cp1252("J\u00fcrgen,Gro\u00df,1,2,1980\r\n")
@@ -216,8 +216,8 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Gro\xdf;J\xfcrgen;;;\r\n"
                       "BDAY:1980-02-01\r\nEND:VCARD\r\n")
         << QStringList() << U("J\u00fcrgen")
-        << QStringList{"in.vcf is not UTF-8 text; it is read as Windows-1252 (--encoding "
-                       "chooses another character set)"};
+        << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                       "first on line 3 (--encoding chooses another character set)"};
     // The file is not UTF-8 only where its own CHARSET says what it is.
     QTest::newRow("vCard, not UTF-8 where it says so")
         << "vcf"
@@ -579,13 +579,10 @@ void TestNatportForeign::nearFormsOfCharacters()
     const Imported i =
         Import("csv", "FirstName,LastName,Day,Month\r\n" + given.toUtf8() + ",X,1,1\r\n");
     QCOMPARE(i.run.status, int(Success));
-    const QString note =
-        lost ? QString("line 2 (%1 X): the first name \"%1\" holds characters the data file "
-                       "cannot store; they are stored as \"?\"")
-                   .arg(given)
-             : QString("line 2 (%1 X): the first name \"%1\" holds characters the data file "
-                       "cannot store; it is stored as \"%2\"")
-                   .arg(given, stored);
+    Q_UNUSED(lost);
+    const QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
+                                 "file cannot store; it is stored as \"%2\"")
+                             .arg(given, stored);
     QStringList notes{"1 entry added to Birthday.bdy, which now holds 1"};
     if (stored != given.normalized(QString::NormalizationForm_C))
         notes.prepend(note);
@@ -615,7 +612,8 @@ void TestNatportForeign::readsBytesFromMemory()
     QCOMPARE(error, "line 1: text outside a card (BEGIN:VCARD ... END:VCARD)");
     // An error quotes the file in its own characters.
     QVERIFY(!ReadImport("vcf", "BEGIN:VCARD\r\nJ\xc3\xb6rg\r\nEND:VCARD\r\n", {}, reading, error));
-    QCOMPARE(error, U("line 2: \"J\u00f6rg\" is no vCard property (no colon)"));
+    QCOMPARE(error, U("card 1 on line 1 skipped as damaged: line 2: \"J\u00f6rg\" is no vCard "
+                      "property (no colon)"));
     QVERIFY(!ReadImport("ldif", card, {}, reading, error));
 }
 

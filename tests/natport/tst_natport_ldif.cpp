@@ -57,22 +57,22 @@ void TestNatportLdif::records_data()
     QTest::newRow("a line that is no attribute")
         << "dn: cn=Bad\ngivenName: Bad\nthis line has no colon\nbirthmonth: 1\nbirthday: 1\n\n" +
                ann
-        << QStringList{"entry 1 on line 1 skipped: line 3: \"this line has no colon\" is no "
-                       "attribute",
+        << QStringList{"entry 1 on line 1 skipped as damaged: line 3: \"this line has no colon\" "
+                       "is no attribute",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
         << Hex({Entry("Ann", "Lee", 20, 12, 1970)});
     QTest::newRow("a value that is not base64")
         << QByteArray("dn: cn=x\ngivenName:: !!!\nsn: Lee\nbirthmonth: 1\nbirthday: 2\n")
-        << QStringList{"entry 1 on line 1 (Lee): line 2: the givenname is not base64; it is "
-                       "left out",
+        << QStringList{"entry 1 on line 1: line 2: the givenname is not base64; it is left out",
                        "1 entry added to Birthday.bdy, which now holds 1"}
         << Hex({Entry("", "Lee", 2, 1, 0)});
     QTest::newRow("Evolution's birthDate, cn only")
         << QByteArray("dn: uid=pas-id-1\nobjectClass: evolutionPerson\ncn: Ann Marie Lee\n"
                       "birthDate: 1970-12-20\nhomePhone: 555-1234\nmobile: 555-3333\n")
-        << QStringList{"entry 1 on line 1 (Ann Marie Lee): the telephone number 555-3333 is not "
-                       "imported: the home phone field takes 555-1234",
-                       "1 entry added to Birthday.bdy, which now holds 1"}
+        << QStringList{"entry 1 on line 1 (Ann Marie Lee): the telephone number 555-3333 "
+                       "(mobile) is left out: the home field is taken",
+                       "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
+                       "out"}
         << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "555-1234")});
     QTest::newRow("no calendar day")
         << QByteArray("dn: cn=x\ncn: Leap Less\nbirthyear: 1990\nbirthmonth: 2\nbirthday: 29\n\n" +
@@ -85,8 +85,10 @@ void TestNatportLdif::records_data()
     QTest::newRow("mobile when there is no home number")
         << QByteArray("dn: cn=x\ncn: Bo Ek\nbirthmonth: 7\nbirthday: 4\nmobile: 070-1\n"
                       "telephoneNumber: 08-2\npager: 3\n")
-        << QStringList{"entry 1 on line 1 (Bo Ek): the fax or pager number 3 is not imported",
-                       "1 entry added to Birthday.bdy, which now holds 1"}
+        << QStringList{"entry 1 on line 1 (Bo Ek): the telephone number 3 (pager) is left out: a "
+                       "fax or pager number goes in neither telephone field",
+                       "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
+                       "out"}
         << Hex({Entry("Bo", "Ek", 4, 7, 0, "070-1", "08-2")});
 }
 
@@ -99,6 +101,9 @@ void TestNatportLdif::records()
     folder.write("in.ldif", input);
     const RunResult r = RunNatportOn({"import", "--format", "ldif", "in.ldif"});
     QCOMPARE(r.messages(), messages);
+    // Only a record that could not be read at all tells in the exit status.
+    const bool damaged = messages.first().contains(" skipped as damaged: ");
+    QCOMPARE(r.status, int(damaged ? SomeDamaged : Success));
     QCOMPARE(Hex(folder.readRecords("Birthday.bdy")), expected);
 }
 
