@@ -1,8 +1,8 @@
 // Import of LDIF address books: folded lines, base64 values, line ends of
 // every kind, and records that are damaged or are no person.
 
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
 
 #include <QtTest>
 
