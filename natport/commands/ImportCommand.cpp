@@ -382,7 +382,7 @@ const CommandSpec& ImportCommand()
     static const CommandSpec command{
         QStringLiteral("import"),
         QStringLiteral("add entries from vCard or CSV, or from an address book server"),
-        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv FILE [--encoding NAME]
+        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
                       [--columns MAP] [--keep-duplicates] [--file PATH]
        natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
 )"),
@@ -414,6 +414,10 @@ data file, which is created when it is missing.
                 a business number; fax and pager numbers neither. A header
                 row that is not understood is answered with the --columns
                 option that would read it.
+  --format ldif the LDIF that Thunderbird and Evolution export: givenName and
+                sn (or cn), birthyear, birthmonth and birthday (or birthDate),
+                homePhone (else mobile) and telephoneNumber (the business
+                number), the first mail. Mailing lists are passed over.
 )")},
             {QStringLiteral("--columns"),
              {},
