@@ -32,8 +32,8 @@ class FieldTextBox;
 // through EntryView.
 //
 // Focus and keys, as the window's own handling:
-// - A box that gets the focus selects its whole text (a mouse click then
-//   places the caret where it points); leaving a box for another control of
+// - A box that gets the focus selects its whole text, by the keyboard or by
+//   a click (which then leaves the selection as it is); leaving a box for another control of
 //   the window checks the birth date. The check runs before the focus moves,
 //   so that a click on a button shows the check's box first and then runs the
 //   button's operation.
