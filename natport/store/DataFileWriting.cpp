@@ -1,4 +1,4 @@
-#include "DataFileWriting.h"
+#include "store/DataFileWriting.h"
 
 #include <QDir>
 #include <QFileInfo>
