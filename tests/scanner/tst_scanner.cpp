@@ -43,6 +43,7 @@ private Q_SLOTS:
     void longLineGrowsTheWindow_data();
     void longLineGrowsTheWindow();
     void partialRecordAtTheEndIsNeverRead();
+    void fileCutDuringTheScanIsAFailure();
     void matchesAtTheEdgesOfBlocks_data();
     void matchesAtTheEdgesOfBlocks();
     void dateReadAfreshPastMidnight();
@@ -445,6 +446,31 @@ void TestScanner::partialRecordAtTheEndIsNeverRead()
     QVERIFY(!scene.watch->everNormal());
     QCOMPARE(form.scanner().state().RecordCount, 2);
     QCOMPARE(form.scanner().state().CurrentRecord, 3);
+}
+
+void TestScanner::fileCutDuringTheScanIsAFailure()
+{
+    // Another program cuts the file after Natwatch counted it: the records
+    // that are gone are not read as blank ones, and the scan does not end as
+    // if it had seen the whole file.
+    ScannerScene scene;
+    QList<BirthdayRecord> records{Person("Ann", "One", 20, 12)};
+    while (records.size() < 3 * RecordStore::ReadAheadBytes / RecordLength)
+        records.append(Person("Not", "Today", 1, 1));
+    records.append(Person("Bea", "Two", 20, 12));
+    scene.writeRecords(records);
+    scene.calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op == FaultyFileCalls::Op::ReadAt && scene.calls.calls(op) == 1)
+            QFile::resize(scene.dataFile(), qint64(records.size() / 2) * RecordLength + 10);
+    };
+    scene.start();
+    QCOMPARE(scene.text("NameLabel"), "That means Ann One's Birthday today !!!");
+    QTest::mouseClick(scene.nextButton(), Qt::LeftButton);
+    QVERIFY(scene.ended());
+    QCOMPARE(scene.doubles.end.exitCode, 1);
+    QCOMPARE(scene.doubles.boxes.boxes.size(), 1);
+    const QString text = scene.doubles.boxes.boxes.first().text;
+    QVERIFY2(text.contains("62") && text.contains("input past end of file"), qPrintable(text));
 }
 
 void TestScanner::matchesAtTheEdgesOfBlocks_data()
