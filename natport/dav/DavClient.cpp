@@ -20,6 +20,7 @@ namespace {
 // Of an answer that is not the one hoped for, only its start is kept.
 constexpr qint64 kFailureBodyKept = 64 * 1024;
 constexpr qint64 kPieceSize = 64 * 1024;
+constexpr qint64 kPassedOverFactor = 16;
 
 QString Where(const QUrl& url)
 {
@@ -204,8 +205,11 @@ void DavClient::run(const QList<DavRequest>& requests,
             reply->setReadBufferSize(4 * kPieceSize);
             ++running;
             auto intake = std::make_shared<Intake>();
-            intake->limit = r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
-                                                                           : tuning.itemBytes;
+            // What a sink passes over (a card beyond the item limit) costs
+            // no memory: its answer may be larger than what is kept of it.
+            intake->limit = r.sink ? tuning.listingBytes * kPassedOverFactor
+                            : r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
+                                                                             : tuning.itemBytes;
             auto* deadline = new QTimer(reply);
             deadline->setSingleShot(true);
             QObject::connect(deadline, &QTimer::timeout, reply, [reply, intake, &r, &tuning]() {

@@ -65,6 +65,7 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
 {
     MultistatusLimits limits;
     limits.itemBytes = DavClientTuning().itemBytes;
+    limits.keptBytes = DavClientTuning().listingBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
     request.sink = [&](QByteArrayView piece, QString& error) {
