@@ -103,9 +103,9 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
 int DavSession::propfind(Console& console, const QByteArray& query, const char* depth,
                          const QString& what, QList<DavResource>& found)
 {
-    // What the members take in memory, counted high: no more than the
-    // answer itself may hold.
-    const qint64 keptLimit = DavClientTuning().listingBytes;
+    // What the members take in memory, counted high: half what the answer
+    // itself may hold.
+    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
     qint64 kept = 0;
     found.clear();
     return multistatus(
@@ -114,7 +114,7 @@ int DavSession::propfind(Console& console, const QByteArray& query, const char* 
         [&](DavResource& r) {
             kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
             if (kept > keptLimit)
-                return QStringLiteral("more than %1").arg(DataSizeText(keptLimit));
+                return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
             found.append(std::move(r));
             return QString();
         });

@@ -348,6 +348,8 @@ private Q_SLOTS:
     void answersBeyondBounds_data();
     void answersBeyondBounds();
     void publishLeavesAloneWhatItCannotName();
+    void programStaysBounded_data();
+    void programStaysBounded();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -913,21 +915,22 @@ void TestNatportDavStandIn::answersBeyondBounds_data()
         kOpenEndedHead + R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)";
     QTest::newRow("members without end")
         << open << QByteArray("<response><href>/cal/a.ics</href></response>\n") << 0
-        << "the server's listing of %1 is more than natport reads: more than 64 KiB"
-        << "the server's cards of %1 are more than natport reads: more than 64 KiB";
+        << "the server's listing of %1 is more than natport reads: more than 512 KiB of members"
+        << "the server's cards of %1 are more than natport reads: more than 1 MiB";
     QTest::newRow("one card without end")
         << open + "<response><href>/cal/a.vcf</href><propstat><prop><C:address-data>"
         << QByteArray("NOTE:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n") << 0
-        << "the server at 127.0.0.1:%2 sends more than 1 MiB for %1; natport reads no more of it"
-        << "the server at 127.0.0.1:%2 sends more than 1 MiB for %1; natport reads no more of it";
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it"
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it";
     QTest::newRow("blanks without end")
         << open << QByteArray(" ") << 0
-        << "the server at 127.0.0.1:%2 sends more than 1 MiB for %1; natport reads no more of it"
-        << "the server at 127.0.0.1:%2 sends more than 1 MiB for %1; natport reads no more of it";
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it"
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it";
     QTest::newRow("short members without end, blanks between")
         << open << QByteArray("<response><href>/cal/a.ics</href></response>") + QByteArray(100, ' ')
-        << 0 << "the server's listing of %1 is more than natport reads: more than 64 KiB"
-        << "the server's cards of %1 are more than natport reads: more than 64 KiB";
+        << 0
+        << "the server's listing of %1 is more than natport reads: more than 512 KiB of members"
+        << "the server's cards of %1 are more than natport reads: more than 1 MiB";
     QTest::newRow("nesting without end")
         << open << QByteArray("<prop>") << 0
         << "the server's listing of %1 is not valid WebDAV XML (elements nested more than 64 deep)"
@@ -950,10 +953,12 @@ void TestNatportDavStandIn::answersBeyondBounds()
     QFETCH(QString, publishMessage);
     QFETCH(QString, importMessage);
     DavTuning& tuning = DavClientTuning();
-    tuning.listingBytes = 64 * 1024;
+    tuning.listingBytes = 1024 * 1024;
     tuning.itemBytes = 4096;
-    tuning.stallMilliseconds = 1000; // longer than each pause, shorter than all
-    tuning.deadlineMilliseconds = 800;
+    // The slow answers meet a deadline longer than each pause, shorter than
+    // all of them.
+    tuning.stallMilliseconds = 1000;
+    tuning.deadlineMilliseconds = interval > 0 ? 800 : 60000;
     bool addressBook = false;
     StandIn server([&](const SeenRequest&) -> QByteArray {
         return Answer("207 Multi-Status", addressBook ? AddressBookType("/cal/") : CalendarType());
@@ -1056,6 +1061,194 @@ void TestNatportDavStandIn::publishLeavesAloneWhatItCannotName()
         messages.last().endsWith(": 1 created, 0 updated, 0 deleted, 1 left alone, 0 failed; 0 "
                                  "unchanged"),
         r.err.constData());
+}
+
+namespace {
+
+// The real program, run as a process while this one serves its requests;
+// what it took of memory at most, as the system counted it.
+struct MeasuredRun
+{
+    bool ended = false; // by itself, within the wait
+    int status = -1;
+    long peakKiB = 0;
+    QByteArray err;
+};
+
+MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
+                        const QMap<QString, QString>& variables, int waitMilliseconds)
+{
+    MeasuredRun run;
+#ifdef Q_OS_LINUX
+    QTemporaryFile errors;
+    if (!errors.open())
+        return run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
+        env.insert(it.key(), it.value());
+    // Everything the child needs is made before it is forked.
+    QList<QByteArray> envText;
+    for (const QString& line : env.toStringList())
+        envText.append(line.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& line : envText)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    QList<QByteArray> argText = {QByteArray(NATPORT_PROGRAM)};
+    for (const QString& a : arguments)
+        argText.append(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray where = folder.toLocal8Bit();
+    const int errorsFd = errors.handle();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int none = ::open("/dev/null", O_RDWR);
+        if (none < 0 || chdir(where.constData()) != 0)
+            _exit(126);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(errorsFd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return run;
+    QEventLoop loop;
+    QTimer poll;
+    int status = 0;
+    rusage usage{};
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            run.ended = true;
+            loop.quit();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(waitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!run.ended) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKiB = usage.ru_maxrss;
+    errors.seek(0);
+    run.err = errors.readAll();
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(folder);
+    Q_UNUSED(variables);
+    Q_UNUSED(waitMilliseconds);
+#endif
+    return run;
+}
+
+QByteArray CardMember(const QByteArray& href, const QByteArray& card)
+{
+    return "<response><href>" + href + "</href><propstat><prop><getetag>\"1\"</getetag>" +
+           "<C:address-data>" + card +
+           "</C:address-data></prop><status>HTTP/1.1 200 "
+           "OK</status></propstat></response>\n";
+}
+
+} // namespace
+
+void TestNatportDavStandIn::programStaysBounded_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("tuning"); // NATPORT_DAV_TUNING
+    QTest::addColumn<int>("pieces");     // 0: endless
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // of the last line; %1 the URL, %2 the port
+    QTest::newRow("publish: members without end")
+        << false << QString() << 0 << 0 << int(ServerFailure)
+        << "the server's listing of %1 is more than natport reads: more than 100000 members";
+    QTest::newRow("publish: members with long names without end")
+        << false << QString() << -1 << 0 << int(ServerFailure)
+        << "the server's listing of %1 is more than natport reads: more than 32 MiB of members";
+    QTest::newRow("import: one card without end")
+        << true << QString() << 0 << 0 << int(ServerFailure)
+        << "the server at 127.0.0.1:%2 sends more than 1024 MiB for %1; natport reads no more "
+           "of it";
+    QTest::newRow("import: a card of 100 MiB between two others")
+        << true << QString() << 1600 << 0 << int(SomeDamaged)
+        << "2 entries added to Birthday.bdy, which now holds 2";
+    QTest::newRow("publish: one byte every 20 seconds")
+        << false << QString("deadline=1500") << 0 << 20000 << int(ServerFailure)
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 1.5 seconds";
+}
+
+void TestNatportDavStandIn::programStaysBounded()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the peak memory of a child is read through wait4 of Linux");
+#else
+    QFETCH(bool, import);
+    QFETCH(QString, tuning);
+    QFETCH(int, pieces);
+    QFETCH(int, interval);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QByteArray open =
+        kOpenEndedHead + R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)";
+    StandIn server([&](const SeenRequest&) -> QByteArray {
+        return Answer("207 Multi-Status", import ? AddressBookType("/cal/") : CalendarType());
+    });
+    server.streamer = [&](const SeenRequest& r, QTcpSocket* socket) {
+        if (r.method == "PROPFIND" && r.header("Depth") == "0")
+            return false;
+        if (interval > 0)
+            Stream(socket, Drip(open, " "), interval);
+        else if (pieces == -1)
+            Stream(socket, Endless(open, "<response><href>/cal/" + QByteArray(4000, 'n') +
+                                             "</href></response>"));
+        else if (!import)
+            Stream(socket, Endless(open, "<response><href>/cal/a.ics</href><propstat><prop>"
+                                         "<getetag>\"1\"</getetag></prop><status>HTTP/1.1 200 "
+                                         "OK</status></propstat></response>"));
+        else if (pieces == 0)
+            Stream(socket, Endless(open + "<response><href>/cal/a.vcf</href><propstat><prop>"
+                                          "<C:address-data>BEGIN:VCARD&#13;\nNOTE:",
+                                   QByteArray(1000, 'x')));
+        else
+            Stream(socket,
+                   InTurn(open + CardMember("/cal/ann.vcf", Card("Ann", "Lee", "1970-12-20")) +
+                              "<response><href>/cal/big.vcf</href><propstat><prop>"
+                              "<C:address-data>BEGIN:VCARD\r\nBDAY:1970-01-01\r\nNOTE:",
+                          QByteArray(65536, 'x'), pieces,
+                          "\r\nEND:VCARD\r\n</C:address-data></prop><status>HTTP/1.1 200 "
+                          "OK</status></propstat></response>\n" +
+                              CardMember("/cal/bob.vcf", Card("Bob", "Marsh", "1992-02-29")) +
+                              "</multistatus>"));
+        return true;
+    };
+    DataFolder folder;
+    if (!import)
+        folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    const QString url = server.url("/cal/");
+    const MeasuredRun run = RunMeasured(
+        import ? QStringList{"import", "--from", url} : QStringList{"publish", url}, folder.path(),
+        {{"HOME", home.path()},
+         {"XDG_CACHE_HOME", home.filePath("cache")},
+         {"NATPORT_DAV_TUNING", tuning}},
+        120000);
+    QVERIFY2(run.ended, run.err.constData());
+    QVERIFY2(run.status == status, run.err.constData());
+    const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), "natport: " + QString(message).replace("%1", url).replace(
+                                             "%2", QString::number(QUrl(url).port())));
+    if (pieces > 0)
+        QVERIFY2(run.err.contains("natport: /cal/big.vcf: card left out: it is larger than 1 MiB"),
+                 run.err.constData());
+    QVERIFY2(run.peakKiB < 100 * 1024, qPrintable(QString("%1 KiB").arg(run.peakKiB)));
+    qInfo("peak %ld KiB", run.peakKiB);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
