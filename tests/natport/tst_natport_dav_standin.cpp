@@ -3,11 +3,11 @@
 // XML, a connection that stalls, Digest authentication, answers without end
 // or beyond natport's bounds, and values meant to break headers or messages.
 
-#include "DavClient.h"
-#include "DavSession.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "dav/DavClient.h"
 #include "dav/DavItems.h"
+#include "dav/DavSession.h"
 
 #include <QCryptographicHash>
 #include <QMap>
