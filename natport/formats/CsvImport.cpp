@@ -422,12 +422,4 @@ std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptio
     return std::make_unique<WholeCsvReader>(input, options, report);
 }
 
-bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)
-{
-    InputBytes input;
-    input.bytes = text.toUtf8();
-    input.encoding = QStringLiteral("UTF-8");
-    return ReadCsvInput(input, {}, reading, error);
-}
-
 } // namespace natport

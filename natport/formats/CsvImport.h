@@ -35,8 +35,4 @@ struct ImportOptions;
 std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
                                            ImportReport& report);
 
-// The same for CSV text that is already decoded, in natport's own layout or
-// another that FindCsvLayout() knows.
-bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error);
-
 } // namespace natport

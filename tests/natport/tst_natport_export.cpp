@@ -27,6 +27,37 @@ using namespace natport;
 
 namespace {
 
+// The whole text of entries held in memory, through a format's writer.
+QByteArray Written(EntryWriter&& writer, const QList<BirthdayRecord>& records, QStringList& notes)
+{
+    for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
+        for (const BirthdayRecord& r : records)
+            writer.prepare(pass, r);
+    }
+    QByteArray out = writer.begin();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        out += writer.entry(static_cast<qint32>(i + 1), records[i], notes);
+    return out + writer.end();
+}
+
+QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, ExportSettings settings,
+                              QStringList& notes)
+{
+    settings.entries = records.size();
+    return Written(ICalendarWriter(settings), records, notes);
+}
+
+QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes)
+{
+    return Written(VCardWriter(VCardVersion::V3, records.size()), records, notes);
+}
+
+QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
+{
+    QStringList notes;
+    return Written(CsvWriter(), records, notes);
+}
+
 struct Event
 {
     QString uid;
