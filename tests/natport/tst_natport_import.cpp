@@ -530,7 +530,7 @@ void TestNatportImport::fileReplacedWhileImportingIsLeftAlone()
             ::rename(qPrintable(folder.file("restored.bdy")),
                      qPrintable(folder.file("Birthday.bdy")));
     };
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages(), QStringList({"cannot replace Birthday.bdy: another program replaced or "
@@ -560,7 +560,7 @@ void TestNatportImport::folderSyncFailureIsTold()
     folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     FolderSyncFails calls;
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages(),

@@ -338,7 +338,7 @@ void TestNatportStreams::fileCutWhileRead()
         if (op == FaultyFileCalls::Op::ReadAt && ++reads == 2)
             QVERIFY(QFile::resize(folder.file("Birthday.bdy"), kept * RecordLength + 50));
     };
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith(arguments, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: another program cut it "
