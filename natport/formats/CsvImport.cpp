@@ -1,11 +1,12 @@
 #include "formats/CsvImport.h"
 
+#include "FieldText.h"
+
 #include "formats/Csv.h"
 #include "formats/ImportFormats.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
-#include "text/MessageText.h"
 #include "text/TextForm.h"
 #include "text/ValueText.h"
 
@@ -30,7 +31,7 @@ QString ColumnsFound(const QStringList& header)
     constexpr qsizetype shown = 12;
     QStringList quoted;
     for (qsizetype i = 0; i < header.size() && i < shown; ++i) {
-        quoted.append(u'"' + OnOneLine(header[i]) + u'"');
+        quoted.append(u'"' + fieldtext::OneLineText(header[i]) + u'"');
     }
     QString text = quoted.join(QStringLiteral(", "));
     if (header.size() > shown)
@@ -148,17 +149,19 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             numbers = ReadPlainNumber(year, e.year);
         if (!numbers) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year));
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year));
             return false;
         }
         if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
             !problem.isEmpty()) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year), problem);
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year), problem);
             return false;
         }
     } else {
-        const QString text = OnOneLine(birthday.trimmed());
+        const QString text = fieldtext::OneLineText(birthday.trimmed());
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {
         case BirthdayTextForm::Empty: why = QStringLiteral("it has no birthday"); return false;
         case BirthdayTextForm::NoDate:
@@ -184,7 +187,7 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         else
             report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
                                        "has one e-mail field")
-                            .arg(e.source, OnOneLine(address)));
+                            .arg(e.source, fieldtext::OneLineText(address)));
     }
     return true;
 }
@@ -307,10 +310,11 @@ private:
             return FromSpreadsheetCell(text);
         case ValueReading::Spoiled: break;
         }
-        m_report.note(QStringLiteral("line %1: column \"%2\" holds \"%3\", which is not valid "
-                                     "%4; it is left out")
-                          .arg(record.line)
-                          .arg(OnOneLine(column), OnOneLine(text), encoding()));
+        m_report.note(
+            QStringLiteral("line %1: column \"%2\" holds \"%3\", which is not valid "
+                           "%4; it is left out")
+                .arg(record.line)
+                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding()));
         return {};
     }
 
@@ -348,7 +352,7 @@ private:
             if (const QString option = ColumnsOptionFor(m_header);
                 m_options.columns.isEmpty() && !option.isEmpty())
                 error += QStringLiteral("; to read it, say which column holds which field: %1")
-                             .arg(OnOneLine(option));
+                             .arg(fieldtext::OneLineText(option));
             fail(error);
             return false;
         }
@@ -364,7 +368,7 @@ private:
             if (m_layout.columns[i].field == CsvField::None)
                 m_report.note(QStringLiteral("line %1: column \"%2\" is not read")
                                   .arg(header.line)
-                                  .arg(OnOneLine(m_header[i])));
+                                  .arg(fieldtext::OneLineText(m_header[i])));
         }
         return settleDateOrder();
     }
@@ -437,7 +441,7 @@ private:
                 fail(QStringLiteral("%1: its birthday \"%2\" shows that the dates are %3, but "
                                     "the %4 rows before it were read as %5, the order of the "
                                     "user's language")
-                         .arg(e.source, OnOneLine(date),
+                         .arg(e.source, fieldtext::OneLineText(date),
                               hint == 1 ? QStringLiteral("day/month/year")
                                         : QStringLiteral("month/day/year"))
                          .arg(kLookAheadRows)
