@@ -28,10 +28,11 @@ void RemoveStaleReplacements(FileCalls& calls, const QString& target)
 }
 
 bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
-                     ReplacementFailure& failure)
+                     const FileCalls::FileId& readFrom, ReplacementFailure& failure)
 {
     const QString target = ResolvedDataFileName(calls, path);
     FileReplacement replacement(calls, target);
+    replacement.expect(readFrom);
     bool done = replacement.begin();
     if (done)
         RemoveStaleReplacements(calls, target);
