@@ -31,6 +31,7 @@ for name in "${names[@]}"; do
   program=$build/fuzz/fuzz_$name
   seeds=$root/tests/fuzz/corpus/$name
   [ -x "$program" ] && [ -d "$seeds" ] || { echo "fuzz: no target or corpus for $name" >&2; exit 1; }
+  rm -rf "$build/found/$name"
   mkdir -p "$build/corpus/$name" "$build/found/$name"
   # Hard stop in case a target hangs where libFuzzer cannot see it.
   timeout --kill-after=10 $((seconds + 60)) "$program" \

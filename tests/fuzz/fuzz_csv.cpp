@@ -11,6 +11,7 @@
 #include "formats/ImportFormats.h"
 
 #include <QDate>
+#include <QStringDecoder>
 
 namespace {
 
@@ -28,7 +29,9 @@ void RoundTrip(const QList<natport::CsvRow>& rows)
     }
     QList<natport::CsvRow> again;
     QString error;
-    FUZZ_CHECK(natport::ParseCsv(QString::fromUtf8(written), again, error));
+    // A field may start with U+FEFF, which QString::fromUtf8() would drop.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    FUZZ_CHECK(natport::ParseCsv(utf8(written), again, error));
     FUZZ_CHECK(again.size() == kept.size());
     for (qsizetype i = 0; i < again.size(); ++i)
         FUZZ_CHECK(again[i].fields == kept[i]);
