@@ -11,9 +11,9 @@
 #include "Console.h"
 #include "DavItems.h"
 #include "DavSession.h"
+#include "DavTestServer.h"
 #include "Natport.h"
 #include "NatportClock.h"
-#include "RadicaleServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -73,7 +73,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!RadicaleServer::available() || QStandardPaths::findExecutable("vdirsyncer").isEmpty()) {
+    if (!DavTestServer::available(DavServerKind::Radicale) ||
+        QStandardPaths::findExecutable("vdirsyncer").isEmpty()) {
         std::printf("bench_publish: radicale, htpasswd or vdirsyncer is not installed\n");
         return 0;
     }
@@ -86,7 +87,7 @@ int main(int argc, char* argv[])
         s.environmentPassword = "secret";
         return s;
     };
-    RadicaleServer server;
+    DavTestServer server;
     QString error;
     if (!server.start(error))
         qFatal("%s", qPrintable(error));

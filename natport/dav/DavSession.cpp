@@ -2,6 +2,8 @@
 
 #include "ExitStatus.h"
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -93,6 +95,14 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
             kind = r.calendar ? CollectionKind::Calendar : CollectionKind::AddressBook;
             return Success;
         }
+    }
+    // Some servers answer a missing collection with a multistatus whose only
+    // response says 404.
+    if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(),
+                                        [](const DavResource& r) { return r.status == 404; })) {
+        console.message(
+            QStringLiteral("there is no collection at %1 (404 Not Found)").arg(target.shown()));
+        return ServerFailure;
     }
     console.message(
         QStringLiteral("%1 is neither a calendar nor an address book").arg(target.shown()));

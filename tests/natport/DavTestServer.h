@@ -1,0 +1,81 @@
+#pragma once
+
+// A real CalDAV/CardDAV server for the tests, on 127.0.0.1 at a free port in a
+// temporary folder, stopped by its process id when the object goes: Radicale
+// with one user behind htpasswd, or Xandikos, which has no accounts and takes
+// any credentials. Collections live at /alice/NAME/ on both.
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <utility>
+
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray etag;
+};
+
+// One request to a loopback server with Basic credentials, waited for (at
+// most 20 seconds).
+HttpAnswer HttpCall(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
+                    const QList<std::pair<QByteArray, QByteArray>>& headers = {},
+                    const QString& user = "alice", const QString& password = "secret");
+
+// A port on 127.0.0.1 nobody listens on right now.
+quint16 FreeLoopbackPort();
+
+enum class DavServerKind { Radicale, Xandikos };
+
+class DavTestServer
+{
+public:
+    explicit DavTestServer(DavServerKind kind = DavServerKind::Radicale) : m_kind(kind) {}
+    ~DavTestServer();
+    DavTestServer(const DavTestServer&) = delete;
+    DavTestServer& operator=(const DavTestServer&) = delete;
+
+    // Whether the programs it needs are installed at all.
+    static bool available(DavServerKind kind);
+    static const char* name(DavServerKind kind);
+    // Both kinds, for a test's global data table.
+    static QList<DavServerKind> kinds()
+    {
+        return {DavServerKind::Radicale, DavServerKind::Xandikos};
+    }
+
+    DavServerKind kind() const { return m_kind; }
+    const char* name() const { return name(m_kind); }
+    // Whether it checks user names and passwords (Xandikos does not).
+    bool checksPasswords() const { return m_kind == DavServerKind::Radicale; }
+
+    // Starts it and waits until it answers; false, with `error`, if it does not.
+    bool start(QString& error);
+    void stop();
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    quint16 port() const { return m_port; }
+    QUrl url(const QString& path) const;
+    // A calendar (MKCALENDAR) or an address book (extended MKCOL) at
+    // /alice/NAME/; its URL, or an empty one on failure.
+    QUrl makeCalendar(const QString& name);
+    QUrl makeAddressBook(const QString& name);
+    QString folder() const { return m_dir.path(); }
+
+private:
+    bool launch(const QString& program, const QStringList& arguments, QString& error);
+    bool writeRadicaleConfig(QString& error);
+
+    DavServerKind m_kind;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+Q_DECLARE_METATYPE(DavServerKind)
