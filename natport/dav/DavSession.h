@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Console.h"
-#include "Credentials.h"
-#include "DavClient.h"
-#include "DavItems.h"
-#include "DavListing.h"
-#include "DavUrl.h"
+#include "dav/Credentials.h"
+#include "dav/DavClient.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
+#include "dav/DavUrl.h"
 
 #include <QList>
 #include <QString>
@@ -34,14 +34,26 @@ struct DavSession
     int openCollection(const QString& url, const QString& user, Console& console,
                        CollectionKind& kind);
     // PROPFIND with Depth 1: the members right inside the collection, each
-    // with its ETag.
+    // with its ETag. What the server names elsewhere, and members natport
+    // cannot use (MultistatusReader's refusals), are told and left out.
     int listMembers(Console& console, QList<DavResource>& members);
 
     // The message for an answer that is not the one hoped for, about `url`.
     QString problem(const DavReply& reply, const QUrl& url) const;
     // One PROPFIND of the collection; a failure is told and gives its status.
+    // What is kept of the answer is bounded by half the listing limit.
     int propfind(Console& console, const QByteArray& query, const char* depth, const QString& what,
                  QList<DavResource>& found);
+    // Sends `request` (a PROPFIND or REPORT) and reads its multistatus answer
+    // as it arrives, each response handed to `each` at once. A failure is
+    // told and gives its status; but when `refused` is given, an answer with
+    // a 4xx or 5xx status (other than 401) is not told, only put there.
+    // `what` names the answer in messages, with the collection as %1 and the
+    // verb: "listing of %1 is", "cards of %1 are".
+    int multistatus(Console& console, DavRequest request, const QString& what,
+                    const MultistatusReader::Each& each, DavReply* refused = nullptr);
+    // Whether `href` names a member right inside the collection.
+    bool isMember(const QString& href) const;
 };
 
 // Seams for the tests: where credentials come from, and a step between the

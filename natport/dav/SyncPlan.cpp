@@ -1,6 +1,7 @@
 #include "SyncPlan.h"
 
 #include "DavUrl.h"
+#include "dav/StateField.h"
 
 #include <QSet>
 
@@ -54,7 +55,8 @@ QByteArray PublishStateText(const PublishState& state)
     QByteArray text;
     for (const QString& name : names) {
         const PublishedItem& item = state[name];
-        text += name.toUtf8() + '\t' + item.etag + '\t' + item.fingerprint + '\n';
+        text += StateField(name.toUtf8()) + '\t' + StateField(item.etag) + '\t' +
+                StateField(item.fingerprint) + '\n';
     }
     return text;
 }
@@ -64,9 +66,13 @@ PublishState ReadPublishState(const QByteArray& text)
     PublishState state;
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 3 || fields[0].isEmpty() || fields[1].isEmpty())
+        QByteArray name;
+        PublishedItem item;
+        if (fields.size() != 3 || !FromStateField(fields[0], name) ||
+            !FromStateField(fields[1], item.etag) || !FromStateField(fields[2], item.fingerprint) ||
+            name.isEmpty() || item.etag.isEmpty())
             continue;
-        state.insert(QString::fromUtf8(fields[0]), {fields[1], fields[2]});
+        state.insert(QString::fromUtf8(name), item);
     }
     return state;
 }

@@ -55,7 +55,8 @@ SyncPlan PlanSync(const QList<LocalItem>& local, const QList<DavResource>& membe
                   const PublishState& state);
 
 // The state as text, one line per resource: name, ETag and fingerprint,
-// separated by tabs; and back. Lines that cannot be read are left out.
+// separated by tabs, each with '%' and control bytes as %XX; and back.
+// Lines that cannot be read are left out.
 QByteArray PublishStateText(const PublishState& state);
 PublishState ReadPublishState(const QByteArray& text);
 

@@ -6,10 +6,8 @@
 namespace natport {
 namespace {
 constexpr qsizetype BlockRecords = 400; // 64 KiB
+} // namespace
 
-// What imports of earlier versions left when they were stopped:
-// ".NAME.natport-PID" beside the data file. Only the names go, never what a
-// link there leads to.
 void RemoveStaleReplacements(FileCalls& calls, const QString& target)
 {
     const QFileInfo data(target);
@@ -28,8 +26,6 @@ void RemoveStaleReplacements(FileCalls& calls, const QString& target)
             calls.remove(path);
     }
 }
-
-} // namespace
 
 QString ReplacementName(FileCalls& calls, const QString& path)
 {
