@@ -3,14 +3,13 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "ImportChecks.h"
 
-#include "BirthdayRecord.h"
 #include "formats/Csv.h"
 #include "formats/CsvImport.h"
 #include "formats/CsvLayouts.h"
 #include "formats/ImportFormats.h"
 
-#include <QDate>
 #include <QStringDecoder>
 
 namespace {
@@ -47,13 +46,7 @@ void Import(const QByteArray& bytes, const natport::CsvColumnMap& map)
         FUZZ_CHECK(!error.isEmpty());
         return;
     }
-    for (const natport::ImportedEntry& e : reading.entries) {
-        FUZZ_CHECK(QDate(e.year == 0 ? 2000 : static_cast<int>(e.year), static_cast<int>(e.month),
-                         static_cast<int>(e.day))
-                       .isValid());
-    }
-    for (const BirthdayRecord& r : natport::FittedRecords(reading))
-        FUZZ_CHECK(r.encode().size() == RecordLength);
+    CheckImported(reading);
 }
 
 } // namespace

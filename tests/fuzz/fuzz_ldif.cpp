@@ -2,11 +2,9 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "ImportChecks.h"
 
-#include "BirthdayRecord.h"
 #include "formats/ImportFormats.h"
-
-#include <QDate>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -17,13 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!error.isEmpty());
         return 0;
     }
-    for (const natport::ImportedEntry& e : reading.entries) {
-        FUZZ_CHECK(QDate(e.year == 0 ? 2000 : static_cast<int>(e.year), static_cast<int>(e.month),
-                         static_cast<int>(e.day))
-                       .isValid());
-        FUZZ_CHECK(!e.firstName.isEmpty() || !e.lastName.isEmpty());
-    }
-    for (const BirthdayRecord& r : natport::FittedRecords(reading))
-        FUZZ_CHECK(r.encode().size() == RecordLength);
+    CheckImported(reading);
     return 0;
 }

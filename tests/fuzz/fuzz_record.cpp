@@ -4,6 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "ImportChecks.h"
 
 #include "BirthdayRecord.h"
 #include "FieldText.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(natport::ReadImport(importName, text, {}, reading, error));
         if (name == u"csv")
             FUZZ_CHECK(reading.entries.size() + reading.skipped == records.size());
-        natport::FittedRecords(reading);
+        CheckImported(reading);
     }
     return 0;
 }

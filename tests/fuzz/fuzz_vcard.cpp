@@ -3,13 +3,11 @@
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
+#include "ImportChecks.h"
 
-#include "BirthdayRecord.h"
 #include "formats/ImportFormats.h"
 #include "formats/QuotedPrintable.h"
 #include "formats/VCard.h"
-
-#include <QDate>
 
 namespace {
 
@@ -69,15 +67,7 @@ void Import(const QByteArray& bytes, const QString& encoding)
         FUZZ_CHECK(!error.isEmpty());
         return;
     }
-    for (const natport::ImportedEntry& e : reading.entries) {
-        // Only a day of the calendar is taken, and a year it has.
-        FUZZ_CHECK(QDate(e.year == 0 ? 2000 : static_cast<int>(e.year), static_cast<int>(e.month),
-                         static_cast<int>(e.day))
-                       .isValid());
-        FUZZ_CHECK(!e.firstName.isEmpty() || !e.lastName.isEmpty());
-    }
-    for (const BirthdayRecord& r : natport::FittedRecords(reading))
-        FUZZ_CHECK(r.encode().size() == RecordLength);
+    CheckImported(reading);
 }
 
 } // namespace
