@@ -1,6 +1,6 @@
 #include "HelpText.h"
 
-#include "ExportFormats.h"
+#include "formats/ExportFormats.h"
 
 namespace natport {
 namespace {

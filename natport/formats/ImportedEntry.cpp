@@ -1,10 +1,10 @@
 #include "formats/ImportedEntry.h"
 
 #include "Cp1252.h"
-#include "TextForm.h"
-#include "Transliteration.h"
 #include "formats/ImportReport.h"
 #include "text/MessageText.h"
+#include "text/TextForm.h"
+#include "text/Transliteration.h"
 
 namespace natport {
 namespace {

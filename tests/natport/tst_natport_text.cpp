@@ -1,14 +1,14 @@
 // The text forms natport reads and writes: numbers, CSV, vCard lines, the
 // fitting of imported text into fields, and the command line.
 
-#include "CommandLine.h"
-#include "Csv.h"
-#include "CsvImport.h"
-#include "ImportedEntry.h"
-#include "TextForm.h"
-#include "VCard.h"
-#include "VCardImport.h"
+#include "commands/CommandLine.h"
+#include "formats/Csv.h"
+#include "formats/CsvImport.h"
 #include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
+#include "formats/VCard.h"
+#include "formats/VCardImport.h"
+#include "text/TextForm.h"
 
 #include <QtTest>
 
