@@ -1,10 +1,10 @@
 // The commands through the program's entry point: what goes to standard
 // output, what to standard error, and the exit status.
 
-#include "HelpText.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
-#include "commands/CommandLine.h"
+#include "commands/CommandHelp.h"
+#include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
 
 #include <QtTest>
@@ -30,6 +30,7 @@ private Q_SLOTS:
     void usageErrors();
     void help_data();
     void help();
+    void everyCommandShowsItsOptions();
     void outputThatCannotBeWritten();
 };
 
@@ -268,29 +269,48 @@ void TestNatportCommands::usageErrors()
 void TestNatportCommands::help_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("topic");
-    QTest::newRow("--help") << QStringList{"--help"} << int(Command::None);
-    QTest::newRow("-h") << QStringList{"-h"} << int(Command::None);
-    QTest::newRow("help") << QStringList{"help"} << int(Command::None);
-    QTest::newRow("help list") << QStringList{"help", "list"} << int(Command::List);
-    QTest::newRow("upcoming --help") << QStringList{"upcoming", "--help"} << int(Command::Upcoming);
+    QTest::addColumn<QString>("topic"); // empty: the program
+    QTest::newRow("--help") << QStringList{"--help"} << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << QString();
+    QTest::newRow("help") << QStringList{"help"} << QString();
+    QTest::newRow("help list") << QStringList{"help", "list"} << QString("list");
+    QTest::newRow("upcoming --help") << QStringList{"upcoming", "--help"} << QString("upcoming");
     QTest::newRow("export --help, format missing")
-        << QStringList{"export", "--help"} << int(Command::Export);
-    QTest::newRow("import -h") << QStringList{"import", "-h"} << int(Command::Import);
-    QTest::newRow("check --help") << QStringList{"--help", "check"} << int(Command::Check);
+        << QStringList{"export", "--help"} << QString("export");
+    QTest::newRow("import -h") << QStringList{"import", "-h"} << QString("import");
+    QTest::newRow("check --help") << QStringList{"--help", "check"} << QString("check");
 }
 
 void TestNatportCommands::help()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(int, topic);
+    QFETCH(QString, topic);
     DataFolder folder; // no data file: help needs none
     const RunResult r = RunNatportOn(arguments);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.text(), HelpText(Command(topic)));
-    if (Command(topic) != Command::None)
-        QVERIFY(r.text().startsWith("Usage: natport " + CommandName(Command(topic))));
+    QCOMPARE(r.text(), HelpText(topic));
+    if (!topic.isEmpty())
+        QVERIFY(r.text().startsWith("Usage: natport " + topic));
+}
+
+void TestNatportCommands::everyCommandShowsItsOptions()
+{
+    // The help is made from the same declarations the line is read with: a
+    // command's help names each option it takes, and the program's help
+    // names each command.
+    const QString program = HelpText();
+    for (const CommandSpec* c : RegisteredCommands()) {
+        QVERIFY2(program.contains("\n  " + c->name + " "), qPrintable(c->name));
+        const QString help = HelpText(c->name);
+        QVERIFY2(help.startsWith("Usage: natport " + c->name), qPrintable(c->name));
+        for (const OptionSpec& o : c->options) {
+            QVERIFY2(help.contains(QRegularExpression(
+                         "\n  (-., )?" + QRegularExpression::escape(o.name) + "[ \n]")),
+                     qPrintable(c->name + " " + o.name));
+        }
+        QVERIFY2(help.contains("\n  --file PATH "), qPrintable(c->name));
+    }
 }
 
 void TestNatportCommands::outputThatCannotBeWritten()
