@@ -102,10 +102,28 @@ public:
         if (!m_replacement.begin())
             return failed();
         RemoveStaleReplacements(m_console.calls(), m_target);
-        if (!exists)
+        // The rename goes only over the file read here (or none, where there
+        // was none), never over one another program put there meanwhile.
+        if (!exists) {
+            m_replacement.expect(FileCalls::FileId());
             return true;
+        }
         DataFileStream stream(m_console.calls());
         if (!OpenDataFile(m_invocation, m_console, stream)) {
+            m_replacement.abandon();
+            return false;
+        }
+        m_replacement.expect(stream.fileId());
+        // Bytes that make no whole entry may be a record cut short: they are
+        // not the import's to drop.
+        if (stream.count() == 0 && stream.length() > 0) {
+            m_console.message(QStringLiteral("cannot import into the data file %1: it holds no "
+                                             "whole entry (it is %2 bytes long, and an entry "
+                                             "takes 164)")
+                                  .arg(m_invocation.dataFile)
+                                  .arg(stream.length()));
+            m_console.message(
+                QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
             m_replacement.abandon();
             return false;
         }
@@ -141,6 +159,11 @@ public:
     }
 
     void abandon() { m_replacement.abandon(); }
+    // After commit(): why the change may not be on the disk yet, or empty.
+    QString unsynced() const
+    {
+        return m_replacement.unsynced() ? m_replacement.failure().reason() : QString();
+    }
     qint32 oldCount() const { return m_oldCount; }
     qint64 added() const { return m_added; }
     qint64 strayBytes() const { return m_strayBytes; }
@@ -288,6 +311,10 @@ int RunImport(const Invocation& invocation, Console& console)
                         .arg(invocation.dataFile)
                         .arg(writing.oldCount() + writing.added())
                         .arg(more));
+    if (const QString why = writing.unsynced(); !why.isEmpty()) {
+        console.message(QStringLiteral("but %1").arg(why));
+        return FileFailure;
+    }
     return quiet;
 }
 

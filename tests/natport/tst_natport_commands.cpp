@@ -7,6 +7,7 @@
 #include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace natport;
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void checkBirthInTheFuture();
     void missingDataFile_data();
     void missingDataFile();
+    void dataFileThatIsNoDataFile_data();
+    void dataFileThatIsNoDataFile();
     void unreadableDataFile();
     void usageErrors_data();
     void usageErrors();
@@ -185,8 +188,9 @@ void TestNatportCommands::missingDataFile_data()
                             << "there is no data file Birthday.bdy";
     QTest::newRow("check --file") << QStringList{"check", "--file", "elsewhere/B.bdy"}
                                   << "there is no data file elsewhere/B.bdy";
-    QTest::newRow("a folder") << QStringList{"list", "--file", "."}
-                              << "cannot read the data file .: path/file access error (error 75)";
+    QTest::newRow("a folder")
+        << QStringList{"list", "--file", "."}
+        << "cannot read the data file .: it is no ordinary file (a folder, a device or a pipe)";
 }
 
 void TestNatportCommands::missingDataFile()
@@ -200,6 +204,50 @@ void TestNatportCommands::missingDataFile()
     QCOMPARE(r.messages(), QStringList{message});
     // Reading never creates the file.
     QVERIFY(!folder.exists("Birthday.bdy"));
+}
+
+void TestNatportCommands::dataFileThatIsNoDataFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    const QString device = "it is no ordinary file (a folder, a device or a pipe)";
+    const QString loop = "its symbolic links lead round in a loop";
+    const QString large = "it is too large to be a data file (more than 2 GB, where a data file "
+                          "holds at most 32,767 entries of 164 bytes)";
+    for (const char* command : {"check", "list", "upcoming"}) {
+        QTest::addRow("%s on a device", command) << "device" << command << device;
+        QTest::addRow("%s through a link to a device", command)
+            << "device link" << command << device;
+        QTest::addRow("%s on a loop of links", command) << "loop" << command << loop;
+        QTest::addRow("%s on a file of 2.2 GB", command) << "large" << command << large;
+    }
+}
+
+void TestNatportCommands::dataFileThatIsNoDataFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    DataFolder folder;
+    QString file = "Birthday.bdy";
+    if (setup == "device") {
+        file = "/dev/null";
+    } else if (setup == "device link") {
+        QVERIFY(QFile::link("/dev/zero", folder.file(file)));
+    } else if (setup == "loop") {
+        QVERIFY(QFile::link("other.bdy", folder.file(file)));
+        QVERIFY(QFile::link(file, folder.file("other.bdy")));
+    } else {
+        QFile big(folder.file(file));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(2200) * 1000 * 1000)); // sparse: no room taken
+    }
+    const RunResult r = RunNatportOn({command, "--file", file});
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(),
+             QStringList{QString("cannot read the data file %1: %2").arg(file, reason)});
 }
 
 void TestNatportCommands::unreadableDataFile()
