@@ -1217,6 +1217,9 @@ void TestNatportDavStandIn::programStaysBounded_data()
     QTest::newRow("import: a card of 100 MiB between two others")
         << true << QString() << 1600 << 0 << int(SomeDamaged)
         << "2 entries added to Birthday.bdy, which now holds 2";
+    QTest::newRow("import: 20,000 cards of 2 KiB, all taken")
+        << true << QString() << -3 << 0 << int(Success)
+        << "20000 entries added to Birthday.bdy, which now holds 20000";
     QTest::newRow("publish: headers without end")
         << false << QString("stall=1500") << -2 << 0 << int(ServerFailure)
         << "the server at 127.0.0.1:%2 gave no answer for 1.5 seconds";
@@ -1256,6 +1259,20 @@ void TestNatportDavStandIn::programStaysBounded()
             Stream(socket, Endless(open, "<response><href>/cal/a.ics</href><propstat><prop>"
                                          "<getetag>\"1\"</getetag></prop><status>HTTP/1.1 200 "
                                          "OK</status></propstat></response>"));
+        else if (pieces == -3)
+            Stream(socket, [open, n = 0]() mutable {
+                if (n == 20000)
+                    return QByteArray();
+                const QByteArray i = QByteArray::number(n++);
+                QByteArray piece = CardMember(
+                    "/cal/" + i + ".vcf",
+                    Card("P" + i, "Q", "1970-01-01", "NOTE:" + QByteArray(2000, 'x') + "\r\n"));
+                if (n == 1)
+                    piece.prepend(open);
+                if (n == 20000)
+                    piece += "</multistatus>";
+                return piece;
+            });
         else if (pieces == 0)
             Stream(socket, Endless(open + "<response><href>/cal/a.vcf</href><propstat><prop>"
                                           "<C:address-data>BEGIN:VCARD&#13;\nNOTE:",
