@@ -812,7 +812,7 @@ void TestNatportDav::commandLine()
     QFETCH(QString, user);
     Invocation inv;
     QString got;
-    const bool ok = ParseCommandLine(arguments, inv, got);
+    const bool ok = ReadCommandLine(arguments, inv, got);
     QCOMPARE(got, error);
     QCOMPARE(ok, error.isEmpty());
     if (ok) {
