@@ -113,7 +113,7 @@ double clockReads(int count)
     t.start();
     int sum = 0;
     for (int i = 0; i < count; ++i)
-        sum += desktop::Today().day();
+        sum += ProgramClock().today().day();
     const double ms = bench::ElapsedMs(t);
     if (sum == 0)
         std::puts("");
@@ -126,7 +126,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray bytes = fileWithoutToday(desktop::Today());
+    const QByteArray bytes = fileWithoutToday(ProgramClock().today());
     bench::WriteFile(dir.filePath(QStringLiteral("Birthday.bdy")), bytes);
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Birthday.bdy")));
 
@@ -137,7 +137,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir small;
     bench::WriteFile(small.filePath(QStringLiteral("Birthday.bdy")),
-                     fileWithoutToday(desktop::Today()).left(RecordLength));
+                     fileWithoutToday(ProgramClock().today()).left(RecordLength));
     std::vector<double> scan, bulk, records, decoded, clock, startUp;
     qint64 total = 0;
     for (int round = 0; round < kRounds; ++round) {

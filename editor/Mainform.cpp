@@ -100,12 +100,12 @@ void Mainform::Load()
     bool exists = false;
     if (m_calls.isOrdinaryFile(FileRoutines::DefaultDataFileName(), exists) == FileError::None &&
         !exists)
-        desktop::MessageBox(WelcomeText, 0, WelcomeTitle);
+        desktop::MessageBox(WelcomeText, BoxCode::OK, WelcomeTitle);
     if (desktop::ProgramHasEnded())
         return;
 
     show();
-    desktop::SetLabelText(m_dateLabel, desktop::DateText(desktop::Today()));
+    desktop::SetLabelText(m_dateLabel, desktop::DateText(ProgramClock().today()));
 
     OpenBdyFile();
     if (desktop::ProgramHasEnded())
@@ -146,7 +146,7 @@ void Mainform::Unload()
     m_operations.SaveRecordIfChanged();
     if (desktop::ProgramHasEnded())
         return;
-    desktop::MessageBox(FarewellText, 0, FarewellTitle);
+    desktop::MessageBox(FarewellText, BoxCode::OK, FarewellTitle);
     desktop::EndProgram();
 }
 

@@ -61,7 +61,7 @@ void RecordOperations::OpenBdyFile()
             QStringLiteral("%1 cannot be written: permission is denied. The editor goes on "
                            "without it; the file is not changed.")
                 .arg(m_state.DataFileName),
-            48, QString());
+            BoxCode::OKWithExclamation, QString());
     // Enabled even without a file: every operation of the frame checks for one.
     m_view.enableFileFrame();
     LoadFirstRecord();
@@ -162,8 +162,8 @@ void RecordOperations::ShowPreviousRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == 1)
-        desktop::MessageBox(QStringLiteral("This is the first entry of the file."), 48,
-                            QStringLiteral("First Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the first entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("First Entry !"));
     else
         --m_state.CurrentRecord;
     // After the box too: the same entry is read and shown again.
@@ -175,8 +175,8 @@ void RecordOperations::ShowNextRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == m_state.RecordCount)
-        desktop::MessageBox(QStringLiteral("This is the last entry of the file."), 48,
-                            QStringLiteral("Last Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the last entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("Last Entry !"));
     else
         ++m_state.CurrentRecord;
     showCurrent();
@@ -214,8 +214,9 @@ void RecordOperations::DeleteEntry()
     if (desktop::ProgramHasEnded())
         return;
     // The question comes first, whatever the state of the file.
-    const int sure = desktop::MessageBox(QStringLiteral("Really Delete Entry ??"), 292,
-                                         QStringLiteral("Confirm Delete"));
+    const int sure =
+        desktop::MessageBox(QStringLiteral("Really Delete Entry ??"),
+                            BoxCode::YesNoQuestionNoDefault, QStringLiteral("Confirm Delete"));
     if (sure != BoxAnswer::Yes || m_state.DataFileNumber == 0)
         return;
     RecordStore& store = m_routines.store();
@@ -228,7 +229,7 @@ void RecordOperations::DeleteEntry()
                            " KV Birthdays will also be closed.\r\n"
                            "\r\n"
                            " Choose OK to delete the file."),
-            65, QStringLiteral("Deleting file!"));
+            BoxCode::OKCancelWithInformation, QStringLiteral("Deleting file!"));
         if (go != BoxAnswer::OK)
             return;
         // Removing one of several names would not delete the entries.
@@ -272,7 +273,7 @@ void RecordOperations::cannotChange(const ReplacementFailure& failure)
 {
     desktop::MessageBox(
         QStringLiteral("%1 could not be changed: %2.").arg(m_state.DataFileName, failure.reason()),
-        48, QString());
+        BoxCode::OKWithExclamation, QString());
 }
 
 } // namespace natdesk

@@ -62,7 +62,7 @@ void BirthdayScanner::Load()
         return ReportMissingDataFile();
 
     m_view.showMinimizedWindow();
-    m_view.setTodayText(desktop::DateText(desktop::Today()));
+    m_view.setTodayText(desktop::DateText(ProgramClock().today()));
 
     m_state.DataFileNumber = m_store.AvailableFileNumber();
     if (const FileErrorCode e = m_store.OpenRecordFile(dataFile, m_state.DataFileNumber,
@@ -76,7 +76,7 @@ void BirthdayScanner::ReportMissingDataFile()
     desktop::MessageBox(
         QStringLiteral("        Please run Korvane Birthdays to create a database.\r\n\r\n"
                        "                        Vigilar will then check the file."),
-        0, QStringLiteral("Korvane : Database not created !"));
+        BoxCode::OK, QStringLiteral("Korvane : Database not created !"));
 
     const QString editor = QString::fromLatin1(EditorName);
     if (desktop::ProgramBesideSelf(editor).isEmpty()) {
@@ -119,7 +119,7 @@ void BirthdayScanner::CheckCurrentRecord()
              record += RecordLength) {
             // The date is read for every record: a scan left showing past
             // midnight compares the later records with the new day.
-            if (const QDate today = desktop::Today(); today != date) {
+            if (const QDate today = ProgramClock().today(); today != date) {
                 date = today;
                 day = date.day();
                 month = date.month();
