@@ -8,6 +8,7 @@
 #include "ProgramEnd.h"
 #include "ProgramStart.h"
 #include "RecordStore.h"
+#include "TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,16 +38,6 @@ public:
     void setTodayText(const QString&) override {}
     void showBirthday(const BirthdayTexts&) override {}
     int matches = 0;
-};
-
-class NoBoxes final : public MessageBoxService
-{
-public:
-    int show(const QString& text, int, const QString&) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return BoxAnswer::OK;
-    }
 };
 
 class RecordedEnd final : public desktop::ProgramEnd
@@ -130,7 +121,10 @@ int main(int argc, char* argv[])
     bench::WriteFile(dir.filePath(QStringLiteral("Birthday.bdy")), bytes);
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Birthday.bdy")));
 
-    NoBoxes boxes;
+    ScriptedMessageBoxes boxes;
+    boxes.onShow = [](const ScriptedMessageBoxes::Box& box) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
+    };
     RecordedEnd end;
     desktop::installMessageBoxes(&boxes);
     desktop::installProgramFolder(dir.path());

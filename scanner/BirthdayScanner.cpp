@@ -108,6 +108,7 @@ void BirthdayScanner::CheckCurrentRecord()
     QDate date;
     double day = 0;
     double month = 0;
+    bool leapDayToo = false;
     while (m_state.CurrentRecord <= m_state.RecordCount) {
         QByteArrayView run;
         if (const FileErrorCode e =
@@ -123,10 +124,17 @@ void BirthdayScanner::CheckCurrentRecord()
                 date = today;
                 day = date.day();
                 month = date.month();
+                // In a year without 29 February, those born on it are
+                // reminded of on the 28th.
+                leapDayToo =
+                    date.month() == 2 && date.day() == 28 && !QDate::isLeapYear(date.year());
             }
             // Exact comparison of the stored doubles; NaN equals nothing.
             // Only a match is decoded.
-            if (RecordDay(record) == day && RecordMonth(record) == month) {
+            const double recordDay = RecordDay(record);
+            const double recordMonth = RecordMonth(record);
+            if ((recordDay == day && recordMonth == month) ||
+                (leapDayToo && recordDay == 29 && recordMonth == 2)) {
                 m_state.Record = BirthdayRecord::decode(QByteArrayView(record, RecordLength));
                 m_view.showNormalWindow();
                 m_view.showBirthday(BirthdayTextsFor(m_state.Record));

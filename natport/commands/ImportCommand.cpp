@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
 #include "DataFileHold.h"
-#include "DataFileWriting.h"
-#include "ExitStatus.h"
 #include "FileReplacement.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
 #include "formats/ImportDuplicates.h"
 #include "formats/ImportFormats.h"
 #include "formats/ImportedEntry.h"
+#include "store/DataFileWriting.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
-#include "DavSession.h"
-#include "ExitStatus.h"
-#include "PublishStateFile.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "dav/DavSession.h"
+#include "dav/PublishStateFile.h"
 
 #include <QLocale>
 

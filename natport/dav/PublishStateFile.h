@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SyncPlan.h"
+#include "dav/SyncPlan.h"
 
 #include <QString>
 

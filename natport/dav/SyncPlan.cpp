@@ -1,6 +1,6 @@
-#include "SyncPlan.h"
+#include "dav/SyncPlan.h"
 
-#include "DavUrl.h"
+#include "dav/DavUrl.h"
 #include "dav/StateField.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DavItems.h"
-#include "DavListing.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "CsvImport.h"
+#include "formats/CsvImport.h"
 
-#include "BirthdayText.h"
-#include "Csv.h"
-#include "DateProblems.h"
-#include "MessageText.h"
-#include "TextForm.h"
+#include "formats/Csv.h"
 #include "formats/ImportFormats.h"
+#include "text/BirthdayText.h"
+#include "text/DateProblems.h"
+#include "text/MessageText.h"
+#include "text/TextForm.h"
 
 #include <QMap>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CsvLayouts.h"
-#include "ImportedEntry.h"
-#include "InputText.h"
+#include "formats/CsvLayouts.h"
 #include "formats/EntryReader.h"
 #include "formats/ImportInput.h"
 #include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
+#include "text/InputText.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "CsvLayouts.h"
+#include "formats/CsvLayouts.h"
 
-#include "CsvEntries.h"
+#include "formats/CsvEntries.h"
 
 #include <QRegularExpression>
 

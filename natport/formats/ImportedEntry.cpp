@@ -1,9 +1,9 @@
 #include "formats/ImportedEntry.h"
 
 #include "Cp1252.h"
-#include "TextForm.h"
 #include "formats/ImportReport.h"
 #include "text/MessageText.h"
+#include "text/TextForm.h"
 
 namespace natport {
 namespace {

@@ -1,4 +1,4 @@
-#include "VCard.h"
+#include "formats/VCard.h"
 
 namespace natport {
 

@@ -1,4 +1,4 @@
-#include "DataFileWriting.h"
+#include "store/DataFileWriting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +69,7 @@ QString ReplacementFailureText(const QString& path, const ReplacementFailure& fa
     case S::Close: step = QStringLiteral("close %1").arg(temporary); break;
     case S::Rename: step = QStringLiteral("rename %1 to %2").arg(temporary, path); break;
     case S::FolderSync: step = QStringLiteral("sync the folder of %1").arg(path); break;
+    case S::Remove: step = QStringLiteral("remove %1").arg(path); break;
     case S::Read:
     case S::Replaced:
     case S::None: step = QStringLiteral("replace %1").arg(path); break;

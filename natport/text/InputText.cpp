@@ -1,4 +1,4 @@
-#include "InputText.h"
+#include "text/InputText.h"
 
 #include "Cp1252.h"
 

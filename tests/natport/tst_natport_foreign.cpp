@@ -5,9 +5,9 @@
 // data file has no place for. Each fixture is written here in the shape those
 // programs give their files.
 
-#include "ExitStatus.h"
-#include "ImportFormats.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "formats/ImportFormats.h"
 
 #include <QtTest>
 

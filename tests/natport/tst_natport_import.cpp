@@ -2,10 +2,10 @@
 // data file is replaced whole or not at all.
 
 #include "DataFileHold.h"
-#include "DataFileWriting.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
+#include "console/ExitStatus.h"
+#include "store/DataFileWriting.h"
 
 #include <QDir>
 #include <QtTest>

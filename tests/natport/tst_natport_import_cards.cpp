@@ -2,7 +2,7 @@
 // that do not fit, a value in the wrong character set, damaged cards, line
 // ends of classic Mac programs, and the stream reader's line handling.
 
-#include "ExitStatus.h"
+#include "console/ExitStatus.h"
 #include "NatportRun.h"
 #include "formats/ImportFormats.h"
 #include "formats/ImportInput.h"

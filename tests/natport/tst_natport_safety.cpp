@@ -4,9 +4,9 @@
 // file, by whatever path or link it is named.
 
 #include "DataFileHold.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
+#include "console/ExitStatus.h"
 
 #include <QDir>
 #include <QFile>

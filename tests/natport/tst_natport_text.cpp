@@ -1,14 +1,14 @@
 // The text forms natport reads and writes: numbers, CSV, vCard lines, the
 // fitting of imported text into fields, and the command line.
 
-#include "CommandLine.h"
-#include "Csv.h"
-#include "CsvImport.h"
-#include "ImportedEntry.h"
-#include "TextForm.h"
-#include "VCard.h"
-#include "VCardImport.h"
+#include "commands/CommandLine.h"
+#include "formats/Csv.h"
+#include "formats/CsvImport.h"
 #include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
+#include "formats/VCard.h"
+#include "formats/VCardImport.h"
+#include "text/TextForm.h"
 
 #include <QtTest>
 
@@ -680,7 +680,7 @@ void TestNatportText::commandLineFaults_data()
         << QStringList{"export", "--format", "pdf"}
         << "export --format takes ics, vcf, vcf4, csv, remind, birthdays, not \"pdf\"";
     QTest::newRow("import ics") << QStringList{"import", "--format", "ics", "x.ics"}
-                                << "import --format takes vcf, csv, not \"ics\"";
+                                << "import --format takes vcf, csv, ldif, not \"ics\"";
     QTest::newRow("import without file")
         << QStringList{"import", "--format", "csv"} << "import needs the file to read";
     QTest::newRow("extra argument") << QStringList{"check", "now"} << "unexpected argument \"now\"";
