@@ -8,10 +8,10 @@
 // takes about 20 minutes.
 
 #include "BenchSupport.h"
+#include "Clock.h"
 #include "DavTestServer.h"
 #include "Natport.h"
 #include "console/Console.h"
-#include "console/NatportClock.h"
 #include "dav/DavItems.h"
 #include "dav/DavSession.h"
 
@@ -31,7 +31,7 @@ int Natport(const QStringList& arguments, QByteArray* messages = nullptr)
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    natport::Console console(nullptr, out, err, natport::SystemClock());
+    natport::Console console(nullptr, out, err, SystemClock());
     const int status = natport::RunNatport(arguments, console);
     if (messages)
         *messages = err.data();

@@ -36,43 +36,22 @@ struct Tally
     qsizetype failed = 0;
 };
 
-} // namespace
-
-int RunPublish(const Invocation& invocation, Console& console)
+// "https://h/c/ is a calendar; publishing 3 entries as yearly events".
+QString PublishingLine(const DavSession& session, bool calendar, qsizetype entries)
 {
-    DataFileContent content;
-    if (!LoadDataFile(invocation, console, content))
-        return FileFailure;
-    DavSession session;
-    CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
-        return status;
-    const bool calendar = kind == CollectionKind::Calendar;
-    QStringList notes;
-    const QList<LocalItem> items = LocalItems(content.records, kind, console.clock().now(), notes);
-    Tell(console, notes);
-    console.message(
-        QStringLiteral("%1 is %2; publishing %3 %4")
-            .arg(session.target.shown(),
-                 calendar ? QStringLiteral("a calendar") : QStringLiteral("an address book"),
-                 Count(items.size()),
-                 QStringLiteral("%1 as %2")
-                     .arg(items.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
-                          calendar ? QStringLiteral("yearly events") : QStringLiteral("cards"))));
+    return QStringLiteral("%1 is %2; publishing %3 %4")
+        .arg(session.target.shown(),
+             calendar ? QStringLiteral("a calendar") : QStringLiteral("an address book"),
+             Count(entries),
+             QStringLiteral("%1 as %2")
+                 .arg(entries == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
+                      calendar ? QStringLiteral("yearly events") : QStringLiteral("cards")));
+}
 
-    QList<DavResource> members;
-    if (const int status = session.listMembers(console, members))
-        return status;
-    if (DavSessionSeams().afterListing)
-        DavSessionSeams().afterListing();
-
-    const QString statePath =
-        PublishStatePath(session.target.url.toString(), session.credentials.user);
-    const PublishState lastState = LoadPublishState(statePath);
-    const SyncPlan plan = PlanSync(items, members, lastState);
-
-    QList<DavRequest> requests;
-    QList<PlannedRequest> planned;
+// The requests that carry out the plan, each with what it is for.
+void PlanRequests(const SyncPlan& plan, const QList<LocalItem>& items, const DavSession& session,
+                  QList<DavRequest>& requests, QList<PlannedRequest>& planned)
+{
     auto urlOf = [&](const QString& name) {
         return session.target.url.resolved(
             QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
@@ -102,11 +81,14 @@ int RunPublish(const Invocation& invocation, Console& console)
                          {{"If-Match", d.etag.isEmpty() ? QByteArray("*") : d.etag}}});
         planned.append({Change::Delete, d.name, -1});
     }
+}
 
-    PublishState state;
-    for (const qsizetype i : plan.unchanged)
-        state.insert(items[i].name, lastState.value(items[i].name));
-    QStringList withoutEtag;
+// Sends the requests and counts what each did; `state` learns the ETag of
+// each resource uploaded, `withoutEtag` names those the server gave none.
+Tally SendRequests(DavSession& session, Console& console, const QList<LocalItem>& items,
+                   const QList<DavRequest>& requests, const QList<PlannedRequest>& planned,
+                   PublishState& state, QStringList& withoutEtag)
+{
     Tally tally;
     qsizetype ended = 0;
     int failuresTold = 0;
@@ -142,9 +124,15 @@ int RunPublish(const Invocation& invocation, Console& console)
     });
     if (failuresTold > kFailuresTold)
         console.message(QStringLiteral("%1 more failed").arg(Count(failuresTold - kFailuresTold)));
+    return tally;
+}
 
-    // A server that gives no ETag on upload is asked once more for all of
-    // them; without one, the next publish would upload the entry again.
+// A server that gives no ETag on upload is asked once more for all of them;
+// without one, the next publish would upload the entry again. What still
+// has none is not kept.
+void CompleteEtags(DavSession& session, Console& console, const QStringList& withoutEtag,
+                   PublishState& state)
+{
     if (!withoutEtag.isEmpty()) {
         QList<DavResource> after;
         if (session.listMembers(console, after) == Success) {
@@ -161,22 +149,123 @@ int RunPublish(const Invocation& invocation, Console& console)
         else
             ++it;
     }
+}
+
+// The last line: what publish did.
+QString SummaryLine(const DavSession& session, const SyncPlan& plan, const Tally& tally)
+{
+    QString others;
+    if (plan.others > 0)
+        others = QStringLiteral("; %1 resource%2 made by other programs not touched")
+                     .arg(Count(plan.others), plan.others == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("%1: %2 created, %3 updated, %4 deleted, %5 left alone, %6 "
+                          "failed; %7 unchanged%8")
+        .arg(session.target.shown(), Count(tally.created), Count(tally.updated),
+             Count(tally.deleted), Count(tally.leftAlone), Count(tally.failed),
+             Count(plan.unchanged.size()), others);
+}
+
+int RunPublish(const Invocation& invocation, Console& console)
+{
+    DataFileContent content;
+    if (!LoadDataFile(invocation, console, content))
+        return FileFailure;
+    DavSession session;
+    CollectionKind kind = CollectionKind::Calendar;
+    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
+        return status;
+    QStringList notes;
+    const QList<LocalItem> items = LocalItems(content.records, kind, console.clock().now(), notes);
+    Tell(console, notes);
+    console.message(PublishingLine(session, kind == CollectionKind::Calendar, items.size()));
+
+    QList<DavResource> members;
+    if (const int status = session.listMembers(console, members))
+        return status;
+    if (DavSessionSeams().afterListing)
+        DavSessionSeams().afterListing();
+
+    const QString statePath =
+        PublishStatePath(session.target.url.toString(), session.credentials.user);
+    const PublishState lastState = LoadPublishState(statePath);
+    const SyncPlan plan = PlanSync(items, members, lastState);
+    QList<DavRequest> requests;
+    QList<PlannedRequest> planned;
+    PlanRequests(plan, items, session, requests, planned);
+
+    PublishState state;
+    for (const qsizetype i : plan.unchanged)
+        state.insert(items[i].name, lastState.value(items[i].name));
+    QStringList withoutEtag;
+    const Tally tally =
+        SendRequests(session, console, items, requests, planned, state, withoutEtag);
+    CompleteEtags(session, console, withoutEtag, state);
     QString error;
     if (state != lastState && !SavePublishState(statePath, state, error))
         console.message(QStringLiteral("cannot keep what was published in %1 (%2); the next "
                                        "publish uploads every entry again")
                             .arg(statePath, error));
-
-    QString others;
-    if (plan.others > 0)
-        others = QStringLiteral("; %1 resource%2 made by other programs not touched")
-                     .arg(Count(plan.others), plan.others == 1 ? QString() : QStringLiteral("s"));
-    console.message(QStringLiteral("%1: %2 created, %3 updated, %4 deleted, %5 left alone, %6 "
-                                   "failed; %7 unchanged%8")
-                        .arg(session.target.shown(), Count(tally.created), Count(tally.updated),
-                             Count(tally.deleted), Count(tally.leftAlone), Count(tally.failed),
-                             Count(plan.unchanged.size()), others));
+    console.message(SummaryLine(session, plan, tally));
     return tally.failed > 0 || tally.leftAlone > 0 ? ServerFailure : Success;
+}
+
+bool CheckPublish(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    inv.user = given.value(QStringLiteral("--user"));
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+        return false;
+    if (!words.isEmpty())
+        inv.url = words.takeFirst();
+    if (inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("publish needs the URL of a calendar or address book");
+        return false;
+    }
+    return NoWordsLeft(words, error);
+}
+
+} // namespace
+
+const CommandSpec& PublishCommand(); // named in the registry
+const CommandSpec& PublishCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("publish"),
+        QStringLiteral("mirror the entries to a CalDAV calendar or CardDAV address book"),
+        QStringLiteral("Usage: natport publish URL [--user NAME] [--file PATH]\n"),
+        QString::fromUtf16(
+            uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL mirror the data
+file, and says which of the two it found there. In a calendar each entry is
+one yearly all-day event, in an address book one vCard with its birthday,
+as "natport export" writes them.
+
+Each entry is one resource named from its UID (korvane-....ics or .vcf). New
+entries are created, changed ones replaced, entries gone from the data file
+deleted; a second publish with nothing changed sends no change at all.
+natport only ever changes or deletes the resources it made: everything else
+in the collection is left as it is. A resource changed on the server since
+natport looked (by someone else at the same moment) is named and left as the
+server has it; the rest goes on. The data file is only read.
+)"),
+        {{QStringLiteral("--user"),
+          {},
+          true,
+          QStringLiteral("  --user NAME   the user name on the server\n")}},
+        QString::fromUtf16(
+            uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
+else from the variable NATPORT_PASSWORD, else it is asked on the terminal
+without echo; it is never given on the command line. A password is sent only
+over https, or to this machine itself (localhost); certificates are checked
+against the system's. What was last published to the URL is kept in the
+user's cache folder (korvane-birthdays/publish-*.state).
+
+Examples:
+  natport publish https://cloud.example.org/remote.php/dav/calendars/ann/birthdays/ --user ann
+  natport publish https://dav.example.org/ann/contacts/ --user ann
+)"),
+        CheckPublish,
+        RunPublish,
+    };
+    return command;
 }
 
 } // namespace natport

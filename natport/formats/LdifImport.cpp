@@ -1,10 +1,11 @@
 #include "formats/LdifImport.h"
 
+#include "FieldText.h"
+
 #include "formats/ImportFormats.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
-#include "text/MessageText.h"
 #include "text/TextForm.h"
 #include "text/ValueText.h"
 
@@ -94,7 +95,7 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
         if (colon <= 0) {
             damaged = QStringLiteral("line %1: \"%2\" is no attribute")
                           .arg(at)
-                          .arg(OnOneLine(QString::fromUtf8(logical.left(60))));
+                          .arg(fieldtext::OneLineText(QString::fromUtf8(logical.left(60))));
             continue;
         }
         QByteArray name = logical.left(colon).trimmed().toLower();
@@ -198,7 +199,7 @@ private:
         m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
                           .arg(who)
                           .arg(a->line)
-                          .arg(QString::fromLatin1(a->name), OnOneLine(value),
+                          .arg(QString::fromLatin1(a->name), fieldtext::OneLineText(value),
                                forced ? m_options.encoding : QStringLiteral("UTF-8")));
         return {};
     }
@@ -239,20 +240,22 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
     const QString day = text("birthday", who);
     const QString month = text("birthmonth", who);
     const QString year = text("birthyear", who);
-    const QString date = OnOneLine(text("birthdate", who).trimmed());
+    const QString date = fieldtext::OneLineText(text("birthdate", who).trimmed());
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty()) {
         bool numbers = ReadPlainNumber(day, e.day) && ReadPlainNumber(month, e.month);
         if (numbers && !year.trimmed().isEmpty())
             numbers = ReadPlainNumber(year, e.year);
         if (!numbers) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year));
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year));
             return false;
         }
         if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
             !problem.isEmpty()) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year), problem);
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year), problem);
             return false;
         }
     } else if (!date.isEmpty()) {
@@ -289,7 +292,7 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
         else
             m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
                                          "has one e-mail field")
-                              .arg(who, OnOneLine(second)));
+                              .arg(who, fieldtext::OneLineText(second)));
     }
     return true;
 }

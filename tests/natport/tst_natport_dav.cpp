@@ -812,7 +812,7 @@ void TestNatportDav::commandLine()
     QFETCH(QString, user);
     Invocation inv;
     QString got;
-    const bool ok = ParseCommandLine(arguments, inv, got);
+    const bool ok = ReadCommandLine(arguments, inv, got);
     QCOMPARE(got, error);
     QCOMPARE(ok, error.isEmpty());
     if (ok) {
@@ -839,7 +839,7 @@ void TestNatportDav::progressOnlyOnATerminal()
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     Console console(nullptr, out, errors, clock);
     console.setMessagesOnTerminal(terminal);
     console.progress("1 of 1,000");
