@@ -91,6 +91,10 @@ const Transforms& TheTransforms()
 // The nearest form of one Latin letter or sign that Windows-1252 lacks.
 QString NearLatin(char32_t cp)
 {
+    // A byte order mark inside the text (files joined end to end) is no
+    // character of the name.
+    if (cp == U'\uFEFF')
+        return {};
     const QString one = QString::fromUcs4(&cp, 1);
     // An accent left over after composing, on a letter that has no form with
     // it: the letter alone is the nearest.

@@ -220,7 +220,13 @@ void DavClient::run(const QList<DavRequest>& requests,
                                      body->release();
                                  });
             } else {
+                // Small answers by nature: the bound goes as early as the
+                // network thread lets it.
                 reply = m_nam.sendCustomRequest(request, r.method, r.body);
+                QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
+                QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
             }
             reply->setReadBufferSize(kReadAhead);
             QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,

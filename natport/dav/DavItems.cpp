@@ -53,8 +53,9 @@ QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind
         } else {
             body = EntryAsVCard(number, r, uids[i], VCardVersion::V3, notes);
             // A card without a birthday has no place among the birthdays; the
-            // writer's note has said why it has none.
-            if (!CalendarBirthDay(r))
+            // writer's note has said why it has none. An entry without a name
+            // gets no card at all.
+            if (body.isEmpty() || !CalendarBirthDay(r))
                 continue;
         }
         items.append({NameFor(uids[i], kind), EntryNoteLabel(number, r), body,

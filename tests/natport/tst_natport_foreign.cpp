@@ -647,6 +647,7 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("Korean") << U("\uae40\ubbfc\uc900") << "Gimminjun" << false;
     QTest::newRow("both") << U("\u0141ada \u0418") << "Lada I" << false;
     QTest::newRow("no Latin form") << U("Ann \u2603") << "Ann ?" << true;
+    QTest::newRow("byte order mark inside") << U("An\ufeffn") << "Ann" << false;
 }
 
 void TestNatportForeign::nearFormsOfCharacters()
