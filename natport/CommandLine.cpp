@@ -20,7 +20,7 @@ struct CommandEntry
     std::array<const char16_t*, 6> options;
 };
 
-constexpr std::array<CommandEntry, 7> kCommands = {{
+constexpr std::array<CommandEntry, 8> kCommands = {{
     {Command::Help, u"help", {}},
     {Command::List, u"list", {u"--csv"}},
     {Command::Upcoming, u"upcoming", {u"--days", u"--from", u"--csv"}},
@@ -29,7 +29,8 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
      u"import",
      {u"--format", u"--encoding", u"--columns", u"--keep-duplicates", u"--from", u"--user"}},
     {Command::Check, u"check", {}},
-    {Command::Publish, u"publish", {u"--user"}},
+    {Command::Publish, u"publish", {u"--user", u"--prune"}},
+    {Command::Sync, u"sync", {u"--user", u"--prune", u"--prefer"}},
 }};
 
 const CommandEntry* FindCommand(const QString& name)
@@ -131,7 +132,7 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         if (name == u"-o")
             name = QStringLiteral("--output");
 
-        if (name == u"--csv" || name == u"--keep-duplicates") {
+        if (name == u"--csv" || name == u"--keep-duplicates" || name == u"--prune") {
             if (hasValue) {
                 error = QStringLiteral("option %1 takes no value").arg(name);
                 return false;
@@ -139,7 +140,7 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         } else if (name == u"--file" || name == u"--days" || name == u"--format" ||
                    name == u"--output" || name == u"--encoding" || name == u"--columns" ||
                    name == u"--from" || name == u"--alarm" || name == u"--warn" ||
-                   name == u"--user") {
+                   name == u"--user" || name == u"--prefer") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     error = QStringLiteral("option %1 needs a value").arg(arg);
@@ -180,6 +181,10 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
             inv.keepDuplicates = true;
         else if (name == u"--user")
             inv.user = value;
+        else if (name == u"--prune")
+            inv.prune = true;
+        else if (name == u"--prefer")
+            inv.prefer = value;
     }
 
     if (!words.isEmpty()) {
@@ -249,16 +254,23 @@ bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QStr
         error = QStringLiteral("option --user needs a user name");
         return false;
     }
-    if (inv.command == Command::Publish) {
+    const bool toServer = inv.command == Command::Publish || inv.command == Command::Sync;
+    if (toServer) {
         if (words.isEmpty()) {
-            error = QStringLiteral("publish needs the URL of a calendar or address book");
+            error = QStringLiteral("%1 needs the URL of a calendar or address book")
+                        .arg(CommandName(inv.command));
             return false;
         }
         inv.url = words.takeFirst();
     }
-    if ((fromServer || inv.command == Command::Publish) && inv.url.trimmed().isEmpty()) {
+    if (given.contains(QStringLiteral("--prefer")) && inv.prefer != u"local" &&
+        inv.prefer != u"server") {
+        error = QStringLiteral("--prefer takes local or server, not \"%1\"").arg(inv.prefer);
+        return false;
+    }
+    if ((fromServer || toServer) && inv.url.trimmed().isEmpty()) {
         error = QStringLiteral("%1 needs the URL of a %2")
-                    .arg(fromServer ? QStringLiteral("import --from") : QStringLiteral("publish"),
+                    .arg(fromServer ? QStringLiteral("import --from") : CommandName(inv.command),
                          fromServer ? QStringLiteral("address book")
                                     : QStringLiteral("calendar or address book"));
         return false;

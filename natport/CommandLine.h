@@ -8,7 +8,7 @@
 
 namespace natport {
 
-enum class Command { None, Help, List, Upcoming, Export, Import, Check, Publish };
+enum class Command { None, Help, List, Upcoming, Export, Import, Check, Publish, Sync };
 
 // The command and options the program was started with.
 struct Invocation
@@ -33,6 +33,10 @@ struct Invocation
     QString columns;
     // import --keep-duplicates
     bool keepDuplicates = false;
+    // publish and sync --prune: delete even most of natport's resources
+    bool prune = false;
+    // sync --prefer local|server; empty when not given
+    QString prefer;
 };
 
 constexpr int MaxUpcomingDays = 3660;

@@ -17,8 +17,10 @@ const char16_t kExitStatus[] = uR"(Exit status:
   2  unknown command or option, or a bad option value
   3  a file that cannot be found, read, understood or written
   4  the editor (or another import) holds the data file: import refused
-  5  the server refused, failed or could not be reached (publish, import
+  5  the server refused, failed or could not be reached (publish, sync, import
      --from), or left some entries as they were
+  7  publish or sync left another client's change, or a conflict, for the
+     user to settle (each is named)
 )";
 
 QString Text(const char16_t* text)
@@ -164,33 +166,66 @@ birthday). The exit status is 0 when nothing is wrong and 1 otherwise.
 
 )") + Text(kCommon);
     case Command::Publish:
-        return Text(uR"(Usage: natport publish URL [--user NAME] [--file PATH]
+        return Text(uR"(Usage: natport publish URL [--user NAME] [--prune] [--file PATH]
 
-Makes the calendar (CalDAV) or address book (CardDAV) at URL mirror the data
+Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
 file, and says which of the two it found there. In a calendar each entry is
 one yearly all-day event, in an address book one vCard with its birthday,
 as "natport export" writes them.
 
-Each entry is one resource named from its UID (korvane-....ics or .vcf). New
-entries are created, changed ones replaced, entries gone from the data file
-deleted; a second publish with nothing changed sends no change at all.
-natport only ever changes or deletes the resources it made: everything else
-in the collection is left as it is. A resource changed on the server since
-natport looked (by someone else at the same moment) is named and left as the
-server has it; the rest goes on. The data file is only read.
+New entries are created, changed ones updated, entries gone from the data
+file deleted; a second publish with nothing changed sends no change at all.
+The server holds the user's data too:
+- natport changes or deletes only resources it knows it wrote from this data
+  file; everything else in the collection is left as it is.
+- A resource another client changed or deleted is left as the server has it
+  and named: "natport sync" takes the change into the data file.
+- Updating its own resource, natport replaces only its own properties (name,
+  birthday, the home and work telephone, the first e-mail; an event's
+  summary, dates and rule); what other clients added stays.
+- A publish that would delete more than half of natport's resources, or all
+  of them, deletes none; --prune deletes them.
+- In an address book, an entry whose person already has a card there (same
+  names, day and month, and year where both have one) gets no second card.
+The data file is only read.
 
   --user NAME   the user name on the server
+  --prune       delete even most or all of natport's resources
 
 The password comes from ~/.netrc ("machine HOST login NAME password ..."),
 else from the variable NATPORT_PASSWORD, else it is asked on the terminal
 without echo; it is never given on the command line. A password is sent only
 over https, or to this machine itself (localhost); certificates are checked
-against the system's. What was last published to the URL is kept in the
-user's cache folder (korvane-birthdays/publish-*.state).
+against the system's. What natport knows of the collection is kept in the
+user's cache folder (korvane-birthdays/collection-*.state); without it,
+natport compares the server's copies with the entries and sends nothing that
+is already there.
 
 Examples:
   natport publish https://cloud.example.org/remote.php/dav/calendars/ann/birthdays/ --user ann
   natport publish https://dav.example.org/ann/contacts/ --user ann
+
+)") + Text(kCommon);
+    case Command::Sync:
+        return Text(uR"(Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]
+                    [--file PATH]
+
+Publishes as "natport publish" does, and in the same run takes the changes
+other clients made to natport's own resources into the data file: a changed
+name, birthday, telephone or e-mail updates the entry; a resource deleted on
+the server deletes its entry when the entry is unchanged since the last sync.
+Where both sides changed, nothing is overwritten on either side and each
+conflict is named; --prefer settles them:
+  --prefer local    the data file's entry wins (a deleted resource is made
+                    again, a resource whose entry was deleted is deleted)
+  --prefer server   the server's wins (an entry whose resource was deleted is
+                    deleted, an entry deleted here comes back)
+A sync that would delete more than half of the entries, or all of them,
+because the server lost them deletes none; --prune deletes them.
+The data file is written as import writes it (in one step, refused while the
+editor holds it, before anything is sent), and only when something came in.
+
+  --user NAME   the user name on the server (password: see "natport help publish")
 
 )") + Text(kCommon);
     case Command::Help:
@@ -206,7 +241,8 @@ Commands:
   upcoming   the birthdays of today and the next days
   export     the entries as iCalendar, vCard, CSV, remind or birthday lines
   import     add entries from vCard or CSV, or from an address book server
-  publish    mirror the entries to a CalDAV calendar or CardDAV address book
+  publish    show the entries in a CalDAV calendar or CardDAV address book
+  sync       publish, and take the server's changes into the data file
   check      look the data file over
   help CMD   the help of one command (also: natport CMD --help)
 

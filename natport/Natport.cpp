@@ -29,6 +29,7 @@ int RunNatport(const QStringList& arguments, Console& console)
             break;
         case Command::Check: status = RunCheck(invocation, console); break;
         case Command::Publish: status = RunPublish(invocation, console); break;
+        case Command::Sync: status = RunSync(invocation, console); break;
         case Command::Help:
         case Command::None: break;
         }

@@ -12,6 +12,7 @@ int RunExport(const Invocation& invocation, Console& console);
 int RunImport(const Invocation& invocation, Console& console);
 int RunCheck(const Invocation& invocation, Console& console);
 int RunPublish(const Invocation& invocation, Console& console);
+int RunSync(const Invocation& invocation, Console& console);
 int RunImportFromServer(const Invocation& invocation, Console& console);
 
 } // namespace natport

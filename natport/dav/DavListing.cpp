@@ -85,7 +85,8 @@ int StatusOfLine(const QString& line)
     return ok ? code : 0;
 }
 
-bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error)
+bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error,
+                      QByteArray* syncToken)
 {
     QXmlStreamReader xml(text);
     QList<DavResource> found;
@@ -96,6 +97,8 @@ bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QSt
             while (xml.readNextStartElement()) {
                 if (Is(xml, kDav, u"response"))
                     found.append(ReadResponse(xml));
+                else if (Is(xml, kDav, u"sync-token") && syncToken)
+                    *syncToken = xml.readElementText().trimmed().toUtf8();
                 else
                     xml.skipCurrentElement();
             }

@@ -21,7 +21,9 @@ struct DavResource
 
 // Reads a multistatus answer (RFC 4918). False, with `error` naming the line,
 // when it is not well-formed XML or has no multistatus element.
-bool ParseMultistatus(const QByteArray& xml, QList<DavResource>& resources, QString& error);
+// `syncToken`, when given, gets the answer's DAV:sync-token.
+bool ParseMultistatus(const QByteArray& xml, QList<DavResource>& resources, QString& error,
+                      QByteArray* syncToken = nullptr);
 
 // The status code of an "HTTP/1.1 404 Not Found" line; 0 when it has none.
 int StatusOfLine(const QString& line);

@@ -115,21 +115,126 @@ int DavSession::listMembers(Console& console, QList<DavResource>& members)
     if (const int status =
             propfind(console, kListingQuery, "1", QStringLiteral("listing of"), found))
         return status;
-    // Only what lies right inside the collection; the collection itself, and
-    // anything a server might name elsewhere, are no members.
-    const QString folder = FolderPath(target.url);
     members.clear();
     for (const DavResource& r : found) {
-        const QString path = target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded);
-        QString trimmed = path;
-        while (trimmed.endsWith(u'/'))
-            trimmed.chop(1);
-        if (path == folder || !trimmed.startsWith(folder) ||
-            trimmed.indexOf(u'/', folder.size()) >= 0 || r.status != 200)
-            continue;
-        members.append(r);
+        if (isMember(r) && r.status == 200)
+            members.append(r);
     }
     return Success;
+}
+
+// Only what lies right inside the collection; the collection itself, and
+// anything a server might name elsewhere, are no members.
+bool DavSession::isMember(const DavResource& r) const
+{
+    const QString folder = FolderPath(target.url);
+    const QString path = target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded);
+    QString trimmed = path;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return path != folder && trimmed.startsWith(folder) && trimmed.indexOf(u'/', folder.size()) < 0;
+}
+
+QUrl DavSession::memberUrl(const QString& name) const
+{
+    return target.url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
+}
+
+int DavSession::syncCollection(const QByteArray& token, bool& supported,
+                               QList<DavResource>& changed, QStringList& removed,
+                               QByteArray& newToken)
+{
+    QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
+<sync-collection xmlns="DAV:"><sync-token>)";
+    query += QString::fromUtf8(token).toHtmlEscaped().toUtf8() +
+             R"(</sync-token><sync-level>1</sync-level>
+<prop><getetag/></prop></sync-collection>
+)";
+    const DavReply reply =
+        client->runOne({"REPORT", target.url, query, "application/xml; charset=utf-8", {}});
+    supported = false;
+    if (reply.status != 207) {
+        // No such report here, or a token it no longer takes: the caller
+        // lists the members instead. Credentials and connections fail the
+        // same way for the listing, which tells them.
+        return Success;
+    }
+    QList<DavResource> found;
+    QString error;
+    // An answer that cannot be read is taken as no answer: the listing that
+    // follows tells what is wrong with the server.
+    if (!ParseMultistatus(reply.body, found, error, &newToken)) {
+        newToken.clear();
+        return Success;
+    }
+    if (newToken.isEmpty())
+        return Success;
+    supported = true;
+    changed.clear();
+    removed.clear();
+    for (const DavResource& r : found) {
+        if (!isMember(r) || r.collection)
+            continue;
+        if (r.status == 404)
+            removed.append(ResourceName(r.href));
+        else if (r.status == 200)
+            changed.append(r);
+    }
+    return Success;
+}
+
+int DavSession::fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                            QHash<QString, DavResource>& bodies)
+{
+    if (names.isEmpty())
+        return Success;
+    const bool calendar = kind == CollectionKind::Calendar;
+    QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
+<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+<D:prop><D:getetag/><C:calendar-data/></D:prop>
+)"
+                                : R"(<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>
+)";
+    for (const QString& name : names)
+        query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
+                 "</D:href>\n";
+    query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
+    const DavReply reply = client->runOne(
+        {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}});
+    if (reply.status == 207) {
+        QList<DavResource> found;
+        QString error;
+        if (!ParseMultistatus(reply.body, found, error)) {
+            console.message(
+                QStringLiteral("the server's copies of %1 are not valid WebDAV XML (%2)")
+                    .arg(target.shown(), error));
+            return ServerFailure;
+        }
+        for (const DavResource& r : found) {
+            if (isMember(r) && r.status == 200 && !r.data.isEmpty())
+                bodies.insert(ResourceName(r.href), r);
+        }
+        return Success;
+    }
+    QList<DavRequest> gets;
+    for (const QString& name : names)
+        gets.append({"GET", memberUrl(name), {}, {}, {}});
+    int status = Success;
+    client->run(gets, [&](qsizetype index, const DavReply& answer) {
+        if (answer.status == 200) {
+            DavResource r;
+            r.href = memberUrl(names[index]).path(QUrl::FullyEncoded);
+            r.etag = answer.etag;
+            r.data = QString::fromUtf8(answer.body);
+            bodies.insert(names[index], r);
+        } else if (answer.status != 404 && status == Success) {
+            console.message(problem(answer, gets[index].url));
+            status = ServerFailure;
+        }
+    });
+    return status;
 }
 
 QString DavSession::problem(const DavReply& reply, const QUrl& url) const

@@ -7,8 +7,10 @@
 #include "DavListing.h"
 #include "DavUrl.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,6 +38,22 @@ struct DavSession
     // PROPFIND with Depth 1: the members right inside the collection, each
     // with its ETag.
     int listMembers(Console& console, QList<DavResource>& members);
+
+    // RFC 6578 sync-collection REPORT from `token` (empty: from nothing):
+    // the members changed since (with ETags) and the names removed since,
+    // and the new token. `supported` is false, with nothing told, when the
+    // server refuses the report or the token (then list the members).
+    int syncCollection(const QByteArray& token, bool& supported, QList<DavResource>& changed,
+                       QStringList& removed, QByteArray& newToken);
+    // The bodies of these members by name: one calendar-multiget or
+    // addressbook-multiget REPORT, or one GET each where the server refuses
+    // it. A member the server no longer has is left out.
+    int fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                    QHash<QString, DavResource>& bodies);
+    // The URL of a member by its name.
+    QUrl memberUrl(const QString& name) const;
+    // Whether a member's href names something right inside the collection.
+    bool isMember(const DavResource& r) const;
 
     // The message for an answer that is not the one hoped for, about `url`.
     QString problem(const DavReply& reply, const QUrl& url) const;

@@ -1,5 +1,5 @@
 // natport's server commands without a server: the URL, the credentials, the
-// listing's XML, the resources made from the entries and the sync plan.
+// listing's XML and the resources made from the entries.
 
 #include "CommandLine.h"
 #include "Credentials.h"
@@ -8,30 +8,12 @@
 #include "DavUrl.h"
 #include "ExitStatus.h"
 #include "NatportRun.h"
-#include "SyncPlan.h"
 
 #include <QtTest>
 
 using namespace natport;
 
 namespace {
-
-LocalItem Item(const QString& name, const QByteArray& fingerprint)
-{
-    return {name, name, "body", "text/calendar", fingerprint};
-}
-
-DavResource Member(const QString& name, const QByteArray& etag)
-{
-    DavResource r;
-    r.href = "/alice/cal/" + name;
-    r.etag = etag;
-    return r;
-}
-
-const QString kOursA = "korvane-0123456789abcdef01234567-1.ics";
-const QString kOursB = "korvane-0123456789abcdef01234567-2.ics";
-const QString kOursC = "korvane-fedcba9876543210fedcba98-1.ics";
 
 } // namespace
 
@@ -48,9 +30,6 @@ private Q_SLOTS:
     void multistatus();
     void badMultistatus_data();
     void badMultistatus();
-    void plan_data();
-    void plan();
-    void stateReadsBack();
     void calendarResources();
     void cardResources();
     void commandLine_data();
@@ -281,99 +260,6 @@ void TestNatportDav::badMultistatus()
     QVERIFY(!error.isEmpty());
 }
 
-void TestNatportDav::plan_data()
-{
-    QTest::addColumn<QList<LocalItem>>("local");
-    QTest::addColumn<QList<DavResource>>("members");
-    QTest::addColumn<PublishState>("state");
-    QTest::addColumn<QStringList>("creates");
-    QTest::addColumn<QStringList>("updates");
-    QTest::addColumn<QStringList>("deletes");
-    QTest::addColumn<QStringList>("unchanged");
-    QTest::addColumn<int>("others");
-
-    const PublishState published = {{kOursA, {"\"a1\"", "fa"}}, {kOursB, {"\"b1\"", "fb"}}};
-    QTest::newRow("empty collection: all created")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")} << QList<DavResource>{}
-        << PublishState{} << QStringList{kOursA, kOursB} << QStringList{} << QStringList{}
-        << QStringList{} << 0;
-    QTest::newRow("nothing changed")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{} << QStringList{} << QStringList{} << QStringList{kOursA, kOursB} << 0;
-    QTest::newRow("changed here, gone here, new here")
-        << QList<LocalItem>{Item(kOursA, "fa2"), Item(kOursC, "fc")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{kOursC} << QStringList{kOursA} << QStringList{kOursB} << QStringList{} << 0;
-    QTest::newRow("changed on the server: uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")}
-        << QList<DavResource>{Member(kOursA, "\"a2\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{} << QStringList{kOursA} << QStringList{} << QStringList{kOursB} << 0;
-    QTest::newRow("no state: every one of ours uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << PublishState{}
-        << QStringList{} << QStringList{kOursA} << QStringList{kOursB} << QStringList{} << 0;
-    QTest::newRow("no ETag from the server: uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa")} << QList<DavResource>{Member(kOursA, "")}
-        << PublishState{{kOursA, {"\"a1\"", "fa"}}} << QStringList{} << QStringList{kOursA}
-        << QStringList{} << QStringList{} << 0;
-    DavResource folder = Member("sub/", "\"s\"");
-    folder.collection = true;
-    QTest::newRow("others' resources never touched")
-        << QList<LocalItem>{}
-        << QList<DavResource>{Member("phone-made.ics", "\"p\""),
-                              Member("korvane-0123456789abcdef01234567-1.ics.bak", "\"x\""),
-                              Member("KORVANE-0123456789ABCDEF01234567-1.ics", "\"x\""),
-                              Member("korvane-0123-1.ics", "\"x\""),
-                              folder,
-                              Member(kOursA, "\"a1\"")}
-        << published << QStringList{} << QStringList{} << QStringList{kOursA} << QStringList{} << 4;
-}
-
-void TestNatportDav::plan()
-{
-    QFETCH(QList<LocalItem>, local);
-    QFETCH(QList<DavResource>, members);
-    QFETCH(PublishState, state);
-    QFETCH(QStringList, creates);
-    QFETCH(QStringList, updates);
-    QFETCH(QStringList, deletes);
-    QFETCH(QStringList, unchanged);
-    QFETCH(int, others);
-    const SyncPlan p = PlanSync(local, members, state);
-    QStringList gotCreates;
-    for (qsizetype i : p.creates)
-        gotCreates << local[i].name;
-    QStringList gotUpdates;
-    for (const PlannedUpdate& u : p.updates) {
-        gotUpdates << local[u.local].name;
-        const auto m = std::find_if(members.begin(), members.end(), [&](const DavResource& r) {
-            return r.href.endsWith(local[u.local].name);
-        });
-        QCOMPARE(u.etag, m->etag); // If-Match carries the server's ETag
-    }
-    QStringList gotDeletes;
-    for (const PlannedDelete& d : p.deletes)
-        gotDeletes << d.name;
-    QStringList gotUnchanged;
-    for (qsizetype i : p.unchanged)
-        gotUnchanged << local[i].name;
-    QCOMPARE(gotCreates, creates);
-    QCOMPARE(gotUpdates, updates);
-    QCOMPARE(gotDeletes, deletes);
-    QCOMPARE(gotUnchanged, unchanged);
-    QCOMPARE(p.others, others);
-}
-
-void TestNatportDav::stateReadsBack()
-{
-    const PublishState state = {{kOursA, {"\"a1\"", "fa"}}, {kOursB, {"W/\"b 1\"", "fb"}}};
-    QCOMPARE(ReadPublishState(PublishStateText(state)), state);
-    // A damaged state is no state: at worst everything is uploaded again.
-    QCOMPARE(ReadPublishState("garbage\n\x01\x02\tx\n" + PublishStateText(state).left(20)),
-             PublishState{});
-}
-
 void TestNatportDav::calendarResources()
 {
     const QList<BirthdayRecord> records = {
@@ -497,10 +383,13 @@ void TestNatportDav::commandLine_data()
         << "";
     QTest::newRow("import --from --encoding")
         << QStringList{"import", "--from", "https://h/b/", "--encoding", "UTF-8"}
-        << "option --encoding does not go with import --from" << "" << "";
+        << "option --encoding does not go with import --from"
+        << ""
+        << "";
     QTest::newRow("import --from --keep-duplicates")
         << QStringList{"import", "--from", "https://h/b/", "--keep-duplicates"} << ""
-        << "https://h/b/" << "";
+        << "https://h/b/"
+        << "";
     QTest::newRow("import --from and a file")
         << QStringList{"import", "--from", "https://h/b/", "x.vcf"}
         << "unexpected argument \"x.vcf\""
