@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         state.DataFileName = data;
         state.DataFileNumber = routines.GuardedOpen(data, 4, RecordLength);
         state.RecordCount = Records - 1; // after deleting the last entry
-        if (state.DataFileNumber == 0 || CompactDataFile(state, routines) != FileError::None ||
+        ReplacementFailure failure;
+        if (state.DataFileNumber == 0 || !RewriteDataFile(state, routines, 0, failure) ||
             state.DataFileNumber == 0)
             qFatal("compaction failed");
     });

@@ -25,6 +25,9 @@
 #include <cstdlib>
 #include <vector>
 
+using natdesk::EntryView;
+using natdesk::RecordOperations;
+
 namespace {
 
 constexpr int Records = bench::FullFileRecords;

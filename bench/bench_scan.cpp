@@ -20,6 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+using natwatch::BirthdayScanner;
+using natwatch::BirthdayTexts;
+using natwatch::ReminderView;
+
 namespace {
 
 constexpr int kRecords = bench::FullFileRecords;

@@ -50,9 +50,3 @@ void CompleteRecordBytes(QByteArrayView bytes, char* out);
 
 // Text cut to its first `width` characters or filled with blanks on the right.
 QString FitField(const QString& text, int width);
-
-// The count rule: whole records only, the remainder is no record.
-constexpr qint32 RecordCountForLength(qint64 length)
-{
-    return length <= 0 ? 0 : static_cast<qint32>(length / RecordLength);
-}

@@ -2,11 +2,6 @@
 
 #include "FileReplacement.h"
 
-QString CompactionTemporaryFileName(const QString& dataFileName)
-{
-    return TemporaryFileNameFor(dataFileName);
-}
-
 namespace {
 constexpr qint32 BlockRecords = 3200; // 512 KiB
 }
@@ -68,14 +63,9 @@ bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
         failure = replacement.failure();
         return false;
     }
+    // Made, but perhaps not yet on the disk: the caller says so.
+    if (replacement.unsynced())
+        failure = replacement.failure();
     state.EditRecord = last;
     return true;
-}
-
-FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines)
-{
-    ReplacementFailure failure;
-    if (RewriteDataFile(state, routines, 0, failure))
-        return FileError::None;
-    return failure.code ? failure.code : FileError::Internal;
 }

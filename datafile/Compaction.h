@@ -16,14 +16,7 @@
 // state.DataFileNumber 0: nothing is done. When the change cannot be made the
 // data file is untouched and open (after a failed rename, opened again), state
 // is as it was, the temporary file is gone and `failure` says why; the result
-// is false.
+// is false. A change made whose folder could not be synced gives true with
+// `failure` telling so (step FolderSync).
 bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
                      ReplacementFailure& failure);
-
-// Rewrites the data file so that it holds exactly state.RecordCount records
-// and nothing after them, as RewriteDataFile does. Returns FileError::None, or
-// the code of the failure (the data file untouched and still open).
-FileErrorCode CompactDataFile(EditorState& state, FileRoutines& routines);
-
-// The temporary file's name for a data file: "~~Tmp~~.Tmp" in the same folder.
-QString CompactionTemporaryFileName(const QString& dataFileName);

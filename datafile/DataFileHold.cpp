@@ -26,6 +26,14 @@ FileErrorCode DataFileHold::take(const QString& dataFileName)
     return FileError::None;
 }
 
+FileErrorCode DataFileHold::renew()
+{
+    if (!m_held)
+        return FileError::None;
+    const FileErrorCode e = m_calls.renewHold(m_handle);
+    return e == FileError::AlreadyOpen ? e : FileError::None;
+}
+
 void DataFileHold::release()
 {
     if (!m_held)

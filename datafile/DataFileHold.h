@@ -10,7 +10,8 @@
 // read it, like the scanner, take no hold and are never stopped by one.
 //
 // The hold is on the file a name stands for: a symbolic link and the file it
-// leads to share one hold, and two data files in one folder have one each.
+// leads to share one hold, so do two hard links of one file, and two data
+// files in one folder have one each.
 //
 // The hold goes when release() is called, when the object goes, and when the
 // program ends in any way, killed included.
@@ -26,6 +27,10 @@ public:
     // offers no hold at all (a file system without locks), the file is used
     // unheld as before: the result is None and held() stays false.
     FileErrorCode take(const QString& dataFileName);
+    // After the file at the held name was replaced or made: the hold takes
+    // the file now there too. AlreadyOpen when another holder has that file
+    // through another of its names.
+    FileErrorCode renew();
     void release();
     bool held() const { return m_held; }
 

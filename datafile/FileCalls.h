@@ -35,8 +35,12 @@ public:
     virtual FileErrorCode isOrdinaryFile(const QString& name, bool& exists) = 0;
     virtual FileErrorCode remove(const QString& name) = 0;
     // Puts `from` in place of `to` in one step: at every instant `to` is either
-    // the old or the new file. Both names lie in the same folder.
+    // the old or the new file. Both names lie in the same folder. The new name
+    // may still be only in the system's cache: see syncFolder().
     virtual FileErrorCode replace(const QString& from, const QString& to) = 0;
+    // Puts the names in the folder that holds `name` (their renames and
+    // removals) on the disk itself.
+    virtual FileErrorCode syncFolder(const QString& name) = 0;
 
     // What stands at a name, a link at its end not followed.
     struct Entry
@@ -53,22 +57,43 @@ public:
     virtual FileErrorCode resolveLink(const QString& name, QString& target) = 0;
     // Creates `name` as a new empty file, open for reading and writing. Fails
     // when anything at all has that name, a link included: no link is ever
-    // followed. The file gets the permissions of `model` where that exists.
+    // followed. The file gets the owner, group and permissions of `model`
+    // where that exists; FileError::OwnerNotKept (and no file) where the
+    // system does not let this program give it that owner or group.
     virtual FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) = 0;
     // Whether two names stand for one file (by any link, hard or symbolic). A
     // name that is not there is no failure: it is not the same file.
     virtual FileErrorCode sameFile(const QString& first, const QString& second, bool& same) = 0;
 
+    // Which file a name (every link followed) or an open handle stands for:
+    // every name of one file, hard links included, gives the same id, and a
+    // file put in its place by a rename another. A name that is not there is
+    // no failure: `exists` is false.
+    struct FileId
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    virtual FileErrorCode identify(const QString& name, FileId& id) = 0;
+    virtual FileErrorCode identifyOpen(Handle handle, FileId& id) = 0;
+
     // Holds the data file `name` for this program against every other holder,
     // in this or another process, until release() or the end of the program,
-    // however it ends. `name` is the file itself, links resolved: the hold is
-    // bound to that file's name and folder, not to the folder alone, so two
-    // data files in one folder have a hold each. It is not on the file's
-    // content either: it lasts while the file is closed, replaced or
-    // reopened, and it stops no one who only reads the file without asking
-    // for it. FileError::AlreadyOpen when someone else
-    // holds it; other codes when the system offers no such hold there.
+    // however it ends. `name` is the file itself, links resolved. The hold is
+    // bound both to that name (through a companion file beside it, or the
+    // folder) and to the file itself (every hard link of it), so two holders
+    // meet whichever names they use; two data files in one folder have a hold
+    // each. It lasts while the file is closed, replaced or reopened (see
+    // renewHold), and it stops no one who only reads the file without asking
+    // for it. FileError::AlreadyOpen when someone else holds it; other codes
+    // when the system offers no such hold there.
     virtual FileErrorCode hold(const QString& name, Handle& holdHandle) = 0;
+    // After the file at the held name was replaced: the hold takes the file
+    // now there as well. FileError::AlreadyOpen when someone else holds that
+    // file (through another of its names); the hold is then as it was.
+    virtual FileErrorCode renewHold(Handle holdHandle) = 0;
     virtual void release(Handle holdHandle) = 0;
 };
 

@@ -17,6 +17,9 @@ const char* describe(FileErrorCode code)
     case PathNotFound: return "path not found";
     case DiskFull: return "disk full";
     case BadRecordNumber: return "bad record number";
+    case FileTooLarge: return "file too large";
+    case LinkLoop: return "loop of symbolic links";
+    case OwnerNotKept: return "owner cannot be kept";
     case TooManyFiles: return "too many files";
     case PermissionDenied: return "permission denied";
     case PathFileAccess: return "path/file access error";

@@ -24,10 +24,13 @@ constexpr FileErrorCode PathNotFound = 76;
 // Codes outside the dialog's table.
 constexpr FileErrorCode Internal = 51;         // any failure not named elsewhere
 constexpr FileErrorCode DiskFull = 61;         // no space left, quota exceeded
-constexpr FileErrorCode BadRecordNumber = 63;  // record number below 1, or past 2 GiB
+constexpr FileErrorCode BadRecordNumber = 63;  // record number below 1
+constexpr FileErrorCode FileTooLarge = 65;     // longer than any data file can be (2 GiB)
+constexpr FileErrorCode LinkLoop = 66;         // the name's symbolic links lead round in a loop
 constexpr FileErrorCode TooManyFiles = 67;     // no free file number or descriptor
 constexpr FileErrorCode PermissionDenied = 70; // access denied, read-only file system
 constexpr FileErrorCode PathFileAccess = 75;   // the name is a folder or otherwise not a file
+constexpr FileErrorCode OwnerNotKept = 74;     // a new file cannot be given the old one's owner
 
 // A short description for the unexpected-failure report.
 const char* describe(FileErrorCode code);

@@ -9,6 +9,18 @@ QString ReplacementFailure::reason() const
         return QStringLiteral("it has more than one hard link, and replacing it would part them");
     if (step == S::TakenByFolder)
         return QStringLiteral("a folder is in the way of its temporary file %1").arg(temporaryName);
+    if (step == S::Read && code == FileError::InputPastEnd)
+        return QStringLiteral("another program cut it short while it was open");
+    if (step == S::Replaced)
+        return QStringLiteral("another program replaced or removed it after it was read");
+    if (step == S::FolderSync && code == FileError::DeviceIO)
+        return QStringLiteral("the change may not be on the disk yet: the disk failed to write "
+                              "its folder");
+    if (step == S::FolderSync)
+        return QStringLiteral("the change may not be on the disk yet: its folder could not be "
+                              "synced (%1, error %2)")
+            .arg(QString::fromLatin1(FileError::describe(code)))
+            .arg(code);
     switch (code) {
     case FileError::PermissionDenied:
         if (step == S::Write || step == S::Sync || step == S::Close || step == S::Read)
@@ -16,6 +28,10 @@ QString ReplacementFailure::reason() const
         return QStringLiteral("the folder cannot be written");
     case FileError::DiskFull: return QStringLiteral("the disk is full");
     case FileError::DeviceIO: return QStringLiteral("the disk failed to read or write");
+    case FileError::OwnerNotKept:
+        return QStringLiteral("it belongs to another user or group, whose ownership a new file "
+                              "made by this user cannot have");
+    case FileError::LinkLoop: return QStringLiteral("its symbolic links lead round in a loop");
     case FileError::PathFileAccess:
         if (step == S::Create)
             return QStringLiteral("its temporary file %1 cannot be made").arg(temporaryName);
@@ -128,12 +144,24 @@ bool FileReplacement::finish()
 
 bool FileReplacement::putInPlace()
 {
+    using S = ReplacementFailure::Step;
     if (!m_finished)
         return false;
+    if (m_expecting) {
+        FileCalls::FileId now;
+        if (const FileErrorCode e = m_calls.identify(m_target, now))
+            return failed(S::Read, e);
+        if (!(now == m_expected))
+            return failed(S::Replaced, FileError::Internal);
+    }
     if (const FileErrorCode e = m_calls.replace(m_temporary, m_target))
-        return failed(ReplacementFailure::Step::Rename, e);
+        return failed(S::Rename, e);
     m_created = false;
     m_finished = false;
+    if (const FileErrorCode e = m_calls.syncFolder(m_target)) {
+        m_failure.step = S::FolderSync;
+        m_failure.code = e;
+    }
     return true;
 }
 

@@ -18,7 +18,12 @@ struct ReplacementFailure
         Sync,
         Close,
         Rename,
-        Read, // reading the data file's own records
+        Read,     // reading the data file's own records
+        Replaced, // another program replaced or removed the file since it was read
+        // The new file is in place, but its name may not be on the disk yet:
+        // the folder could not be synced. The only step after which the
+        // change is made.
+        FolderSync,
     };
     Step step = Step::None;
     FileErrorCode code = FileError::None;
@@ -66,8 +71,18 @@ public:
     // Puts the new content on the disk and closes it.
     bool finish();
     // Renames it over the data file (whose open handles the caller may close
-    // first: some systems refuse to replace a file that is open).
+    // first: some systems refuse to replace a file that is open), then syncs
+    // the folder: true once the rename is made, see unsynced().
     bool putInPlace();
+    // The file the content was read from: putInPlace() refuses to rename over
+    // any other (one that another program put at the name since, or none).
+    void expect(const FileCalls::FileId& id)
+    {
+        m_expected = id;
+        m_expecting = true;
+    }
+    // After a putInPlace() that succeeded: whether the folder's sync failed.
+    bool unsynced() const { return m_failure.step == ReplacementFailure::Step::FolderSync; }
     // Gives up: the temporary file goes, the data file stays.
     void abandon();
     // For a caller whose own step failed (a read of the data file).
@@ -87,5 +102,7 @@ private:
     bool m_created = false;
     bool m_finished = false;
     qint64 m_written = 0;
+    FileCalls::FileId m_expected;
+    bool m_expecting = false;
     ReplacementFailure m_failure;
 };

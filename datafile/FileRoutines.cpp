@@ -73,6 +73,13 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
             }
             if (failure == FileError::None)
                 failure = m_store.OpenRecordFile(name, number, recordLength);
+            // The file opened may be new (made now, or put at the name by a
+            // rename since the hold was taken): the hold takes it too.
+            if (failure == FileError::None && name == m_dataFileName) {
+                failure = m_hold.renew();
+                if (failure != FileError::None)
+                    m_store.CloseFile(number);
+            }
             break;
         }
         if (failure == FileError::None) {
@@ -103,7 +110,10 @@ FileErrorAction FileRoutines::FileErrorDialog(FileErrorCode code)
         message = QStringLiteral("Can't open your file for that type of access.");
         break;
     case FileError::AlreadyOpen: message = QStringLiteral("That file is already open."); break;
-    case FileError::DeviceIO: message = QStringLiteral("The disk is full."); break;
+    // A device error is no full disk: the box says what failed.
+    case FileError::DeviceIO:
+        message = QStringLiteral("The device failed to read or write the file.");
+        break;
     case FileError::InputPastEnd:
         message = QStringLiteral("This file has a nonstandard end-of-file marker,") +
                   QStringLiteral("or an attempt was made to read beyond ") +

@@ -16,7 +16,9 @@ namespace {
 
 // The one place where the system's failures become FileErrorCodes:
 //   ENOENT, ENOTDIR (a folder of the path is missing) ........ 76 path not found
-//   ENAMETOOLONG, EINVAL, EILSEQ, ELOOP (unusable name) ...... 64 bad file name
+//   ENAMETOOLONG, EINVAL, EILSEQ (unusable name) ............. 64 bad file name
+//   ELOOP (the links lead round in a loop) .................. 66 outside the table
+//   EFBIG, EOVERFLOW (larger than a data file can be) ....... 65 outside the table
 //   EBADF (a handle that is not open) ....................... 52 bad file number
 //   EIO (the device failed a read or write) ................. 57 device I/O error
 //   ENXIO, ENODEV, ESTALE (the device or share is gone) ..... 68 device unavailable
@@ -34,8 +36,10 @@ FileErrorCode codeForErrno(int err)
     case ENOTDIR: return FileError::PathNotFound;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ:
-    case ELOOP: return FileError::BadFileName;
+    case EILSEQ: return FileError::BadFileName;
+    case ELOOP: return FileError::LinkLoop;
+    case EFBIG:
+    case EOVERFLOW: return FileError::FileTooLarge;
     case EBADF: return FileError::BadFileNameOrNumber;
     case EIO: return FileError::DeviceIO;
     case ENXIO:
@@ -221,12 +225,25 @@ public:
             ::chmod(source.constData(), st.st_mode & 07777);
         if (::rename(source.constData(), target.constData()) != 0)
             return codeForErrno(errno);
-        // Make the new name itself durable: sync the folder that holds it.
-        const int dir = ::open(folderOf(target).constData(), O_RDONLY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        return FileError::None;
+    }
+
+    FileErrorCode syncFolder(const QString& name) override
+    {
+        int dir;
+        do {
+            dir =
+                ::open(folderOf(nativeName(name)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (dir < 0 && errno == EINTR);
+        if (dir < 0)
+            return codeForErrno(errno);
+        const int r = ::fsync(dir);
+        const int err = errno;
+        ::close(dir);
+        // Some file systems cannot sync a folder at all; their names are as
+        // durable as they get.
+        if (r != 0 && err != EINVAL && err != ENOTSUP)
+            return codeForErrno(err);
         return FileError::None;
     }
 
@@ -290,9 +307,18 @@ public:
         if (f < 0)
             return codeForErrno(errno);
         struct stat st;
-        const mode_t mode = ::stat(nativeName(model).constData(), &st) == 0
-                                ? (st.st_mode & 07777)
-                                : (0666 & ~currentUmask());
+        const bool modelThere = ::stat(nativeName(model).constData(), &st) == 0;
+        const mode_t mode = modelThere ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+        // The owner first: a change of owner may clear the set-id bits.
+        struct stat made;
+        if (modelThere && ::fstat(f, &made) == 0 &&
+            (made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+            ::fchown(f, st.st_uid, st.st_gid) != 0) {
+            const int err = errno;
+            ::close(f);
+            ::unlink(path.constData());
+            return err == EPERM ? FileError::OwnerNotKept : codeForErrno(err);
+        }
         if (::fchmod(f, mode) != 0) {
             const int err = errno;
             ::close(f);
@@ -316,20 +342,124 @@ public:
         return FileError::None;
     }
 
-    // The hold is an exclusive flock() on a companion file beside the data
-    // file, ".NAME.lock", opened without following a link. It stays the same
-    // file while the data file is replaced by a rename, and two data files in
-    // one folder have a companion each. The lock belongs to this open
-    // descriptor, so the system drops it when the program ends or is killed
-    // (a companion left then is simply taken by the next holder);
-    // close-on-exec keeps it from programs this one starts. A holder removes
-    // the companion when it lets go; whoever then finds it locked under a
-    // name that no longer leads to it tries again with the new one.
+    FileErrorCode identify(const QString& name, FileId& id) override
+    {
+        id = FileId();
+        struct stat st;
+        if (::stat(nativeName(name).constData(), &st) != 0)
+            return errno == ENOENT ? FileError::None : codeForErrno(errno);
+        id = idOf(st);
+        return FileError::None;
+    }
+
+    FileErrorCode identifyOpen(Handle handle, FileId& id) override
+    {
+        id = FileId();
+        struct stat st;
+        if (::fstat(fd(handle), &st) != 0)
+            return codeForErrno(errno);
+        id = idOf(st);
+        return FileError::None;
+    }
+
+    // The hold has two parts, so that two holders of one file meet whichever
+    // names they use for it:
+    // - Its name: an exclusive flock() on a companion file beside the data
+    //   file, ".NAME.lock", opened without following a link, together with a
+    //   shared flock() on the folder. Where no companion can be had (a folder
+    //   we may not write and none left there), an exclusive flock() on the
+    //   folder instead, which meets every companion holder's shared one. Both
+    //   stay the same while the data file is replaced by a rename.
+    // - The file itself: an exclusive flock() on the data file, which all its
+    //   hard links share; renewHold() moves it to the file a rename put at
+    //   the name.
+    // Each lock belongs to its own open descriptor, so the system drops it when
+    // the program ends or is killed (a companion left then is simply taken by
+    // the next holder); close-on-exec keeps it from programs this one starts.
+    // A holder removes the companion when it lets go; whoever then finds it
+    // locked under a name that no longer leads to it tries again with the new
+    // one.
     FileErrorCode hold(const QString& name, Handle& holdHandle) override
     {
         const QByteArray path = nativeName(name);
         if (path.isEmpty() || path.contains('\0') || baseOf(path).isEmpty())
             return FileError::BadFileName;
+        Hold h;
+        h.path = path;
+        const FileErrorCode named = holdName(path, h);
+        if (named == FileError::AlreadyOpen)
+            return named;
+        if (const FileErrorCode e = lockFileAt(path, h.file)) {
+            dropLocks(h);
+            return e;
+        }
+        if (h.name < 0 && h.file < 0)
+            return named ? named : FileError::PermissionDenied;
+        holdHandle = m_nextHold++;
+        m_holds.emplace(holdHandle, h);
+        return FileError::None;
+    }
+
+    FileErrorCode renewHold(Handle holdHandle) override
+    {
+        const auto it = m_holds.find(holdHandle);
+        if (it == m_holds.end())
+            return FileError::BadFileNameOrNumber;
+        Hold& h = it->second;
+        if (h.file >= 0 && leadsTo(h.path, h.file, true))
+            return FileError::None;
+        int file = -1;
+        if (const FileErrorCode e = lockFileAt(h.path, file))
+            return e;
+        if (h.file >= 0)
+            ::close(h.file);
+        h.file = file;
+        return FileError::None;
+    }
+
+    void release(Handle holdHandle) override
+    {
+        const auto it = m_holds.find(holdHandle);
+        if (it == m_holds.end())
+            return;
+        dropLocks(it->second);
+        m_holds.erase(it);
+    }
+
+private:
+    struct Hold
+    {
+        QByteArray path;
+        QByteArray companion; // empty when the folder holds the name
+        int name = -1;        // the companion, or the folder held alone
+        int folder = -1;      // the folder, held shared beside a companion
+        int file = -1;        // the data file itself
+    };
+
+    static FileErrorCode lockOf(int f, int how)
+    {
+        int r;
+        do {
+            r = ::flock(f, how | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r == 0)
+            return FileError::None;
+        return errno == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(errno);
+    }
+
+    static int openFolder(const QByteArray& path)
+    {
+        int dir;
+        do {
+            dir = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (dir < 0 && errno == EINTR);
+        return dir;
+    }
+
+    // The name's part of the hold; AlreadyOpen when another holder has it,
+    // another code (and h.name -1) when the system offers none here.
+    static FileErrorCode holdName(const QByteArray& path, Hold& h)
+    {
         const QByteArray lockName = holdNameOf(path);
         for (int attempt = 0; attempt < 16; ++attempt) {
             int f;
@@ -340,67 +470,101 @@ public:
             if (f < 0 && (errno == EACCES || errno == EROFS))
                 f = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (f < 0 && errno != EMFILE && errno != ENFILE)
-                return holdFolder(path, holdHandle);
+                return holdFolder(path, h);
             if (f < 0)
                 return codeForErrno(errno);
-            int r;
-            do {
-                r = ::flock(f, LOCK_EX | LOCK_NB);
-            } while (r != 0 && errno == EINTR);
-            if (r != 0) {
-                const int err = errno;
+            if (const FileErrorCode e = lockOf(f, LOCK_EX)) {
                 ::close(f);
-                return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+                return e;
             }
-            if (namesThisFile(lockName, f)) {
-                holdHandle = f;
-                m_holdNames[f] = lockName;
-                return FileError::None;
+            if (!leadsTo(lockName, f, false)) {
+                // Locked just as its last holder removed it: take the new one.
+                ::close(f);
+                continue;
             }
-            // Locked just as its last holder removed it: take the new one.
-            ::close(f);
+            int dir = openFolder(path);
+            if (dir >= 0) {
+                const FileErrorCode e = lockOf(dir, LOCK_SH);
+                if (e == FileError::AlreadyOpen) {
+                    // A holder of the folder itself. The companion is ours
+                    // while locked, so it may go.
+                    ::unlink(lockName.constData());
+                    ::close(dir);
+                    ::close(f);
+                    return e;
+                }
+                if (e) {
+                    ::close(dir);
+                    dir = -1;
+                }
+            }
+            h.companion = lockName;
+            h.name = f;
+            h.folder = dir;
+            return FileError::None;
         }
         return FileError::AlreadyOpen;
     }
 
-    void release(Handle holdHandle) override
-    {
-        const int f = fd(holdHandle);
-        const auto it = m_holdNames.find(f);
-        if (it != m_holdNames.end()) {
-            // Removed while still locked, so no one can hold it by then.
-            if (namesThisFile(it->second, f))
-                ::unlink(it->second.constData());
-            m_holdNames.erase(it);
-        }
-        // Closing the descriptor drops the lock.
-        ::close(f);
-    }
-
-private:
-    // The hold where no companion can be had (a folder we may not write and
-    // none left there, or no file at its name): an exclusive flock() on the
-    // folder, which stays the same while the data file is replaced. Two data
+    // Where no companion can be had: the folder, held exclusively. Two data
     // files in such a folder then share one hold.
-    static FileErrorCode holdFolder(const QByteArray& path, Handle& holdHandle)
+    static FileErrorCode holdFolder(const QByteArray& path, Hold& h)
     {
-        int dir;
-        do {
-            dir = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } while (dir < 0 && errno == EINTR);
+        const int dir = openFolder(path);
         if (dir < 0)
             return codeForErrno(errno);
-        int r;
-        do {
-            r = ::flock(dir, LOCK_EX | LOCK_NB);
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            const int err = errno;
+        if (const FileErrorCode e = lockOf(dir, LOCK_EX)) {
             ::close(dir);
-            return err == EWOULDBLOCK ? FileError::AlreadyOpen : codeForErrno(err);
+            return e;
         }
-        holdHandle = dir;
+        h.name = dir;
         return FileError::None;
+    }
+
+    // The file's part: `file` -1 where there is no ordinary file at `path` or
+    // the system offers no lock on it; AlreadyOpen when another holder has it.
+    static FileErrorCode lockFileAt(const QByteArray& path, int& file)
+    {
+        file = -1;
+        int f;
+        do {
+            f = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0)
+            return FileError::None;
+        struct stat st;
+        if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(f);
+            return FileError::None;
+        }
+        const FileErrorCode e = lockOf(f, LOCK_EX);
+        if (e) {
+            ::close(f);
+            return e == FileError::AlreadyOpen ? e : FileError::None;
+        }
+        file = f;
+        return FileError::None;
+    }
+
+    static void dropLocks(Hold& h)
+    {
+        // Removed while still locked, so no one can hold it by then.
+        if (h.name >= 0 && !h.companion.isEmpty() && leadsTo(h.companion, h.name, false))
+            ::unlink(h.companion.constData());
+        for (int f : {h.file, h.folder, h.name}) {
+            if (f >= 0)
+                ::close(f);
+        }
+        h = Hold();
+    }
+
+    static FileCalls::FileId idOf(const struct stat& st)
+    {
+        FileId id;
+        id.exists = true;
+        id.device = static_cast<quint64>(st.st_dev);
+        id.inode = static_cast<quint64>(st.st_ino);
+        return id;
     }
 
     static mode_t currentUmask()
@@ -410,16 +574,20 @@ private:
         return mask;
     }
 
-    // Whether `name` still leads to the open file `f`.
-    static bool namesThisFile(const QByteArray& name, int f)
+    // Whether `name` still leads to the open file `f` (`follow`: through
+    // symbolic links).
+    static bool leadsTo(const QByteArray& name, int f, bool follow)
     {
         struct stat atName;
         struct stat open;
-        return ::lstat(name.constData(), &atName) == 0 && ::fstat(f, &open) == 0 &&
-               atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
+        const int r =
+            follow ? ::stat(name.constData(), &atName) : ::lstat(name.constData(), &atName);
+        return r == 0 && ::fstat(f, &open) == 0 && atName.st_dev == open.st_dev &&
+               atName.st_ino == open.st_ino;
     }
 
-    std::map<int, QByteArray> m_holdNames;
+    std::map<Handle, Hold> m_holds;
+    Handle m_nextHold = 1;
 };
 
 } // namespace

@@ -72,8 +72,9 @@ FileErrorCode RecordStore::RecordFileLength(qint16 number, qint32& length)
     qint64 size = 0;
     if (const FileErrorCode e = m_calls.size(f->handle, size))
         return e;
+    // Record numbers and lengths are 32-bit: no data file is this long.
     if (size > std::numeric_limits<qint32>::max())
-        return FileError::BadRecordNumber;
+        return FileError::FileTooLarge;
     length = static_cast<qint32>(size);
     return FileError::None;
 }
@@ -130,11 +131,11 @@ FileErrorCode RecordStore::ReadRecordBytes(qint16 number, qint32 n, QByteArrayVi
         bytes = QByteArrayView(f->ahead.constData() + at, RecordLength);
         return FileError::None;
     }
-    // Past the end of the file: the missing bytes read as blanks and zeros.
-    CompleteRecordBytes(
-        QByteArrayView(f->ahead.constData() + at, qMax<qint64>(0, f->ahead.size() - at)), m_record);
-    bytes = QByteArrayView(m_record, RecordLength);
-    return FileError::None;
+    // The file ends before the record does (it was cut since it was
+    // counted): a record that is not there is never read as a blank one.
+    f->ahead.clear();
+    f->lastRead = 0;
+    return FileError::InputPastEnd;
 }
 
 FileErrorCode RecordStore::ReadRecordRun(qint16 number, qint32 n, QByteArrayView& bytes)
@@ -142,7 +143,7 @@ FileErrorCode RecordStore::ReadRecordRun(qint16 number, qint32 n, QByteArrayView
     if (const FileErrorCode e = ReadRecordBytes(number, n, bytes))
         return e;
     OpenFile* f = find(number);
-    if (f->recordLength != RecordLength || bytes.data() == m_record)
+    if (f->recordLength != RecordLength)
         return FileError::None;
     const qint64 at = bytes.data() - f->ahead.constData();
     const qint64 records = (f->ahead.size() - at) / RecordLength;
@@ -179,25 +180,11 @@ FileErrorCode RecordStore::ReadRecords(qint16 number, qint32 first, qint32 count
     if (const FileErrorCode e =
             m_calls.readAt(f->handle, qint64(first - 1) * RecordLength, bytes.data(), length, got))
         return e;
-    for (qint64 at = got / RecordLength * RecordLength; at < length; at += RecordLength) {
-        const QByteArrayView present(bytes.constData() + at, qMax(qint64(0), got - at));
-        bytes.replace(at, RecordLength, BirthdayRecord::decode(present).encode());
+    if (got < length) {
+        bytes.clear();
+        return FileError::InputPastEnd;
     }
     return FileError::None;
-}
-
-FileErrorCode RecordStore::WriteRecords(qint16 number, qint32 first, const QByteArray& bytes)
-{
-    const OpenFile* f = find(number);
-    if (!f)
-        return FileError::BadFileNameOrNumber;
-    if (f->recordLength != RecordLength || bytes.size() % RecordLength != 0)
-        return FileError::BadFileMode;
-    if (first < 1)
-        return FileError::BadRecordNumber;
-    forgetReadAhead();
-    return m_calls.writeAt(f->handle, qint64(first - 1) * RecordLength, bytes.constData(),
-                           bytes.size());
 }
 
 FileErrorCode RecordStore::CloseFile(qint16 number)

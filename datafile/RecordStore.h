@@ -29,7 +29,8 @@ public:
     FileErrorCode OpenRecordFile(const QString& name, qint16 number, qint16 recordLength,
                                  FileCalls::Access access = FileCalls::Access::ReadWrite);
     FileErrorCode RecordFileLength(qint16 number, qint32& length);
-    // A record past the end of the file reads as blanks and zeros.
+    // FileError::InputPastEnd for a record that the file does not hold whole
+    // (past its end, or cut short since it was counted).
     FileErrorCode ReadRecord(qint16 number, qint32 n, BirthdayRecord& record);
     // The RecordLength bytes of record n as ReadRecord decodes them, without
     // decoding them. The view lasts until the next call on this store.
@@ -40,11 +41,9 @@ public:
     FileErrorCode ReadRecordRun(qint16 number, qint32 n, QByteArrayView& bytes);
     FileErrorCode WriteRecord(qint16 number, qint32 n, const BirthdayRecord& record);
     // `count` whole records from record `first` on, in one read, laid end to
-    // end in `bytes`; records past the end of the file read as blanks and
-    // zeros, as ReadRecord gives them. For files of RecordLength records.
+    // end in `bytes`; InputPastEnd when the file does not hold them all. For
+    // files of RecordLength records.
     FileErrorCode ReadRecords(qint16 number, qint32 first, qint32 count, QByteArray& bytes);
-    // Whole records laid end to end, written in one call from record `first` on.
-    FileErrorCode WriteRecords(qint16 number, qint32 first, const QByteArray& bytes);
     FileErrorCode CloseFile(qint16 number);
     void CloseAllFiles();
     FileErrorCode CountRecords(qint16 number, qint32& count);
@@ -76,5 +75,4 @@ private:
 
     FileCalls& m_calls;
     std::map<qint16, OpenFile> m_files;
-    char m_record[RecordLength];
 };

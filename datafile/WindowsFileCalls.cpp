@@ -25,6 +25,7 @@ FileErrorCode codeForError(DWORD err)
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY: return FileError::BadFileName;
+    case ERROR_CANT_RESOLVE_FILENAME: return FileError::LinkLoop;
     case ERROR_INVALID_HANDLE: return FileError::BadFileNameOrNumber;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
@@ -219,6 +220,9 @@ public:
         return FileError::None;
     }
 
+    // MOVEFILE_WRITE_THROUGH has put the names on the disk already.
+    FileErrorCode syncFolder(const QString&) override { return FileError::None; }
+
     FileErrorCode inspect(const QString& name, Entry& entry) override
     {
         entry = Entry();
@@ -307,6 +311,28 @@ public:
         return FileError::None;
     }
 
+    FileErrorCode identify(const QString& name, FileId& id) override
+    {
+        id = FileId();
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!fileInformation(name, true, info)) {
+            const DWORD err = ::GetLastError();
+            return isMissing(err) ? FileError::None : codeForError(err);
+        }
+        id = idOf(info);
+        return FileError::None;
+    }
+
+    FileErrorCode identifyOpen(Handle handle, FileId& id) override
+    {
+        id = FileId();
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(win(handle), &info))
+            return lastError();
+        id = idOf(info);
+        return FileError::None;
+    }
+
     // The hold is a hidden companion file "<data file>.lock" beside the data
     // file itself (links resolved by the caller), open without sharing and
     // without following a link: a second holder's open fails with a sharing
@@ -329,7 +355,21 @@ public:
         return FileError::None;
     }
 
+    // The companion names the file; hard links of a data file are refused
+    // by every whole-file change here.
+    FileErrorCode renewHold(Handle) override { return FileError::None; }
+
     void release(Handle holdHandle) override { ::CloseHandle(win(holdHandle)); }
+
+private:
+    static FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)
+    {
+        FileId id;
+        id.exists = true;
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return id;
+    }
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "TextHelpers.h"
 
+namespace natdesk {
+
 namespace {
 
 constexpr int DayBox = 2;
@@ -38,3 +40,5 @@ QList<DateCheckBox> CheckBirthDate(const QString& dayText, const QString& monthT
         boxes.append({QStringLiteral("Invalid Year!!"), 16, title, YearBox});
     return boxes;
 }
+
+} // namespace natdesk

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace natdesk {
+
 // What the record operations need of the editor's main window.
 class EntryView
 {
@@ -18,3 +20,5 @@ public:
     // Closes the main window, which runs its close handling (the program ends).
     virtual void closeWindow() = 0;
 };
+
+} // namespace natdesk

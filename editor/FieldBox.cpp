@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QValidator>
 
+namespace natdesk {
+
 qsizetype InsertableCount(qsizetype limit, qsizetype remaining, qsizetype inserted)
 {
     if (limit <= 0 || remaining + inserted <= limit)
@@ -250,3 +252,5 @@ void FieldTextBox::insertFromMimeData(const QMimeData* source)
         return;
     typeText(BreaksAsNewlines(source->text()));
 }
+
+} // namespace natdesk

@@ -6,6 +6,8 @@
 
 class QMimeData;
 
+namespace natdesk {
+
 // How many of `inserted` characters an edit may keep in a box whose typing is
 // limited to `limit` characters, when the box holds `remaining` characters
 // besides them (its text without the part the edit replaces). The limit binds
@@ -106,3 +108,5 @@ private:
     int m_limit;
     QString m_programText; // what the program set, kept exactly until the user edits
 };
+
+} // namespace natdesk

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+namespace natdesk {
+
 namespace {
 
 struct HelpText
@@ -66,3 +68,5 @@ QWidget* CreateHelpForm()
     ok->setFocus();
     return form;
 }
+
+} // namespace natdesk

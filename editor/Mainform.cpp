@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace natdesk {
+
 const QString Mainform::WelcomeTitle = QStringLiteral("Welcome !");
 const QString Mainform::WelcomeText =
     QStringLiteral("Thanks for evaluating Korvane Birthdays Ver 98.01\r\n\r\n"
@@ -43,7 +45,8 @@ Mainform::Mainform(FileCalls& calls)
     watchInput();
 
     m_help = new desktop::SecondaryWindow(this, &CreateHelpForm, QStringLiteral("Command1"));
-    m_about = new desktop::SecondaryWindow(this, &CreateKorvaneForm, QStringLiteral("OKButton"));
+    m_about =
+        new desktop::SecondaryWindow(this, &desktop::CreateKorvaneForm, QStringLiteral("OKButton"));
     desktop::setBoxOwner(this);
 }
 
@@ -227,3 +230,5 @@ void Mainform::AboutButtonClick()
         return;
     m_about->open();
 }
+
+} // namespace natdesk

@@ -13,8 +13,6 @@
 
 #include <array>
 
-class FieldBox;
-class FieldTextBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -22,6 +20,11 @@ class QPushButton;
 namespace desktop {
 class SecondaryWindow;
 }
+
+namespace natdesk {
+
+class FieldBox;
+class FieldTextBox;
 
 // The editor's main window. It holds the editor's state and shows one entry
 // at a time in the eight boxes FieldBoxes(0) to FieldBoxes(7) (object names
@@ -144,3 +147,5 @@ private:
     bool m_checkingDate = false;
     bool m_unloading = false;
 };
+
+} // namespace natdesk

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+namespace natdesk {
+
 void Mainform::FieldBoxesGotFocus(int index, Qt::FocusReason reason)
 {
     // The window coming back to the front, or a context menu closing, is no
@@ -73,3 +75,5 @@ bool Mainform::focusNextPrevChild(bool next)
         return true;
     return QWidget::focusNextPrevChild(next);
 }
+
+} // namespace natdesk

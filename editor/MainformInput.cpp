@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+namespace natdesk {
+
 namespace {
 
 // The widget that a mouse press on `receiver` gives the focus to, as the
@@ -155,3 +157,5 @@ bool Mainform::enterPressed(QKeyEvent* event)
     }
     return false;
 }
+
+} // namespace natdesk

@@ -16,6 +16,8 @@
 using desktop::DesignFont;
 using desktop::TwipsRect;
 
+namespace natdesk {
+
 namespace {
 
 QFont WindowFont()
@@ -187,3 +189,5 @@ void Mainform::buildTabOrder()
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
+
+} // namespace natdesk

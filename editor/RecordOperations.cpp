@@ -5,6 +5,8 @@
 #include "ProgramEnd.h"
 #include "TextHelpers.h"
 
+namespace natdesk {
+
 namespace {
 
 // The boxes in index order: 0 first name, 1 last name, 2 day, 3 month,
@@ -272,3 +274,5 @@ void RecordOperations::cannotChange(const ReplacementFailure& failure)
         QStringLiteral("%1 could not be changed: %2.").arg(m_state.DataFileName, failure.reason()),
         48, QString());
 }
+
+} // namespace natdesk

@@ -5,6 +5,8 @@
 #include "FileReplacement.h"
 #include "FileRoutines.h"
 
+namespace natdesk {
+
 // The editor's record operations, on its state and through its window. A file
 // failure outside the guarded opening is an unexpected failure: it ends the
 // program, and the operation returns at once.
@@ -58,3 +60,5 @@ private:
     FileRoutines& m_routines;
     EntryView& m_view;
 };
+
+} // namespace natdesk

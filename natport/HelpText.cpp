@@ -46,7 +46,8 @@ QString ExportHelp()
         text += first + lines.join(u'\n' + QString(indent, u' ')) + u'\n';
     }
     text += Text(uR"(  -o, --output FILE
-                write to FILE (replaced whole) instead of standard output
+                write to FILE (replaced whole) instead of standard output;
+                "-o -" is standard output
   --alarm N     (ics) a reminder alarm N days before each birthday, 0 to 366;
                 0 is at the start of the day
   --warn N      (remind, birthdays) show each birthday from N days before,
@@ -54,7 +55,9 @@ QString ExportHelp()
 
 Control characters in names and telephone numbers (a tab, a line break) are
 written as blanks, except in CSV, which keeps them as they are (a line break
-inside quotes). Entries whose day or month is no calendar day get no event,
+inside quotes). A CSV text that begins with =, +, -, @, a tab or a CR is
+written with an apostrophe before it, so that a spreadsheet shows it as text
+and never runs it as a formula; import takes that apostrophe off. Entries whose day or month is no calendar day get no event,
 card birthday or line; a line on standard error names each.
 
 )");

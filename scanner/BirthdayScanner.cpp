@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+namespace natwatch {
 namespace {
 
 // Codes of the unexpected failures that are no file operation's.
@@ -29,13 +30,6 @@ BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record)
     t.Email = QStringLiteral("Or E-mail him/her @   <") + TrimmedField(record.Email) +
               QStringLiteral(">  .");
     return t;
-}
-
-bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date)
-{
-    // Exact comparison of the stored doubles; NaN equals nothing.
-    return record.Day == static_cast<double>(date.day()) &&
-           record.Month == static_cast<double>(date.month());
 }
 
 BirthdayScanner::BirthdayScanner(RecordStore& store, ReminderView& view)
@@ -156,3 +150,5 @@ void BirthdayScanner::Unload()
 {
     desktop::EndProgram();
 }
+
+} // namespace natwatch

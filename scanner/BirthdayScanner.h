@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+namespace natwatch {
+
 // The five label texts of a birthday on show, in the order they are filled.
 struct BirthdayTexts
 {
@@ -19,11 +21,6 @@ struct BirthdayTexts
 
 // The texts for `record`, its fields without their leading and trailing blanks.
 BirthdayTexts BirthdayTextsFor(const BirthdayRecord& record);
-
-// Whether the stored day and month are exactly the day and month of `date`:
-// 5 matches the 5th, 5.5 no day at all; the year plays no part. The scan
-// applies the same rule to the stored bytes.
-bool IsBirthdayOn(const BirthdayRecord& record, const QDate& date);
 
 // What the scan needs of the reminder window.
 class ReminderView
@@ -84,3 +81,5 @@ private:
     ScannerState m_state;
     desktop::EndHook m_closeFiles;
 };
+
+} // namespace natwatch

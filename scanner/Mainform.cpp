@@ -16,6 +16,7 @@ using desktop::DesignLabel;
 using desktop::LabelSizing;
 using desktop::TwipsRect;
 
+namespace natwatch {
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -39,7 +40,7 @@ Mainform::Mainform(FileCalls& calls)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       m_store(calls), m_scanner(m_store, *this),
-      m_about(this, CreateKorvaneForm, QStringLiteral("OKButton"))
+      m_about(this, desktop::CreateKorvaneForm, QStringLiteral("OKButton"))
 {
     setObjectName(QStringLiteral("Mainform"));
     setWindowTitle(ProgramTitle());
@@ -129,3 +130,5 @@ void Mainform::showBirthday(const BirthdayTexts& texts)
     desktop::SetLabelText(BusiPhoneLabel, OneLineText(texts.BusiPhone));
     desktop::SetLabelText(EmailLabel, OneLineText(texts.Email));
 }
+
+} // namespace natwatch

@@ -9,6 +9,8 @@
 class QLabel;
 class QPushButton;
 
+namespace natwatch {
+
 // Natwatch's reminder window. It opens minimized and is set to normal size at
 // every birthday of today that the scan finds.
 class Mainform final : public QWidget, private ReminderView
@@ -51,3 +53,5 @@ private:
     QLabel* BusiPhoneLabel;
     QLabel* WishLabel;
 };
+
+} // namespace natwatch

@@ -8,8 +8,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    desktop::PrepareApplication(Mainform::ProgramTitle());
-    Mainform form;
+    desktop::PrepareApplication(natwatch::Mainform::ProgramTitle());
+    natwatch::Mainform form;
     form.Load(); // ends the program itself when there is nothing to show
     return app.exec();
 }

@@ -46,9 +46,11 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
 
 int RunExport(const Invocation& invocation, Console& console)
 {
+    // "-o -" is standard output, as "-" is standard input for import.
+    const bool toStandardOutput = invocation.output.isEmpty() || invocation.output == u"-";
     // Text written over the data file would take every entry with it; by
     // any path or link to it, it is refused before anything is read.
-    if (!invocation.output.isEmpty()) {
+    if (!toStandardOutput) {
         bool same = false;
         if (console.calls().sameFile(invocation.output, invocation.dataFile, same) ==
                 FileError::None &&
@@ -70,7 +72,7 @@ int RunExport(const Invocation& invocation, Console& console)
     settings.warnDays = invocation.warnDays;
     const std::unique_ptr<EntryWriter> writer = FindExportFormat(invocation.format)->make(settings);
 
-    if (invocation.output.isEmpty()) {
+    if (toStandardOutput) {
         OutputBuffer out = ConsoleOutput(console);
         // A failing standard output is told once, after the command.
         return WriteAllEntries(invocation, console, stream, *writer, out) || out.failed()

@@ -1,21 +1,32 @@
 #include "Commands.h"
 
 #include "DataFileHold.h"
-#include "DavSession.h"
 #include "ExitStatus.h"
+#include "dav/DavSession.h"
+#include "formats/VCard.h"
+#include "text/MessageText.h"
 
 #include <QBuffer>
+#include <QTemporaryFile>
 
 namespace natport {
 namespace {
 
-// Every card that has a birthday at all; the import reads each BDAY itself.
-const QByteArray kCardsQuery = R"(<?xml version="1.0" encoding="utf-8"?>
+const QByteArray kQueryStart = R"(<?xml version="1.0" encoding="utf-8"?>
 <C:addressbook-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
 <D:prop><D:getetag/><C:address-data/></D:prop>
-<C:filter><C:prop-filter name="BDAY"/></C:filter>
-</C:addressbook-query>
 )";
+
+// Every card that has a birthday at all; the import reads each BDAY itself.
+const QByteArray kCardsQuery =
+    kQueryStart + "<C:filter><C:prop-filter name=\"BDAY\"/></C:filter>\n</C:addressbook-query>\n";
+// Every card, for a server that refuses the filter.
+const QByteArray kAllCardsQuery = kQueryStart + "</C:addressbook-query>\n";
+
+// Cards asked for by href, this many in one addressbook-multiget.
+constexpr qsizetype kMultigetBatch = 100;
+// Cards left out beyond this many are counted, not each named.
+constexpr qsizetype kLeftOutNamed = 20;
 
 QString HeldMessage(const QString& dataFile)
 {
@@ -24,31 +35,132 @@ QString HeldMessage(const QString& dataFile)
         .arg(dataFile);
 }
 
+// The cards of the answers, checked one by one as they arrive and put into
+// a file of their own, so that a large address book is never held whole.
+class CardCollector
+{
+public:
+    CardCollector(const DavSession& session, Console& console, QIODevice& into)
+        : m_session(session), m_console(console), m_into(into)
+    {
+    }
+
+    QString take(const DavResource& r)
+    {
+        if (r.collection || r.status != 200)
+            return {};
+        if (!r.refused.isEmpty())
+            return leaveOut(r.href, r.refused);
+        if (!m_session.isMember(r.href))
+            return leaveOut(r.href,
+                            QStringLiteral("it is not in %1").arg(m_session.target.shown()));
+        if (r.data.trimmed().isEmpty())
+            return {};
+        QList<VCardCard> cards;
+        QString error;
+        if (!ParseVCards(r.data, cards, error))
+            return leaveOut(r.href, error);
+        bool birthday = false;
+        for (const VCardCard& card : cards)
+            birthday |= card.first(QStringLiteral("BDAY")) != nullptr;
+        // What the server's filter would have left out, had it filtered.
+        if (!birthday)
+            return {};
+        QByteArray card = r.data.toUtf8();
+        if (!card.endsWith('\n'))
+            card += "\r\n";
+        if (m_into.write(card) != card.size())
+            return QStringLiteral("cannot keep the cards for the import: %1")
+                .arg(m_into.errorString());
+        ++m_count;
+        return {};
+    }
+
+    void tellLeftOut() const
+    {
+        if (m_leftOut > kLeftOutNamed)
+            m_console.message(
+                QStringLiteral("%1 more cards left out").arg(m_leftOut - kLeftOutNamed));
+    }
+    qsizetype count() const { return m_count; }
+    qsizetype leftOut() const { return m_leftOut; }
+
+private:
+    QString leaveOut(const QString& href, const QString& why)
+    {
+        if (++m_leftOut <= kLeftOutNamed)
+            m_console.message(
+                QStringLiteral("%1: card left out: %2").arg(ServerText(href), ServerText(why)));
+        return {};
+    }
+
+    const DavSession& m_session;
+    Console& m_console;
+    QIODevice& m_into;
+    qsizetype m_count = 0;
+    qsizetype m_leftOut = 0;
+};
+
 // The cards, read as a vCard file is: the same checks, notes, duplicates
 // and the one replace of the data file. Its messages name the collection.
-int ImportCards(const Invocation& invocation, Console& console, const QByteArray& cards,
+int ImportCards(const Invocation& invocation, Console& console, QIODevice& cards,
                 const QString& sourceName)
 {
     Invocation fromText = invocation;
     fromText.url.clear();
     fromText.input = QStringLiteral("-");
     fromText.format = QStringLiteral("vcf");
-    QBuffer in;
-    in.setData(cards);
-    in.open(QIODevice::ReadOnly);
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    Console inner(&in, out, err, console.clock(), console.calls());
+    Console inner(&cards, out, err, console.clock(), console.calls());
     const int status = RunImport(fromText, inner);
     console.write(out.data());
     for (QString line : QString::fromUtf8(err.data()).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"natport: "))
             line.remove(0, 9);
-        console.message(line.replace(QStringLiteral("standard input"), sourceName));
+        // The cards' names and values are the server's text.
+        console.message(
+            ServerText(line.replace(QStringLiteral("standard input"), sourceName), 2000));
     }
     return status;
+}
+
+QByteArray MultigetQuery(const QList<DavResource>& members)
+{
+    QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>
+)";
+    for (const DavResource& r : members)
+        query += "<D:href>" + r.href.toHtmlEscaped().toUtf8() + "</D:href>\n";
+    return query + "</C:addressbook-multiget>\n";
+}
+
+// The cards by the listing and addressbook-multiget, for a server that
+// answers no addressbook-query at all.
+int ReadByMultiget(DavSession& session, Console& console, const MultistatusReader::Each& each)
+{
+    QList<DavResource> members;
+    if (const int status = session.listMembers(console, members))
+        return status;
+    QList<DavResource> cards;
+    for (const DavResource& r : members) {
+        if (!r.collection)
+            cards.append(r);
+    }
+    for (qsizetype i = 0; i < cards.size(); i += kMultigetBatch) {
+        if (const int status = session.multistatus(console,
+                                                   {"REPORT",
+                                                    session.target.url,
+                                                    MultigetQuery(cards.mid(i, kMultigetBatch)),
+                                                    "application/xml; charset=utf-8",
+                                                    {{"Depth", "0"}}},
+                                                   QStringLiteral("cards of %1 are"), each))
+            return status;
+    }
+    return Success;
 }
 
 } // namespace
@@ -69,37 +181,50 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
                             .arg(session.target.shown()));
         return ServerFailure;
     }
-    const DavReply reply = session.client->runOne({"REPORT",
-                                                   session.target.url,
-                                                   kCardsQuery,
-                                                   "application/xml; charset=utf-8",
-                                                   {{"Depth", "1"}}});
-    if (reply.status != 207) {
-        console.message(session.problem(reply, session.target.url));
-        return ServerFailure;
+    QTemporaryFile cards;
+    if (!cards.open()) {
+        console.message(
+            QStringLiteral("cannot make a file for the cards: %1").arg(cards.errorString()));
+        return FileFailure;
     }
-    QList<DavResource> found;
-    QString error;
-    if (!ParseMultistatus(reply.body, found, error)) {
-        console.message(QStringLiteral("the server's cards of %1 are not valid WebDAV XML (%2)")
-                            .arg(session.target.shown(), error));
-        return ServerFailure;
+    CardCollector collector(session, console, cards);
+    const MultistatusReader::Each each = [&collector](DavResource& r) { return collector.take(r); };
+    auto query = [&](const QByteArray& body, DavReply* refused) {
+        return session.multistatus(console,
+                                   {"REPORT",
+                                    session.target.url,
+                                    body,
+                                    "application/xml; charset=utf-8",
+                                    {{"Depth", "1"}}},
+                                   QStringLiteral("cards of %1 are"), each, refused);
+    };
+    DavReply refused;
+    int status = query(kCardsQuery, &refused);
+    if (status && refused.status != 0) {
+        console.message(QStringLiteral("the server does not pick out the cards with a birthday "
+                                       "(%1); natport reads every card and picks them out itself")
+                            .arg(session.problem(refused, session.target.url)));
+        refused = DavReply();
+        status = query(kAllCardsQuery, &refused);
+        if (status && refused.status != 0)
+            status = ReadByMultiget(session, console, each);
     }
-    QByteArray cards;
-    qsizetype count = 0;
-    for (const DavResource& r : found) {
-        if (r.collection || r.data.trimmed().isEmpty())
-            continue;
-        QByteArray card = r.data.toUtf8();
-        if (!card.endsWith('\n'))
-            card += "\r\n";
-        cards += card;
-        ++count;
-    }
+    collector.tellLeftOut();
+    if (status)
+        return status;
+    const qsizetype count = collector.count();
     console.message(QStringLiteral("%1 card%2 read from %3")
                         .arg(count)
                         .arg(count == 1 ? QString() : QStringLiteral("s"), session.target.shown()));
-    return ImportCards(invocation, console, cards, session.target.shown());
+    if (!cards.flush() || !cards.seek(0)) {
+        console.message(QStringLiteral("cannot read back the cards for the import: %1")
+                            .arg(cards.errorString()));
+        return FileFailure;
+    }
+    const int imported = ImportCards(invocation, console, cards, session.target.shown());
+    if (imported == Success && collector.leftOut() > 0)
+        return SomeDamaged;
+    return imported;
 }
 
 } // namespace natport

@@ -157,7 +157,8 @@ int RunUpcoming(const Invocation& invocation, Console& console)
             const Occurrence o = f.occurrence(today);
             const BirthdayRecord r = names.of(o.entry);
             out.add(CsvRecord({o.date.toString(Qt::ISODate), QString::number(o.entry),
-                               TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                               SpreadsheetCell(TrimmedField(r.FirstName)),
+                               SpreadsheetCell(TrimmedField(r.LastName)),
                                o.age ? QString::number(*o.age) : QString(),
                                QString::number(today.daysTo(o.date)), WhenText(o, today)}));
         }

@@ -118,17 +118,11 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         QList<DavResource> changed;
         QStringList removed;
         bool delta = last.known && !last.syncToken.isEmpty();
-        if (const int status = session.syncCollection(delta ? last.syncToken : QByteArray(),
-                                                      supported, changed, removed, token)) {
-            result.status = status;
-            return;
-        }
+        session.syncCollection(delta ? last.syncToken : QByteArray(), supported, changed, removed,
+                               token);
         if (!supported && delta) { // the token is no longer taken: from nothing
             delta = false;
-            if (const int status = session.syncCollection({}, supported, changed, removed, token)) {
-                result.status = status;
-                return;
-            }
+            session.syncCollection({}, supported, changed, removed, token);
         }
         if (supported) {
             if (delta)
@@ -312,7 +306,13 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         }
         if (asWritten && entryChanged && theirs.isEmpty())
             theirs = bodyOf(item.name);
-        const bool deleted = !present || (!asWritten && theirs.isEmpty());
+        const bool deleted = !present;
+        if (present && !asWritten && theirs.isEmpty()) {
+            // Its copy could not be had (gone meanwhile, or refused): left
+            // for the next run.
+            keep(item, e);
+            continue;
+        }
         StateItem current = item;
         if (present)
             current.etag = *there;

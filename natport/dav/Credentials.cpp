@@ -1,9 +1,10 @@
-#include "Credentials.h"
+#include "dav/Credentials.h"
 
-#include "TerminalIo.h"
+#include "dav/TerminalIo.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace natport {
@@ -29,6 +30,20 @@ QStringList NetrcTokens(const QString& text)
         }
     }
     return tokens;
+}
+
+constexpr qint64 kNetrcLimit = 1024 * 1024;
+
+// The permissions as chmod's octal digits: "644".
+QString ModeText(QFile::Permissions p)
+{
+    const int owner = (p & QFile::ReadOwner ? 4 : 0) + (p & QFile::WriteOwner ? 2 : 0) +
+                      (p & QFile::ExeOwner ? 1 : 0);
+    const int group = (p & QFile::ReadGroup ? 4 : 0) + (p & QFile::WriteGroup ? 2 : 0) +
+                      (p & QFile::ExeGroup ? 1 : 0);
+    const int other = (p & QFile::ReadOther ? 4 : 0) + (p & QFile::WriteOther ? 2 : 0) +
+                      (p & QFile::ExeOther ? 1 : 0);
+    return QStringLiteral("%1%2%3").arg(owner).arg(group).arg(other);
 }
 
 } // namespace
@@ -68,6 +83,10 @@ NetrcEntry NetrcFor(const QString& netrcText, const QString& host)
 bool ResolveCredentials(const QString& givenUser, const QString& host,
                         const CredentialSources& sources, Credentials& credentials, QString& error)
 {
+    if (!sources.netrcRefusal.isEmpty()) {
+        error = sources.netrcRefusal;
+        return false;
+    }
     const NetrcEntry netrc = NetrcFor(sources.netrcText, host);
     Credentials c;
     c.user = givenUser.isEmpty() ? netrc.login : givenUser;
@@ -92,12 +111,34 @@ bool ResolveCredentials(const QString& givenUser, const QString& host,
     return true;
 }
 
+QString NetrcRefusal(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return QStringLiteral("%1 is no ordinary file; natport takes no password from it")
+            .arg(path);
+    if (info.size() > kNetrcLimit)
+        return QStringLiteral("%1 is larger than 1 MiB; natport takes no password from it")
+            .arg(path);
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    if (!(info.permissions() & others))
+        return {};
+    return QStringLiteral("%1 may be read or written by others than you (mode %2); natport "
+                          "takes no password while it is: chmod 600 %1")
+        .arg(path, ModeText(info.permissions()));
+}
+
 CredentialSources SystemCredentialSources()
 {
     CredentialSources s;
-    QFile netrc(QDir::home().filePath(QStringLiteral(".netrc")));
-    if (netrc.open(QIODevice::ReadOnly))
-        s.netrcText = QString::fromUtf8(netrc.readAll());
+    const QString path = QDir::home().filePath(QStringLiteral(".netrc"));
+    s.netrcRefusal = NetrcRefusal(path);
+    QFile netrc(path);
+    if (s.netrcRefusal.isEmpty() && QFileInfo(path).isFile() && netrc.open(QIODevice::ReadOnly))
+        s.netrcText = QString::fromUtf8(netrc.read(kNetrcLimit));
     s.environmentSet = qEnvironmentVariableIsSet("NATPORT_PASSWORD");
     s.environmentPassword = qEnvironmentVariable("NATPORT_PASSWORD");
     s.ask = [](const QString& prompt, QString& answer) { return AskWithoutEcho(prompt, answer); };

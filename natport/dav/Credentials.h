@@ -30,6 +30,9 @@ struct Credentials
 struct CredentialSources
 {
     QString netrcText;
+    // Why the .netrc is not used (others may read or write it); empty when
+    // it may be. No password is sent then, from anywhere.
+    QString netrcRefusal;
     QString environmentPassword; // NATPORT_PASSWORD, empty when not set
     bool environmentSet = false;
     // Asks on the terminal without echo; false when there is no terminal.
@@ -44,5 +47,9 @@ bool ResolveCredentials(const QString& givenUser, const QString& host,
 // The sources of this program's run: ~/.netrc, NATPORT_PASSWORD, the
 // terminal.
 CredentialSources SystemCredentialSources();
+
+// Why the .netrc at `path` may not be used, or empty: others can read or
+// write it, it is no ordinary file, or it is larger than 1 MiB.
+QString NetrcRefusal(const QString& path);
 
 } // namespace natport

@@ -1,4 +1,8 @@
-#include "DavClient.h"
+#include "dav/DavClient.h"
+
+#include "dav/DataSize.h"
+#include "dav/DavListing.h"
+#include "text/MessageText.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -6,16 +10,30 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <QTimer>
 
 #include <memory>
 
 namespace natport {
 namespace {
 
+// Of an answer that is not the one hoped for, only its start is kept.
+constexpr qint64 kFailureBodyKept = 64 * 1024;
+constexpr qint64 kPieceSize = 64 * 1024;
+
+QString Where(const QUrl& url)
+{
+    return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+}
+
+QString Seconds(int milliseconds)
+{
+    return QString::number(milliseconds / 1000.0);
+}
+
 QString NoAnswerText(const QUrl& url, QNetworkReply::NetworkError error, const QString& detail)
 {
-    const QString where =
-        url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+    const QString where = Where(url);
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("cannot reach the server at %1: the connection is refused (is the "
@@ -26,20 +44,99 @@ QString NoAnswerText(const QUrl& url, QNetworkReply::NetworkError error, const Q
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         return QStringLiteral("the server at %1 gave no answer for %2 seconds")
-            .arg(where)
-            .arg(DavClientTuning().stallMilliseconds / 1000.0);
+            .arg(where, Seconds(DavClientTuning().stallMilliseconds));
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("the server at %1 closed the connection without an answer")
             .arg(where);
-    default: return QStringLiteral("cannot talk to the server at %1: %2").arg(where, detail);
+    default:
+        return QStringLiteral("cannot talk to the server at %1: %2").arg(where, ServerText(detail));
+    }
+}
+
+// Why a request cannot be sent as it is: a header value with a control
+// character would end the header and begin another.
+QString UnsendableText(const DavRequest& r)
+{
+    if (HoldsControlCharacters(QByteArrayView(r.contentType)))
+        return QStringLiteral("natport sends no Content-Type header holding control characters");
+    for (const auto& [name, value] : r.headers) {
+        if (HoldsControlCharacters(QByteArrayView(name)) ||
+            HoldsControlCharacters(QByteArrayView(value)))
+            return QStringLiteral("natport sends no %1 header holding control characters (for %2)")
+                .arg(ServerText(QString::fromUtf8(name)),
+                     ServerText(r.url.toString(QUrl::RemoveUserInfo)));
+    }
+    return {};
+}
+
+// What has come of one answer so far.
+struct Intake
+{
+    qint64 limit = 0;
+    qint64 bytes = 0;
+    QByteArray body;
+    bool stopped = false; // by a limit, the deadline or the sink
+    QString why;
+};
+
+void Drain(QNetworkReply* reply, const DavRequest& r, Intake& in)
+{
+    while (!in.stopped && reply->isOpen() && reply->bytesAvailable() > 0) {
+        const QByteArray piece = reply->read(kPieceSize);
+        in.bytes += piece.size();
+        if (in.bytes > in.limit) {
+            in.stopped = true;
+            in.why = QStringLiteral("the server at %1 sends more than %2 for %3; natport reads "
+                                    "no more of it")
+                         .arg(Where(r.url), DataSizeText(in.limit),
+                              ServerText(r.url.toString(QUrl::RemoveUserInfo)));
+            reply->abort();
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (r.sink && status >= 200 && status < 300) {
+            QString error;
+            if (!r.sink(piece, error)) {
+                in.stopped = true;
+                in.why = error;
+                reply->abort();
+                return;
+            }
+        } else if (r.sink) {
+            if (in.body.size() < kFailureBodyKept)
+                in.body += piece.left(kFailureBodyKept - in.body.size());
+        } else {
+            in.body += piece;
+        }
     }
 }
 
 } // namespace
 
+DavTuning DavTuningFrom(const QString& text)
+{
+    DavTuning tuning;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.section(u'=', 0, 0).trimmed();
+        bool ok = false;
+        const qint64 value = part.section(u'=', 1).trimmed().toLongLong(&ok);
+        if (!ok || value <= 0)
+            continue;
+        if (name == u"stall")
+            tuning.stallMilliseconds = int(qMin<qint64>(value, 1 << 30));
+        else if (name == u"deadline")
+            tuning.deadlineMilliseconds = int(qMin<qint64>(value, 1 << 30));
+        else if (name == u"listing")
+            tuning.listingBytes = value;
+        else if (name == u"item")
+            tuning.itemBytes = value;
+    }
+    return tuning;
+}
+
 DavTuning& DavClientTuning()
 {
-    static DavTuning tuning;
+    static DavTuning tuning = DavTuningFrom(qEnvironmentVariable("NATPORT_DAV_TUNING"));
     return tuning;
 }
 
@@ -84,6 +181,12 @@ void DavClient::run(const QList<DavRequest>& requests,
         while (running < tuning.parallel && next < requests.size()) {
             const qsizetype index = next++;
             const DavRequest& r = requests[index];
+            if (const QString unsendable = UnsendableText(r); !unsendable.isEmpty()) {
+                DavReply answer;
+                answer.failure = unsendable;
+                done(index, answer);
+                continue;
+            }
             QNetworkRequest request(r.url);
             request.setTransferTimeout(tuning.stallMilliseconds);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -98,7 +201,27 @@ void DavClient::run(const QList<DavRequest>& requests,
                 request.setRawHeader(name, value);
             ++DavRequestsSent()[r.method];
             QNetworkReply* reply = m_nam.sendCustomRequest(request, r.method, r.body);
+            reply->setReadBufferSize(4 * kPieceSize);
             ++running;
+            auto intake = std::make_shared<Intake>();
+            intake->limit = r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
+                                                                           : tuning.itemBytes;
+            auto* deadline = new QTimer(reply);
+            deadline->setSingleShot(true);
+            QObject::connect(deadline, &QTimer::timeout, reply, [reply, intake, &r, &tuning]() {
+                if (intake->stopped)
+                    return;
+                intake->stopped = true;
+                intake->why =
+                    QStringLiteral("the server at %1 did not finish its answer for %2 "
+                                   "within %3 seconds")
+                        .arg(Where(r.url), ServerText(r.url.toString(QUrl::RemoveUserInfo)),
+                             Seconds(tuning.deadlineMilliseconds));
+                reply->abort();
+            });
+            deadline->start(tuning.deadlineMilliseconds);
+            QObject::connect(reply, &QIODevice::readyRead, reply,
+                             [reply, intake, &r]() { Drain(reply, r, *intake); });
             auto sslProblems = std::make_shared<QStringList>();
             QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                              [sslProblems](const QList<QSslError>& errors) {
@@ -106,18 +229,26 @@ void DavClient::run(const QList<DavRequest>& requests,
                                      sslProblems->append(e.errorString());
                              });
             QObject::connect(
-                reply, &QNetworkReply::finished, reply, [&, reply, index, sslProblems]() {
+                reply, &QNetworkReply::finished, reply,
+                [&, reply, index, sslProblems, intake, deadline]() {
+                    deadline->stop();
+                    Drain(reply, requests[index], *intake);
                     DavReply answer;
                     answer.status =
                         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                     answer.reason =
                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-                    if (reply->isOpen())
-                        answer.body = reply->readAll();
+                    answer.body = intake->body;
                     answer.etag = reply->rawHeader("ETag");
+                    // An ETag that could not go into If-Match as it is, is none.
+                    if (HoldsControlCharacters(QByteArrayView(answer.etag)))
+                        answer.etag.clear();
                     answer.location = QString::fromUtf8(reply->rawHeader("Location"));
-                    if (answer.status == 0) {
-                        const QUrl& url = requests[index].url;
+                    const QUrl& url = requests[index].url;
+                    if (intake->stopped) {
+                        answer = DavReply();
+                        answer.failure = intake->why;
+                    } else if (answer.status == 0) {
                         if (!sslProblems->isEmpty() ||
                             reply->error() == QNetworkReply::SslHandshakeFailedError) {
                             answer.certificateRefused = true;
@@ -141,10 +272,9 @@ void DavClient::run(const QList<DavRequest>& requests,
                 });
         }
     };
-    if (requests.isEmpty())
-        return;
     startNext();
-    loop.exec();
+    if (running > 0)
+        loop.exec();
 }
 
 DavReply DavClient::runOne(const DavRequest& request)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Credentials.h"
+#include "dav/Credentials.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -22,6 +23,10 @@ struct DavRequest
     QByteArray body;
     QByteArray contentType;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // When set, a successful (2xx) answer's body is handed here piece by
+    // piece as it arrives, instead of into DavReply::body; false ends the
+    // request, with the `error` it sets.
+    std::function<bool(QByteArrayView piece, QString& error)> sink = {};
 };
 
 struct DavReply
@@ -35,19 +40,29 @@ struct DavReply
     bool certificateRefused = false;
 };
 
-// How the client works; the tests shorten the wait.
+// How the client works, and the bounds of what it reads. The tests shorten
+// them, in the program through the variable NATPORT_DAV_TUNING (for tests
+// only: "stall=MS,deadline=MS,listing=BYTES,item=BYTES").
 struct DavTuning
 {
-    int stallMilliseconds = 30000; // no byte moving for this long ends a request
-    int parallel = 6;              // requests at a time (Qt's connections per host)
+    int stallMilliseconds = 30000;          // no byte moving for this long ends a request
+    int deadlineMilliseconds = 120000;      // no request runs longer
+    qint64 listingBytes = 64 * 1024 * 1024; // an answer to PROPFIND or REPORT
+    qint64 itemBytes = 1024 * 1024;         // any other answer; one card or event
+    int parallel = 6;                       // requests at a time (Qt's connections per host)
 };
 DavTuning& DavClientTuning();
+// The tuning the variable NATPORT_DAV_TUNING gives, over the defaults.
+DavTuning DavTuningFrom(const QString& text);
 
 // A WebDAV client: requests run several at a time over kept-alive
 // connections; HTTP Basic and Digest are answered with the credentials when
 // the server asks, and only where a password may go (TLS, or this machine).
 // Certificates are checked against the system's; one that fails stops the
-// request. Redirects are not followed.
+// request. Redirects are not followed. An answer larger than its limit, or
+// one not complete by the deadline, is no answer (status 0): what came is
+// thrown away. A request whose header would hold a control character is
+// not sent.
 class DavClient
 {
 public:

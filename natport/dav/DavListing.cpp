@@ -1,6 +1,8 @@
-#include "DavListing.h"
+#include "dav/DavListing.h"
 
-#include <QXmlStreamReader>
+#include "dav/DataSize.h"
+
+#include <QUrl>
 
 namespace natport {
 namespace {
@@ -8,72 +10,29 @@ namespace {
 constexpr QStringView kDav = u"DAV:";
 constexpr QStringView kCalDav = u"urn:ietf:params:xml:ns:caldav";
 constexpr QStringView kCardDav = u"urn:ietf:params:xml:ns:carddav";
+constexpr qsizetype kNameLimit = 8 * 1024; // an href, an ETag, a status line
 
 bool Is(const QXmlStreamReader& xml, QStringView ns, QStringView name)
 {
     return xml.namespaceUri() == ns && xml.name() == name;
 }
 
-// One <propstat>: its properties go into `found` when its status is 200.
-void ReadPropstat(QXmlStreamReader& xml, DavResource& into)
-{
-    DavResource found;
-    int status = 0;
-    while (xml.readNextStartElement()) {
-        if (Is(xml, kDav, u"status")) {
-            status = StatusOfLine(xml.readElementText());
-        } else if (Is(xml, kDav, u"prop")) {
-            while (xml.readNextStartElement()) {
-                if (Is(xml, kDav, u"getetag")) {
-                    found.etag = xml.readElementText(QXmlStreamReader::IncludeChildElements)
-                                     .trimmed()
-                                     .toUtf8();
-                } else if (Is(xml, kDav, u"resourcetype")) {
-                    while (xml.readNextStartElement()) {
-                        found.collection |= Is(xml, kDav, u"collection");
-                        found.calendar |= Is(xml, kCalDav, u"calendar");
-                        found.addressBook |= Is(xml, kCardDav, u"addressbook");
-                        xml.skipCurrentElement();
-                    }
-                } else if (Is(xml, kCalDav, u"calendar-data") ||
-                           Is(xml, kCardDav, u"address-data")) {
-                    found.data = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    if (status == 200) {
-        if (!found.etag.isEmpty())
-            into.etag = found.etag;
-        into.collection |= found.collection;
-        into.calendar |= found.calendar;
-        into.addressBook |= found.addressBook;
-        if (!found.data.isEmpty())
-            into.data = found.data;
-    }
-}
-
-DavResource ReadResponse(QXmlStreamReader& xml)
-{
-    DavResource r;
-    while (xml.readNextStartElement()) {
-        if (Is(xml, kDav, u"href"))
-            r.href = xml.readElementText().trimmed();
-        else if (Is(xml, kDav, u"propstat"))
-            ReadPropstat(xml, r);
-        else if (Is(xml, kDav, u"status"))
-            r.status = StatusOfLine(xml.readElementText());
-        else
-            xml.skipCurrentElement();
-    }
-    return r;
-}
-
 } // namespace
+
+bool HoldsControlCharacters(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f))
+            return true;
+    }
+    return false;
+}
+
+bool HoldsControlCharacters(QByteArrayView text)
+{
+    return HoldsControlCharacters(QString::fromUtf8(text));
+}
 
 int StatusOfLine(const QString& line)
 {
@@ -85,38 +44,222 @@ int StatusOfLine(const QString& line)
     return ok ? code : 0;
 }
 
+MultistatusReader::MultistatusReader(const MultistatusLimits& limits, Each each)
+    : m_limits(limits), m_each(std::move(each)), m_intake(limits.itemBytes)
+{
+}
+
+bool MultistatusReader::fail(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
+    return false;
+}
+
+bool MultistatusReader::failBeyondBounds(const QString& error)
+{
+    if (m_error.isEmpty())
+        m_beyondBounds = true;
+    return fail(error);
+}
+
+bool MultistatusReader::take(QByteArrayView chunk)
+{
+    if (!m_error.isEmpty())
+        return false;
+    QByteArray passed;
+    if (!m_intake.take(chunk, passed))
+        return fail(m_intake.error());
+    m_xml.addData(passed);
+    return pump();
+}
+
+bool MultistatusReader::finish()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_xml.hasError() || !m_roles.empty())
+        return fail(QStringLiteral("line %1: %2")
+                        .arg(m_xml.lineNumber())
+                        .arg(m_xml.hasError() ? m_xml.errorString()
+                                              : QStringLiteral("Premature end of document.")));
+    if (!m_sawMultistatus)
+        return fail(QStringLiteral("no DAV:multistatus element"));
+    return true;
+}
+
+bool MultistatusReader::pump()
+{
+    for (;;) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::Invalid:
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return true;
+            return fail(
+                QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString()));
+        case QXmlStreamReader::StartElement: startElement(); break;
+        case QXmlStreamReader::EndElement: {
+            const Role role = m_roles.back();
+            m_roles.pop_back();
+            endElement(role);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (collecting() && !m_textCut) {
+                const qsizetype limit = m_field == Role::Data ? m_limits.itemBytes : kNameLimit;
+                if (m_text.size() + m_xml.text().size() > limit)
+                    m_textCut = true;
+                else
+                    m_text += m_xml.text();
+            }
+            break;
+        case QXmlStreamReader::EndDocument: return true;
+        default: break;
+        }
+        if (!m_error.isEmpty())
+            return false;
+    }
+}
+
+void MultistatusReader::startElement()
+{
+    const Role parent = m_roles.empty() ? Role::Other : m_roles.back();
+    Role role = Role::Other;
+    if (m_xml.namespaceUri() == kXmlCutNamespace) {
+        m_textCut |= collecting();
+    } else if (m_roles.empty()) {
+        if (Is(m_xml, kDav, u"multistatus")) {
+            m_sawMultistatus = true;
+            role = Role::Multistatus;
+        }
+    } else if (collecting()) {
+        // Elements inside a value count with their text only.
+    } else if (parent == Role::Multistatus) {
+        if (Is(m_xml, kDav, u"response")) {
+            if (++m_responses > m_limits.members) {
+                failBeyondBounds(QStringLiteral("more than %1 members").arg(m_limits.members));
+                return;
+            }
+            role = Role::Response;
+            m_current = DavResource();
+        } else if (Is(m_xml, kDav, u"sync-token")) {
+            role = Role::SyncToken;
+        }
+    } else if (parent == Role::Response) {
+        if (Is(m_xml, kDav, u"href"))
+            role = Role::Href;
+        else if (Is(m_xml, kDav, u"status"))
+            role = Role::ResponseStatus;
+        else if (Is(m_xml, kDav, u"propstat"))
+            role = Role::Propstat;
+        if (role == Role::Propstat) {
+            m_propstat = DavResource();
+            m_propstatStatus = 0;
+        }
+    } else if (parent == Role::Propstat) {
+        if (Is(m_xml, kDav, u"status"))
+            role = Role::PropstatStatus;
+        else if (Is(m_xml, kDav, u"prop"))
+            role = Role::Prop;
+    } else if (parent == Role::Prop) {
+        if (Is(m_xml, kDav, u"getetag"))
+            role = Role::Etag;
+        else if (Is(m_xml, kDav, u"resourcetype"))
+            role = Role::ResourceType;
+        else if (Is(m_xml, kCalDav, u"calendar-data") || Is(m_xml, kCardDav, u"address-data"))
+            role = Role::Data;
+    } else if (parent == Role::ResourceType) {
+        m_propstat.collection |= Is(m_xml, kDav, u"collection");
+        m_propstat.calendar |= Is(m_xml, kCalDav, u"calendar");
+        m_propstat.addressBook |= Is(m_xml, kCardDav, u"addressbook");
+    }
+    if (role == Role::Href || role == Role::ResponseStatus || role == Role::PropstatStatus ||
+        role == Role::Etag || role == Role::Data || role == Role::SyncToken) {
+        m_field = role;
+        m_text.clear();
+        m_textCut = false;
+    }
+    m_roles.push_back(role);
+}
+
+void MultistatusReader::endElement(Role role)
+{
+    if (role == m_field && collecting()) {
+        m_field = Role::Other;
+        switch (role) {
+        case Role::Href:
+            m_current.href = m_text.trimmed();
+            if (m_textCut)
+                m_current.refused = QStringLiteral("its href is longer than 8 KiB");
+            break;
+        case Role::ResponseStatus: m_current.status = StatusOfLine(m_text); break;
+        case Role::SyncToken:
+            m_syncToken = m_textCut ? QByteArray() : m_text.trimmed().toUtf8();
+            break;
+        case Role::PropstatStatus: m_propstatStatus = StatusOfLine(m_text); break;
+        case Role::Etag:
+            m_propstat.etag = m_text.trimmed().toUtf8();
+            if (m_textCut)
+                m_propstat.refused = QStringLiteral("its ETag is longer than 8 KiB");
+            break;
+        case Role::Data:
+            m_propstat.data = m_textCut ? QString() : m_text;
+            if (m_textCut)
+                m_propstat.refused =
+                    QStringLiteral("it is larger than %1").arg(DataSizeText(m_limits.itemBytes));
+            break;
+        default: break;
+        }
+        m_text.clear();
+        return;
+    }
+    if (role == Role::Propstat) {
+        if (m_propstatStatus != 200)
+            return;
+        if (!m_propstat.etag.isEmpty())
+            m_current.etag = m_propstat.etag;
+        m_current.collection |= m_propstat.collection;
+        m_current.calendar |= m_propstat.calendar;
+        m_current.addressBook |= m_propstat.addressBook;
+        if (!m_propstat.data.isEmpty())
+            m_current.data = m_propstat.data;
+        if (m_current.refused.isEmpty())
+            m_current.refused = m_propstat.refused;
+        return;
+    }
+    if (role == Role::Response) {
+        if (m_current.refused.isEmpty()) {
+            if (HoldsControlCharacters(m_current.href) ||
+                HoldsControlCharacters(QUrl::fromPercentEncoding(m_current.href.toUtf8())))
+                m_current.refused = QStringLiteral("its href holds control characters");
+            else if (HoldsControlCharacters(QByteArrayView(m_current.etag)))
+                m_current.refused = QStringLiteral("its ETag holds control characters");
+        }
+        if (!m_current.refused.isEmpty()) {
+            m_current.data.clear();
+            m_current.etag.clear();
+        }
+        if (const QString stop = m_each(m_current); !stop.isEmpty())
+            failBeyondBounds(stop);
+        m_current = DavResource();
+    }
+}
+
 bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error,
                       QByteArray* syncToken)
 {
-    QXmlStreamReader xml(text);
     QList<DavResource> found;
-    bool sawMultistatus = false;
-    if (xml.readNextStartElement()) {
-        if (Is(xml, kDav, u"multistatus")) {
-            sawMultistatus = true;
-            while (xml.readNextStartElement()) {
-                if (Is(xml, kDav, u"response"))
-                    found.append(ReadResponse(xml));
-                else if (Is(xml, kDav, u"sync-token") && syncToken)
-                    *syncToken = xml.readElementText().trimmed().toUtf8();
-                else
-                    xml.skipCurrentElement();
-            }
-        }
-    }
-    // Read to the end: a fault after the last response still makes the whole
-    // answer one that cannot be trusted.
-    while (!xml.atEnd() && !xml.hasError())
-        xml.readNext();
-    if (xml.hasError()) {
-        error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
-        return false;
-    }
-    if (!sawMultistatus) {
-        error = QStringLiteral("no DAV:multistatus element");
+    MultistatusReader reader(MultistatusLimits(), [&found](DavResource& r) {
+        found.append(std::move(r));
+        return QString();
+    });
+    if (!reader.take(text) || !reader.finish()) {
+        error = reader.error();
         return false;
     }
     resources = found;
+    if (syncToken)
+        *syncToken = reader.syncToken();
     return true;
 }
 

@@ -1,6 +1,8 @@
-#include "DavSession.h"
+#include "dav/DavSession.h"
 
 #include "ExitStatus.h"
+#include "dav/DataSize.h"
+#include "text/MessageText.h"
 
 #include <algorithm>
 
@@ -58,22 +60,61 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
     return Success;
 }
 
+int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
+                            const MultistatusReader::Each& each, DavReply* refused)
+{
+    MultistatusLimits limits;
+    limits.itemBytes = DavClientTuning().itemBytes;
+    MultistatusReader reader(limits, each);
+    bool readingFailed = false;
+    request.sink = [&](QByteArrayView piece, QString& error) {
+        if (reader.take(piece))
+            return true;
+        readingFailed = true;
+        error = reader.error();
+        return false;
+    };
+    const DavReply reply = client->runOne(request);
+    auto badAnswer = [&]() {
+        if (reader.beyondBounds())
+            console.message(QStringLiteral("the server's %1 more than natport reads: %2")
+                                .arg(what.arg(target.shown()), reader.error()));
+        else
+            console.message(QStringLiteral("the server's %1 not valid WebDAV XML (%2)")
+                                .arg(what.arg(target.shown()), ServerText(reader.error())));
+        return int(ServerFailure);
+    };
+    if (readingFailed)
+        return badAnswer();
+    if (reply.status != 207) {
+        if (refused && reply.status >= 400 && reply.status < 600 && reply.status != 401) {
+            *refused = reply;
+            return ServerFailure;
+        }
+        console.message(problem(reply, request.url));
+        return ServerFailure;
+    }
+    if (!reader.finish())
+        return badAnswer();
+    return Success;
+}
+
 int DavSession::propfind(Console& console, const QByteArray& query, const char* depth,
                          const QString& what, QList<DavResource>& found)
 {
-    const DavReply reply = client->runOne(
-        {"PROPFIND", target.url, query, "application/xml; charset=utf-8", {{"Depth", depth}}});
-    if (reply.status != 207) {
-        console.message(problem(reply, target.url));
-        return ServerFailure;
-    }
-    QString error;
-    if (!ParseMultistatus(reply.body, found, error)) {
-        console.message(QStringLiteral("the server's %1 %2 is not valid WebDAV XML (%3)")
-                            .arg(what, target.shown(), error));
-        return ServerFailure;
-    }
-    return Success;
+    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    qint64 kept = 0;
+    found.clear();
+    return multistatus(
+        console,
+        {"PROPFIND", target.url, query, "application/xml; charset=utf-8", {{"Depth", depth}}}, what,
+        [&](DavResource& r) {
+            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            if (kept > keptLimit)
+                return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+            found.append(std::move(r));
+            return QString();
+        });
 }
 
 int DavSession::openCollection(const QString& url, const QString& user, Console& console,
@@ -88,7 +129,7 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
 {
     QList<DavResource> found;
     if (const int status =
-            propfind(console, kKindQuery, "0", QStringLiteral("answer about"), found))
+            propfind(console, kKindQuery, "0", QStringLiteral("answer about %1 is"), found))
         return status;
     for (const DavResource& r : found) {
         if (r.calendar || r.addressBook) {
@@ -109,139 +150,68 @@ int DavSession::learnKind(Console& console, CollectionKind& kind)
     return ServerFailure;
 }
 
+bool DavSession::isMember(const QString& href) const
+{
+    const QString folder = FolderPath(target.url);
+    const QUrl url = target.url.resolved(QUrl(href));
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return url.scheme() == target.url.scheme() && url.host() == target.url.host() &&
+           url.port() == target.url.port() && path.startsWith(folder) &&
+           path.size() > folder.size() && path.indexOf(u'/', folder.size()) < 0;
+}
+
 int DavSession::listMembers(Console& console, QList<DavResource>& members)
 {
     QList<DavResource> found;
     if (const int status =
-            propfind(console, kListingQuery, "1", QStringLiteral("listing of"), found))
+            propfind(console, kListingQuery, "1", QStringLiteral("listing of %1 is"), found))
         return status;
-    members.clear();
-    for (const DavResource& r : found) {
-        if (isMember(r) && r.status == 200)
-            members.append(r);
-    }
-    return Success;
-}
-
-// Only what lies right inside the collection; the collection itself, and
-// anything a server might name elsewhere, are no members.
-bool DavSession::isMember(const DavResource& r) const
-{
+    // Only what lies right inside the collection; the collection itself is
+    // none, and what a server names elsewhere is never touched.
     const QString folder = FolderPath(target.url);
-    const QString path = target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded);
-    QString trimmed = path;
-    while (trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return path != folder && trimmed.startsWith(folder) && trimmed.indexOf(u'/', folder.size()) < 0;
-}
-
-QUrl DavSession::memberUrl(const QString& name) const
-{
-    return target.url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
-}
-
-int DavSession::syncCollection(const QByteArray& token, bool& supported,
-                               QList<DavResource>& changed, QStringList& removed,
-                               QByteArray& newToken)
-{
-    QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
-<sync-collection xmlns="DAV:"><sync-token>)";
-    query += QString::fromUtf8(token).toHtmlEscaped().toUtf8() +
-             R"(</sync-token><sync-level>1</sync-level>
-<prop><getetag/></prop></sync-collection>
-)";
-    const DavReply reply =
-        client->runOne({"REPORT", target.url, query, "application/xml; charset=utf-8", {}});
-    supported = false;
-    if (reply.status != 207) {
-        // No such report here, or a token it no longer takes: the caller
-        // lists the members instead. Credentials and connections fail the
-        // same way for the listing, which tells them.
-        return Success;
-    }
-    QList<DavResource> found;
-    QString error;
-    // An answer that cannot be read is taken as no answer: the listing that
-    // follows tells what is wrong with the server.
-    if (!ParseMultistatus(reply.body, found, error, &newToken)) {
-        newToken.clear();
-        return Success;
-    }
-    if (newToken.isEmpty())
-        return Success;
-    supported = true;
-    changed.clear();
-    removed.clear();
+    members.clear();
+    QStringList outside;
     for (const DavResource& r : found) {
-        if (!isMember(r) || r.collection)
+        if (r.status != 200 || target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded) == folder)
             continue;
-        if (r.status == 404)
-            removed.append(ResourceName(r.href));
-        else if (r.status == 200)
-            changed.append(r);
+        if (!r.refused.isEmpty()) {
+            console.message(QStringLiteral("%1 in %2 is left alone: %3")
+                                .arg(ServerText(r.href), target.shown(), r.refused));
+            continue;
+        }
+        if (!isMember(r.href)) {
+            outside.append(r.href);
+            continue;
+        }
+        members.append(r);
+    }
+    if (!outside.isEmpty()) {
+        constexpr qsizetype kNamed = 5;
+        QStringList named;
+        for (const QString& href : outside.mid(0, kNamed))
+            named.append(ServerText(href));
+        console.message(
+            QStringLiteral("the server's listing of %1 names %2 outside the collection; left "
+                           "alone: %3%4")
+                .arg(target.shown(),
+                     outside.size() == 1 ? QStringLiteral("1 resource")
+                                         : QStringLiteral("%1 resources").arg(outside.size()),
+                     named.join(QStringLiteral(", ")),
+                     outside.size() > kNamed
+                         ? QStringLiteral(" and %1 more").arg(outside.size() - kNamed)
+                         : QString()));
     }
     return Success;
-}
-
-int DavSession::fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
-                            QHash<QString, DavResource>& bodies)
-{
-    if (names.isEmpty())
-        return Success;
-    const bool calendar = kind == CollectionKind::Calendar;
-    QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
-<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
-<D:prop><D:getetag/><C:calendar-data/></D:prop>
-)"
-                                : R"(<?xml version="1.0" encoding="utf-8"?>
-<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
-<D:prop><D:getetag/><C:address-data/></D:prop>
-)";
-    for (const QString& name : names)
-        query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
-                 "</D:href>\n";
-    query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
-    const DavReply reply = client->runOne(
-        {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}});
-    if (reply.status == 207) {
-        QList<DavResource> found;
-        QString error;
-        if (!ParseMultistatus(reply.body, found, error)) {
-            console.message(
-                QStringLiteral("the server's copies of %1 are not valid WebDAV XML (%2)")
-                    .arg(target.shown(), error));
-            return ServerFailure;
-        }
-        for (const DavResource& r : found) {
-            if (isMember(r) && r.status == 200 && !r.data.isEmpty())
-                bodies.insert(ResourceName(r.href), r);
-        }
-        return Success;
-    }
-    QList<DavRequest> gets;
-    for (const QString& name : names)
-        gets.append({"GET", memberUrl(name), {}, {}, {}});
-    int status = Success;
-    client->run(gets, [&](qsizetype index, const DavReply& answer) {
-        if (answer.status == 200) {
-            DavResource r;
-            r.href = memberUrl(names[index]).path(QUrl::FullyEncoded);
-            r.etag = answer.etag;
-            r.data = QString::fromUtf8(answer.body);
-            bodies.insert(names[index], r);
-        } else if (answer.status != 404 && status == Success) {
-            console.message(problem(answer, gets[index].url));
-            status = ServerFailure;
-        }
-    });
-    return status;
 }
 
 QString DavSession::problem(const DavReply& reply, const QUrl& url) const
 {
-    const QString shown = url.toString(QUrl::RemoveUserInfo);
-    const QString status =
-        QStringLiteral("%1 %2").arg(reply.status).arg(QString::fromUtf8(reply.reason).trimmed());
+    const QString shown = ServerText(url.toString(QUrl::RemoveUserInfo));
+    const QString status = QStringLiteral("%1 %2")
+                               .arg(reply.status)
+                               .arg(ServerText(QString::fromUtf8(reply.reason).trimmed()));
     if (reply.status == 0)
         return reply.failure;
     if (reply.status == 401) {
@@ -266,12 +236,128 @@ QString DavSession::problem(const DavReply& reply, const QUrl& url) const
     if (reply.status >= 300 && reply.status < 400)
         return QStringLiteral("the server sends %1 on to %2 (%3); give that URL instead")
             .arg(shown,
-                 reply.location.isEmpty() ? QStringLiteral("another address") : reply.location,
+                 reply.location.isEmpty() ? QStringLiteral("another address")
+                                          : ServerText(reply.location),
                  status);
     if (reply.status >= 500)
         return QStringLiteral("the server at %1 failed on %2 (%3)")
             .arg(target.host(), shown, status);
     return QStringLiteral("the server answered %1 for %2").arg(status, shown);
+}
+
+QUrl DavSession::memberUrl(const QString& name) const
+{
+    return target.url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
+}
+
+void DavSession::syncCollection(const QByteArray& token, bool& supported,
+                                QList<DavResource>& changed, QStringList& removed,
+                                QByteArray& newToken)
+{
+    QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
+<sync-collection xmlns="DAV:"><sync-token>)";
+    query += QString::fromUtf8(token).toHtmlEscaped().toUtf8() +
+             R"(</sync-token><sync-level>1</sync-level>
+<prop><getetag/></prop></sync-collection>
+)";
+    supported = false;
+    changed.clear();
+    removed.clear();
+    newToken.clear();
+    MultistatusLimits limits;
+    limits.itemBytes = DavClientTuning().itemBytes;
+    QList<DavResource> found;
+    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    qint64 kept = 0;
+    MultistatusReader reader(limits, [&](DavResource& r) {
+        kept += 256 + 2 * r.href.size() + r.etag.size();
+        if (kept > keptLimit)
+            return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+        found.append(std::move(r));
+        return QString();
+    });
+    bool readingFailed = false;
+    DavRequest request{"REPORT", target.url, query, "application/xml; charset=utf-8", {}};
+    request.sink = [&](QByteArrayView piece, QString& error) {
+        if (reader.take(piece))
+            return true;
+        readingFailed = true;
+        error = reader.error();
+        return false;
+    };
+    const DavReply reply = client->runOne(request);
+    if (readingFailed || reply.status != 207 || !reader.finish() || reader.syncToken().isEmpty())
+        return;
+    supported = true;
+    newToken = reader.syncToken();
+    for (const DavResource& r : found) {
+        if (!r.refused.isEmpty() || r.collection || !isMember(r.href))
+            continue;
+        if (r.status == 404)
+            removed.append(ResourceName(r.href));
+        else if (r.status == 200)
+            changed.append(r);
+    }
+}
+
+int DavSession::fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                            QHash<QString, DavResource>& bodies)
+{
+    if (names.isEmpty())
+        return Success;
+    const bool calendar = kind == CollectionKind::Calendar;
+    QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
+<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+<D:prop><D:getetag/><C:calendar-data/></D:prop>
+)"
+                                : R"(<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>
+)";
+    for (const QString& name : names)
+        query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
+                 "</D:href>\n";
+    query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
+    const qint64 keptLimit = DavClientTuning().listingBytes;
+    qint64 kept = 0;
+    DavReply refused;
+    const int status = multistatus(
+        console, {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}},
+        QStringLiteral("copies of the members of %1 are"),
+        [&](DavResource& r) {
+            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            if (kept > keptLimit)
+                return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+            if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty() && isMember(r.href))
+                bodies.insert(ResourceName(r.href), r);
+            else if (!r.refused.isEmpty())
+                console.message(QStringLiteral("%1 in %2 is left alone: %3")
+                                    .arg(ServerText(r.href), target.shown(), r.refused));
+            return QString();
+        },
+        &refused);
+    if (status == Success || refused.status == 0)
+        return status;
+    // No multiget here: one GET each.
+    QList<DavRequest> gets;
+    for (const QString& name : names)
+        gets.append({"GET", memberUrl(name), {}, {}, {}});
+    int result = Success;
+    client->run(gets, [&](qsizetype index, const DavReply& answer) {
+        if (answer.status == 200) {
+            if (HoldsControlCharacters(answer.etag))
+                return;
+            DavResource r;
+            r.href = gets[index].url.path(QUrl::FullyEncoded);
+            r.etag = answer.etag;
+            r.data = QString::fromUtf8(answer.body);
+            bodies.insert(names[index], r);
+        } else if (answer.status != 404 && result == Success) {
+            console.message(problem(answer, gets[index].url));
+            result = ServerFailure;
+        }
+    });
+    return result;
 }
 
 } // namespace natport

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Console.h"
-#include "Credentials.h"
-#include "DavClient.h"
-#include "DavItems.h"
-#include "DavListing.h"
-#include "DavUrl.h"
+#include "dav/Credentials.h"
+#include "dav/DavClient.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
+#include "dav/DavUrl.h"
 
 #include <QHash>
 #include <QList>
@@ -36,30 +36,42 @@ struct DavSession
     int openCollection(const QString& url, const QString& user, Console& console,
                        CollectionKind& kind);
     // PROPFIND with Depth 1: the members right inside the collection, each
-    // with its ETag.
+    // with its ETag. What the server names elsewhere, and members natport
+    // cannot use (MultistatusReader's refusals), are told and left out.
     int listMembers(Console& console, QList<DavResource>& members);
-
-    // RFC 6578 sync-collection REPORT from `token` (empty: from nothing):
-    // the members changed since (with ETags) and the names removed since,
-    // and the new token. `supported` is false, with nothing told, when the
-    // server refuses the report or the token (then list the members).
-    int syncCollection(const QByteArray& token, bool& supported, QList<DavResource>& changed,
-                       QStringList& removed, QByteArray& newToken);
-    // The bodies of these members by name: one calendar-multiget or
-    // addressbook-multiget REPORT, or one GET each where the server refuses
-    // it. A member the server no longer has is left out.
-    int fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
-                    QHash<QString, DavResource>& bodies);
-    // The URL of a member by its name.
-    QUrl memberUrl(const QString& name) const;
-    // Whether a member's href names something right inside the collection.
-    bool isMember(const DavResource& r) const;
 
     // The message for an answer that is not the one hoped for, about `url`.
     QString problem(const DavReply& reply, const QUrl& url) const;
     // One PROPFIND of the collection; a failure is told and gives its status.
+    // What is kept of the answer is bounded by half the listing limit.
     int propfind(Console& console, const QByteArray& query, const char* depth, const QString& what,
                  QList<DavResource>& found);
+    // Sends `request` (a PROPFIND or REPORT) and reads its multistatus answer
+    // as it arrives, each response handed to `each` at once. A failure is
+    // told and gives its status; but when `refused` is given, an answer with
+    // a 4xx or 5xx status (other than 401) is not told, only put there.
+    // `what` names the answer in messages, with the collection as %1 and the
+    // verb: "listing of %1 is", "cards of %1 are".
+    int multistatus(Console& console, DavRequest request, const QString& what,
+                    const MultistatusReader::Each& each, DavReply* refused = nullptr);
+    // Whether `href` names a member right inside the collection.
+    bool isMember(const QString& href) const;
+
+    // RFC 6578 sync-collection REPORT from `token` (empty: from nothing):
+    // the members changed since (with ETags), the names removed since, and
+    // the new token. `supported` is false, with nothing told, when the
+    // answer is not one (the report or the token refused, or unreadable):
+    // the caller then lists the members, which tells what is wrong.
+    void syncCollection(const QByteArray& token, bool& supported, QList<DavResource>& changed,
+                        QStringList& removed, QByteArray& newToken);
+    // The bodies of these members by name: one calendar-multiget or
+    // addressbook-multiget REPORT, or one GET each where the server refuses
+    // it. A member the server no longer has, or whose body natport does not
+    // take (too large, unusable ETag), is left out.
+    int fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                    QHash<QString, DavResource>& bodies);
+    // The URL of a member by its name.
+    QUrl memberUrl(const QString& name) const;
 };
 
 // Seams for the tests: where credentials come from, and a step between the

@@ -1,5 +1,7 @@
 #include "dav/PublishState.h"
 
+#include "dav/StateField.h"
+
 #include <QStringList>
 
 namespace natport {
@@ -9,8 +11,7 @@ const QByteArray kFirstLine = "korvane-birthdays collection state 2";
 
 QByteArray Field(const QByteArray& bytes)
 {
-    // "-" stands for an empty field, so that a line always has its fields.
-    return bytes.isEmpty() ? QByteArray("-") : bytes.toPercentEncoding({}, "-");
+    return StateField(bytes);
 }
 
 QByteArray Field(const QString& text)
@@ -18,9 +19,10 @@ QByteArray Field(const QString& text)
     return Field(text.toUtf8());
 }
 
-QByteArray Unfield(const QByteArray& field)
+// False when the field is damaged.
+bool Unfield(const QByteArray& field, QByteArray& value)
 {
-    return field == "-" ? QByteArray() : QByteArray::fromPercentEncoding(field);
+    return FromStateField(field, value);
 }
 
 const char* KindWord(StateItem::Kind kind)
@@ -38,17 +40,17 @@ const char* KindWord(StateItem::Kind kind)
 QByteArray PublishStateText(const PublishState& state)
 {
     QByteArray text = kFirstLine + '\n';
-    text += "data-file " + Field(state.dataFile) + '\n';
-    text += "sync-token " + Field(state.syncToken) + '\n';
+    text += "data-file\t" + Field(state.dataFile) + '\n';
+    text += "sync-token\t" + Field(state.syncToken) + '\n';
     for (const StateItem& item : state.items) {
-        text += QByteArray(KindWord(item.kind)) + ' ' + Field(item.name) + ' ' + Field(item.etag) +
-                ' ' + Field(item.fingerprint) + ' ' + Field(item.uid) + ' ' +
-                QByteArray::number(item.position) + ' ' + item.record.encode().toHex() + '\n';
+        text += QByteArray(KindWord(item.kind)) + '\t' + Field(item.name) + '\t' +
+                Field(item.etag) + '\t' + Field(item.fingerprint) + '\t' + Field(item.uid) + '\t' +
+                QByteArray::number(item.position) + '\t' + item.record.encode().toHex() + '\n';
     }
     QStringList names = state.members.keys();
     names.sort();
     for (const QString& name : names)
-        text += "member " + Field(name) + ' ' + Field(state.members.value(name)) + '\n';
+        text += "member\t" + Field(name) + '\t' + Field(state.members.value(name)) + '\n';
     // A state cut short is no state.
     return text + "end\n";
 }
@@ -61,7 +63,6 @@ PublishState ReadPublishState(const QByteArray& text)
     PublishState state;
     bool ended = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> f = lines[i].split(' ');
         if (ended) {
             if (lines[i].isEmpty() && i == lines.size() - 1)
                 break;
@@ -69,21 +70,29 @@ PublishState ReadPublishState(const QByteArray& text)
         }
         if (lines[i] == "end") {
             ended = true;
-        } else if (f.size() == 2 && f[0] == "data-file") {
-            state.dataFile = QString::fromUtf8(Unfield(f[1]));
+            continue;
+        }
+        const QList<QByteArray> f = lines[i].split('\t');
+        QList<QByteArray> v(f.size());
+        for (qsizetype k = 1; k < f.size(); ++k) {
+            if (!Unfield(f[k], v[k]))
+                return {};
+        }
+        if (f.size() == 2 && f[0] == "data-file") {
+            state.dataFile = QString::fromUtf8(v[1]);
         } else if (f.size() == 2 && f[0] == "sync-token") {
-            state.syncToken = Unfield(f[1]);
+            state.syncToken = v[1];
         } else if (f.size() == 3 && f[0] == "member") {
-            state.members.insert(QString::fromUtf8(Unfield(f[1])), Unfield(f[2]));
+            state.members.insert(QString::fromUtf8(v[1]), v[2]);
         } else if (f.size() == 7 && (f[0] == "own" || f[0] == "gone" || f[0] == "twin")) {
             StateItem item;
             item.kind = f[0] == "own"    ? StateItem::Kind::Own
                         : f[0] == "gone" ? StateItem::Kind::Gone
                                          : StateItem::Kind::Twin;
-            item.name = QString::fromUtf8(Unfield(f[1]));
-            item.etag = Unfield(f[2]);
-            item.fingerprint = Unfield(f[3]);
-            item.uid = QString::fromUtf8(Unfield(f[4]));
+            item.name = QString::fromUtf8(v[1]);
+            item.etag = v[2];
+            item.fingerprint = v[3];
+            item.uid = QString::fromUtf8(v[4]);
             bool ok = false;
             item.position = f[5].toInt(&ok);
             const QByteArray record = QByteArray::fromHex(f[6]);

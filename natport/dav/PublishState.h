@@ -37,8 +37,9 @@ struct PublishState
     QHash<QString, QByteArray> members;
 };
 
-// The state as text and back. Every field is percent-encoded, so any byte
-// of an ETag or a name survives; a text in another form reads as no state.
+// The state as text and back: one line per item, fields separated by tabs,
+// each written by StateField(), so any byte of an ETag or a name survives; a
+// text in another form, or cut short, reads as no state.
 QByteArray PublishStateText(const PublishState& state);
 PublishState ReadPublishState(const QByteArray& text);
 

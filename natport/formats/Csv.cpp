@@ -1,6 +1,47 @@
 #include "Csv.h"
 
 namespace natport {
+namespace {
+
+// How many characters the line break at `i` takes: CR LF 2, LF or a CR alone
+// (classic Mac OS, Excel for Mac) 1, none 0.
+int LineBreakAt(const QString& text, qsizetype i)
+{
+    if (i >= text.size())
+        return 0;
+    if (text[i] == u'\n')
+        return 1;
+    if (text[i] == u'\r')
+        return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+    return 0;
+}
+
+bool StartsAFormula(QChar c)
+{
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// Whether the text is apostrophes, none or more, and then a character that
+// starts a formula.
+bool NeedsApostrophe(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u'\'')
+        ++i;
+    return i < text.size() && StartsAFormula(text[i]);
+}
+
+} // namespace
+
+QString SpreadsheetCell(const QString& text)
+{
+    return NeedsApostrophe(text) ? u'\'' + text : text;
+}
+
+QString FromSpreadsheetCell(const QString& cell)
+{
+    return cell.startsWith(u'\'') && NeedsApostrophe(cell.mid(1)) ? cell.mid(1) : cell;
+}
 
 QByteArray CsvRecord(const QStringList& fields)
 {
@@ -30,8 +71,8 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar se
         CsvRow row;
         row.line = line;
         // An empty line is no record.
-        if (text[i] == u'\n' || (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
-            i += text[i] == u'\r' ? 2 : 1;
+        if (const int lineBreak = LineBreakAt(text, i)) {
+            i += lineBreak;
             ++line;
             continue;
         }
@@ -53,7 +94,8 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar se
                         closed = true;
                         break;
                     }
-                    if (text[i] == u'\n')
+                    // CR LF counts once, at its LF.
+                    if (LineBreakAt(text, i) == 1)
                         ++line;
                     field += text[i++];
                 }
@@ -61,15 +103,13 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar se
                     error = QStringLiteral("line %1: a quoted field is never closed").arg(opened);
                     return false;
                 }
-                if (i < n && text[i] != separator && text[i] != u'\n' &&
-                    !(text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
+                if (i < n && text[i] != separator && LineBreakAt(text, i) == 0) {
                     error = QStringLiteral("line %1: text after the closing quote of a field")
                                 .arg(line);
                     return false;
                 }
             } else {
-                while (i < n && text[i] != separator && text[i] != u'\n' &&
-                       !(text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
+                while (i < n && text[i] != separator && LineBreakAt(text, i) == 0) {
                     if (text[i] == u'"') {
                         error = QStringLiteral("line %1: a double quote inside a field that is "
                                                "not in double quotes")
@@ -85,7 +125,7 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar se
             } else if (text[i] == separator) {
                 ++i;
             } else {
-                i += text[i] == u'\r' ? 2 : 1;
+                i += LineBreakAt(text, i);
                 ++line;
                 endOfRecord = true;
             }

@@ -18,7 +18,17 @@ struct CsvRow
     QStringList fields;
 };
 
-// Reads CSV text. Records may end in CR LF or LF alone; a quoted field may
+// A text cell as a spreadsheet should show it: one that begins with "=",
+// "+", "-", "@", a tab or a CR would be taken for a formula, so it gets an
+// apostrophe before it (what spreadsheets show as the text itself); so does a
+// cell that is already apostrophes before such a character, so that
+// FromSpreadsheetCell() gives back every text whole.
+QString SpreadsheetCell(const QString& text);
+// The reverse: one apostrophe before apostrophes and such a character is
+// taken off; any other apostrophe ("'t Hooft") stays.
+QString FromSpreadsheetCell(const QString& cell);
+
+// Reads CSV text. Records may end in CR LF, LF or CR alone; a quoted field may
 // hold line breaks; a final line break is optional; empty lines are skipped.
 // False, with `error` saying where and what, on a quote that is never closed
 // or text after a closing quote. `separator` stands between fields: a comma,

@@ -4,6 +4,14 @@
 #include "TextForm.h"
 
 namespace natport {
+namespace {
+
+QString Text(const QString& field)
+{
+    return SpreadsheetCell(TrimmedField(field));
+}
+
+} // namespace
 
 QStringList CsvColumns()
 {
@@ -20,10 +28,10 @@ QByteArray CsvWriter::begin()
 
 QByteArray CsvWriter::entry(qint32 number, const BirthdayRecord& r, QStringList&)
 {
-    return CsvRecord({QString::number(number), TrimmedField(r.FirstName), TrimmedField(r.LastName),
+    // The numbers are numbers to a spreadsheet too: "-3" stays a number.
+    return CsvRecord({QString::number(number), Text(r.FirstName), Text(r.LastName),
                       PlainNumber(r.Day), PlainNumber(r.Month), PlainNumber(r.Year),
-                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
-                      TrimmedField(r.Email)});
+                      Text(r.HomePhone), Text(r.BusinessPhone), Text(r.Email)});
 }
 
 QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)

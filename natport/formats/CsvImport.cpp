@@ -8,6 +8,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -88,10 +90,10 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
     QMap<int, QString> phoneTypes;
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].field == CsvField::PhoneType)
-            phoneTypes[layout.columns[i].group] = row.fields.value(i);
+            phoneTypes[layout.columns[i].group] = FromSpreadsheetCell(row.fields.value(i));
     }
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
-        const QString cell = row.fields.value(i);
+        const QString cell = FromSpreadsheetCell(row.fields.value(i));
         const CsvColumn& c = layout.columns[i];
         switch (c.field) {
         case CsvField::None:
@@ -218,7 +220,7 @@ QChar SniffedCsvSeparator(const QString& text)
             quoted = !quoted;
         else if (quoted)
             continue;
-        else if (c == u'\n')
+        else if (c == u'\n' || c == u'\r')
             break;
         else if (c == u',')
             ++commas;
@@ -294,6 +296,10 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
                              .arg(header.fields.size()));
             continue;
         }
+        // What spreadsheets write for the empty rows below a table.
+        if (std::all_of(row.fields.begin(), row.fields.end(),
+                        [](const QString& f) { return f.trimmed().isEmpty(); }))
+            continue;
         bool slashed = false;
         if (!ReadRow(row, layout, order, e, reading.notes, why, slashed)) {
             reading.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));

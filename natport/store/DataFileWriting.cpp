@@ -72,7 +72,9 @@ QString ReplacementFailureText(const QString& path, const ReplacementFailure& fa
     case S::Sync: step = QStringLiteral("sync %1").arg(temporary); break;
     case S::Close: step = QStringLiteral("close %1").arg(temporary); break;
     case S::Rename: step = QStringLiteral("rename %1 to %2").arg(temporary, path); break;
+    case S::FolderSync: step = QStringLiteral("sync the folder of %1").arg(path); break;
     case S::Read:
+    case S::Replaced:
     case S::None: step = QStringLiteral("replace %1").arg(path); break;
     }
     return QStringLiteral("cannot %1: %2").arg(step, failure.reason());

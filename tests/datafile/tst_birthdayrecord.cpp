@@ -1,6 +1,7 @@
 #include "BirthdayRecord.h"
 #include "Cp1252.h"
 #include "DataFolder.h"
+#include "RecordStore.h"
 
 #include <QtTest>
 
@@ -173,7 +174,13 @@ void TestBirthdayRecord::countRule()
 {
     QFETCH(qint64, length);
     QFETCH(int, count);
-    QCOMPARE(RecordCountForLength(length), count);
+    DataFolder folder;
+    folder.write("Birthday.bdy", QByteArray(length, 'x'));
+    RecordStore store;
+    QCOMPARE(store.OpenRecordFile("Birthday.bdy", 1, RecordLength), FileError::None);
+    qint32 counted = -1;
+    QCOMPARE(store.CountRecords(1, counted), FileError::None);
+    QCOMPARE(counted, count);
 }
 
 void TestBirthdayRecord::comparison()

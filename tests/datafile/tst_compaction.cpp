@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Op = FaultyFileCalls::Op;
@@ -50,7 +55,15 @@ struct Editor
         --state.RecordCount;
     }
 
-    FileErrorCode compact() { return CompactDataFile(state, routines); }
+    // The whole-file rewrite that keeps the first RecordCount records: the code
+    // of its failure, or None.
+    FileErrorCode compact()
+    {
+        ReplacementFailure failure;
+        if (RewriteDataFile(state, routines, 0, failure))
+            return FileError::None;
+        return failure.code ? failure.code : FileError::Internal;
+    }
 };
 
 } // namespace
@@ -74,6 +87,9 @@ private Q_SLOTS:
     void reopenRetried();
     void holdOutlastsCompaction();
     void keepsPermissions();
+    void keepsOwnerAndGroup();
+    void ownerThatCannotBeKeptIsRefused();
+    void folderSyncFailureIsTold();
 };
 
 void TestCompaction::deleteOneOfThree_data()
@@ -338,6 +354,107 @@ void TestCompaction::keepsPermissions()
 #else
     QSKIP("The replace keeps the file's attributes itself");
 #endif
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+struct Owner
+{
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+Owner OwnerOf(const QString& name)
+{
+    struct stat st;
+    if (::stat(qPrintable(name), &st) != 0)
+        return {uid_t(-1), gid_t(-1), 0};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+} // namespace
+#endif
+
+void TestCompaction::keepsOwnerAndGroup()
+{
+#ifdef Q_OS_UNIX
+    // Root deletes from another account's file: it stays that account's.
+    if (::geteuid() != 0)
+        QSKIP("Needs root to hand a file to another account");
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    QCOMPARE(::chown(qPrintable(folder.file(DataFile)), 65534, 65534), 0);
+    QCOMPARE(::chmod(qPrintable(folder.file(DataFile)), 0664), 0);
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    QCOMPARE(editor.compact(), FileError::None);
+    const Owner after = OwnerOf(folder.file(DataFile));
+    QCOMPARE(after.uid, uid_t(65534));
+    QCOMPARE(after.gid, gid_t(65534));
+    QCOMPARE(after.mode, mode_t(0664));
+    QCOMPARE(folder.readRecords(DataFile), People(3).mid(1));
+#else
+    QSKIP("Owners are Unix ones here");
+#endif
+}
+
+void TestCompaction::ownerThatCannotBeKeptIsRefused()
+{
+#ifdef Q_OS_UNIX
+    // An account that may write another's file (and its folder) cannot make
+    // a new file that belongs to the other: the change is refused, whole.
+    if (::geteuid() != 0)
+        QSKIP("Needs root to act as a second account");
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    QCOMPARE(::chmod(qPrintable(folder.path()), 0777), 0);
+    QCOMPARE(::chmod(qPrintable(folder.file(DataFile)), 0666), 0);
+    const QByteArray before = folder.read(DataFile);
+    QByteArray after;
+    ReplacementFailure failure;
+    bool rewritten = true;
+    {
+        QCOMPARE(::setegid(65534), 0);
+        QCOMPARE(::seteuid(65534), 0);
+        Editor editor;
+        editor.open();
+        editor.moveDown(1);
+        rewritten = RewriteDataFile(editor.state, editor.routines, 0, failure);
+        editor.store.CloseAllFiles();
+        editor.routines.releaseDataFile();
+        QCOMPARE(::seteuid(0), 0);
+        QCOMPARE(::setegid(0), 0);
+    }
+    QVERIFY(!rewritten);
+    QCOMPARE(failure.step, ReplacementFailure::Step::Create);
+    QCOMPARE(failure.code, FileError::OwnerNotKept);
+    QVERIFY2(failure.reason().contains("belongs to another user"), qPrintable(failure.reason()));
+    // Moved down in place by the test, but never replaced: still root's.
+    QCOMPARE(OwnerOf(folder.file(DataFile)).uid, uid_t(0));
+    QCOMPARE(folder.size(DataFile), before.size());
+    QVERIFY(!folder.exists(TemporaryFile));
+#else
+    QSKIP("Owners are Unix ones here");
+#endif
+}
+
+void TestCompaction::folderSyncFailureIsTold()
+{
+    // The rename is made, but the folder cannot be put on the disk: the new
+    // file is in place, and the caller learns that it may not be on the disk.
+    DataFolder folder;
+    folder.writeRecords(DataFile, People(3));
+    Editor editor;
+    editor.open();
+    editor.moveDown(1);
+    editor.calls.fail(Op::SyncFolder, FileError::DeviceIO);
+    ReplacementFailure failure;
+    QVERIFY(RewriteDataFile(editor.state, editor.routines, 0, failure));
+    QCOMPARE(failure.step, ReplacementFailure::Step::FolderSync);
+    QCOMPARE(failure.code, FileError::DeviceIO);
+    QVERIFY2(failure.reason().contains("may not be on the disk"), qPrintable(failure.reason()));
+    QCOMPARE(folder.readRecords(DataFile), People(3).mid(1));
+    QCOMPARE(editor.state.DataFileNumber, qint16(1));
 }
 
 QTEST_GUILESS_MAIN(TestCompaction)

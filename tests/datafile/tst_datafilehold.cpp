@@ -50,8 +50,9 @@ int RunHolder(const QString& folder)
                 store.WriteRecord(state.DataFileNumber, n, buffer);
             }
             --state.RecordCount;
-            const FileErrorCode e = CompactDataFile(state, routines);
-            std::printf("compacted %d %d\n", e, state.DataFileNumber);
+            ReplacementFailure failure;
+            RewriteDataFile(state, routines, 0, failure);
+            std::printf("compacted %d %d\n", failure.code, state.DataFileNumber);
             std::fflush(stdout);
         } else if (command == "quit") {
             return 0;
@@ -65,10 +66,19 @@ struct Holder
 {
     QProcess process;
 
-    explicit Holder(const DataFolder& folder)
+    explicit Holder(const DataFolder& folder) : Holder(folder.path()) {}
+
+    // `account`: run as that user and group id (we are root) through setpriv.
+    explicit Holder(const QString& folder, const QString& account = {})
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {"--hold", folder.path()});
+        if (account.isEmpty()) {
+            process.start(QCoreApplication::applicationFilePath(), {"--hold", folder});
+        } else {
+            process.start("setpriv",
+                          {"--reuid=" + account, "--regid=" + account, "--clear-groups", "--",
+                           QCoreApplication::applicationFilePath(), "--hold", folder});
+        }
     }
 
     ~Holder()
@@ -133,6 +143,10 @@ private Q_SLOTS:
     void holderThroughLinkStopsImportOfTarget();
     void holdWithoutCompanion_data();
     void holdWithoutCompanion();
+    void hardLinksMeetAtOneHold();
+    void companionAndFolderHoldersMeet();
+    void holdFollowsTheFileReplaced();
+    void lockFileGoesWithItsHolder();
 };
 
 void TestDataFileHold::secondEditorIsRefused()
@@ -353,6 +367,133 @@ void TestDataFileHold::holdWithoutCompanion()
 #else
     QSKIP("Links are made with the Unix calls here");
 #endif
+}
+
+void TestDataFileHold::hardLinksMeetAtOneHold()
+{
+#ifdef Q_OS_UNIX
+    // Two program folders, the data file of one a hard link of the other's:
+    // one file, so one editor, whichever folder starts first.
+    DataFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("A"));
+    QVERIFY(QDir(folder.path()).mkdir("C"));
+    folder.writeRecords("A/Birthday.bdy", People());
+    QCOMPARE(::link(qPrintable(folder.file("A/Birthday.bdy")),
+                    qPrintable(folder.file("C/Birthday.bdy"))),
+             0);
+    Holder holder(folder.file("A"));
+    QCOMPARE(holder.reply(), QString("open 1 0"));
+    QVERIFY(DataFileIsHeld("C/Birthday.bdy"));
+
+    QVERIFY(QDir::setCurrent(folder.file("C")));
+    {
+        SecondEditor second;
+        QCOMPARE(second.open(), qint16(0));
+        QCOMPARE(second.boxes.texts(), QStringList({"That file is already open."}));
+        QVERIFY(!second.routines.holdsDataFile());
+    }
+    QVERIFY(holder.quit());
+    {
+        SecondEditor second;
+        QCOMPARE(second.open(), qint16(1));
+        QVERIFY(second.boxes.boxes.isEmpty());
+        // And now the first folder's editor meets this one.
+        QVERIFY(DataFileIsHeld(folder.file("A/Birthday.bdy")));
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QCOMPARE(folder.readRecords("A/Birthday.bdy"), People());
+#else
+    QSKIP("Hard links are made with the Unix calls here");
+#endif
+}
+
+void TestDataFileHold::companionAndFolderHoldersMeet()
+{
+#ifdef Q_OS_UNIX
+    // A folder of root's, the data file of another account's: that account
+    // cannot make a companion file and holds the folder; root can, and must
+    // still meet that hold.
+    if (::geteuid() != 0)
+        QSKIP("Needs root to run the editor as a second account");
+    DataFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("shared"));
+    const QString shared = folder.file("shared");
+    folder.writeRecords("shared/Birthday.bdy", People());
+    QCOMPARE(::chown(qPrintable(folder.file("shared/Birthday.bdy")), 65534, 65534), 0);
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther));
+    Holder holder(shared, "65534");
+    QCOMPARE(holder.reply(), QString("open 1 0"));
+    QVERIFY(!QFileInfo::exists(folder.file("shared/.Birthday.bdy.lock")));
+
+    DataFileHold root;
+    QCOMPARE(root.take(folder.file("shared/Birthday.bdy")), FileError::AlreadyOpen);
+    QVERIFY(!root.held());
+    // Not even a companion is left behind by the refused one.
+    QVERIFY(!QFileInfo::exists(folder.file("shared/.Birthday.bdy.lock")));
+    QVERIFY(holder.quit());
+    QCOMPARE(root.take(folder.file("shared/Birthday.bdy")), FileError::None);
+    QVERIFY(root.held());
+
+    // The other way round: root holds through its companion, the other
+    // account's editor is refused.
+    Holder second(shared, "65534");
+    QCOMPARE(second.reply(), QString("open 0 1"));
+    QVERIFY(second.quit());
+    root.release();
+    QCOMPARE(folder.readRecords("shared/Birthday.bdy"), People());
+#else
+    QSKIP("Accounts are switched with the Unix calls here");
+#endif
+}
+
+void TestDataFileHold::holdFollowsTheFileReplaced()
+{
+#ifdef Q_OS_UNIX
+    // The holder replaces its file (a deletion); a hard link made of the new
+    // file afterwards still meets the hold.
+    DataFolder folder;
+    folder.writeRecords(DataFile, People());
+    Holder holder(folder);
+    QCOMPARE(holder.reply(), QString("open 1 0"));
+    QCOMPARE(holder.send("compact"), QString("compacted 0 1"));
+    QVERIFY(QDir(folder.path()).mkdir("C"));
+    QCOMPARE(::link(DataFile.toLatin1().constData(), "C/Birthday.bdy"), 0);
+    DataFileHold other;
+    QCOMPARE(other.take("C/Birthday.bdy"), FileError::AlreadyOpen);
+    QVERIFY(holder.quit());
+    QCOMPARE(other.take("C/Birthday.bdy"), FileError::None);
+#else
+    QSKIP("Hard links are made with the Unix calls here");
+#endif
+}
+
+void TestDataFileHold::lockFileGoesWithItsHolder()
+{
+    // The companion file is removed when the hold is let go, and also when it
+    // is taken over from a holder that was killed.
+    DataFolder folder;
+    folder.writeRecords(DataFile, People());
+    const QString companion = "." + DataFile + ".lock";
+    {
+        Holder holder(folder);
+        QCOMPARE(holder.reply(), QString("open 1 0"));
+        QVERIFY(folder.exists(companion));
+        QVERIFY(holder.quit());
+    }
+    QVERIFY(!folder.exists(companion));
+    {
+        Holder holder(folder);
+        QCOMPARE(holder.reply(), QString("open 1 0"));
+        holder.process.kill();
+        QVERIFY(holder.process.waitForFinished(60000));
+    }
+    // Left by the killed holder: no hold, and the next holder takes it and
+    // removes it in turn.
+    QVERIFY(!DataFileIsHeld(DataFile));
+    QVERIFY(!folder.exists(companion));
 }
 
 int main(int argc, char** argv)

@@ -171,7 +171,7 @@ void TestFileRoutines::dialogRow_data()
     QTest::newRow("52") << 52 << "That filename is illegal." << 48;
     QTest::newRow("54") << 54 << "Can't open your file for that type of access." << 48;
     QTest::newRow("55") << 55 << "That file is already open." << 48;
-    QTest::newRow("57") << 57 << "The disk is full." << 48;
+    QTest::newRow("57") << 57 << "The device failed to read or write the file." << 48;
     QTest::newRow("62") << 62
                         << "This file has a nonstandard end-of-file marker,or an attempt was made "
                            "to read beyond the end-of-file marker."

@@ -113,17 +113,15 @@ void TestReadAhead::readPastTheEnd()
     RecordStore store;
     QCOMPARE(store.OpenRecordFile(Data, 1, RecordLength, FileCalls::Access::ReadOnly),
              FileError::None);
-    for (qint32 n = 1; n <= 6; ++n) {
+    // In a pass, after a jump and again: the whole records read, the cut one
+    // and those past the end fail, and never come back as blanks.
+    for (const qint32 n : {1, 2, 3, 4, 5, 6, 2, 4, 3, 5}) {
         BirthdayRecord r;
-        QCOMPARE(store.ReadRecord(1, n, r), FileError::None);
-        // As the bytes there decode: what is there, blanks and zeros for the rest.
-        const QByteArray present =
-            file.mid(qMin(file.size(), qsizetype(n - 1) * RecordLength), RecordLength);
-        QCOMPARE(r.encode(), BirthdayRecord::decode(present).encode());
-        if (n > 4) {
-            QCOMPARE(r.FirstName, QString(30, u' '));
-            QCOMPARE(r.Day, 0.0);
-            QCOMPARE(r.Email, QString(50, u' '));
+        if (n <= 3) {
+            QCOMPARE(store.ReadRecord(1, n, r), FileError::None);
+            QCOMPARE(r.encode(), file.mid(qsizetype(n - 1) * RecordLength, RecordLength));
+        } else {
+            QCOMPARE(store.ReadRecord(1, n, r), FileError::InputPastEnd);
         }
     }
     QCOMPARE(folder.size(Data), file.size());
@@ -134,7 +132,6 @@ void TestReadAhead::readAfterAChange_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("record rewritten") << "rewrite";
     QTest::newRow("record added") << "append";
-    QTest::newRow("block of records written") << "block";
     QTest::newRow("cut through the raw handle") << "cut";
     QTest::newRow("closed and opened again") << "reopen";
 }
@@ -163,12 +160,10 @@ void TestReadAhead::readAfterAChange()
     } else if (change == "append") {
         changed = 6;
         QCOMPARE(store.WriteRecord(2, 6, ann), FileError::None);
-    } else if (change == "block") {
-        QCOMPARE(store.WriteRecords(2, 2, ann.encode() + ann.encode()), FileError::None);
     } else if (change == "cut") {
         QCOMPARE(SystemFileCalls().resize(store.handle(2), RecordLength), FileError::None);
-        QCOMPARE(store.ReadRecord(1, 2, r), FileError::None);
-        QCOMPARE(r.encode(), BirthdayRecord::decode({}).encode());
+        // Not the record read ahead before the cut, nor a blank one.
+        QCOMPARE(store.ReadRecord(1, 2, r), FileError::InputPastEnd);
         return;
     } else {
         QCOMPARE(store.CloseFile(1), FileError::None);

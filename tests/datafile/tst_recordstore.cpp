@@ -12,7 +12,7 @@ private Q_SLOTS:
     void openKeepsExistingLength();
     void writeAppendAndOverwrite();
     void writeAfterStrayBytes();
-    void readBeyondEndIsBlank();
+    void readBeyondEndFails();
     void blocksOfRecords();
     void fileNumbers();
     void numberNotOpen_data();
@@ -92,7 +92,7 @@ void TestRecordStore::writeAfterStrayBytes()
     QCOMPARE(bytes.mid(164), ann.encode());
 }
 
-void TestRecordStore::readBeyondEndIsBlank()
+void TestRecordStore::readBeyondEndFails()
 {
     DataFolder folder;
     folder.writeRecords(QStringLiteral("Birthday.bdy"),
@@ -100,10 +100,14 @@ void TestRecordStore::readBeyondEndIsBlank()
     RecordStore store;
     QCOMPARE(store.OpenRecordFile(QStringLiteral("Birthday.bdy"), 1, RecordLength),
              FileError::None);
-    BirthdayRecord r;
-    QCOMPARE(store.ReadRecord(1, 5, r), FileError::None);
-    QCOMPARE(r.FirstName, QString(30, u' '));
-    QCOMPARE(r.Day, 0.0);
+    // A record that is not there is never read as a blank one.
+    BirthdayRecord r = Person(QStringLiteral("Kept"), QStringLiteral("As is"), 1, 2);
+    const BirthdayRecord before = r;
+    QCOMPARE(store.ReadRecord(1, 5, r), FileError::InputPastEnd);
+    QCOMPARE(store.ReadRecord(1, 2, r), FileError::InputPastEnd);
+    QVERIFY(r == before);
+    QCOMPARE(store.ReadRecord(1, 1, r), FileError::None);
+    QCOMPARE(r.FirstName.trimmed(), QStringLiteral("Ann"));
     QCOMPARE(folder.size(QStringLiteral("Birthday.bdy")), 164);
 }
 
@@ -118,19 +122,13 @@ void TestRecordStore::blocksOfRecords()
     QCOMPARE(store.OpenRecordFile("Birthday.bdy", 1, RecordLength), FileError::None);
 
     QByteArray block;
-    QCOMPARE(store.ReadRecords(1, 2, 3, block), FileError::None);
-    QCOMPARE(block.size(), 3 * RecordLength);
-    QCOMPARE(block.left(RecordLength), bob.encode());
-    // The cut record and the one past the end read as a record read gives them.
-    BirthdayRecord cut;
-    QCOMPARE(store.ReadRecord(1, 3, cut), FileError::None);
-    QCOMPARE(block.mid(RecordLength, RecordLength), cut.encode());
-    QCOMPARE(block.mid(2 * RecordLength), BirthdayRecord().encode());
-
-    QCOMPARE(store.WriteRecords(1, 1, bob.encode() + ann.encode()), FileError::None);
-    QCOMPARE(folder.readRecords("Birthday.bdy").mid(0, 2), (QList<BirthdayRecord>{bob, ann}));
+    QCOMPARE(store.ReadRecords(1, 1, 2, block), FileError::None);
+    QCOMPARE(block, ann.encode() + bob.encode());
+    // The cut record and the one past the end are not there: no blanks for them.
+    QCOMPARE(store.ReadRecords(1, 2, 2, block), FileError::InputPastEnd);
+    QVERIFY(block.isEmpty());
+    QCOMPARE(store.ReadRecords(1, 2, 3, block), FileError::InputPastEnd);
     QCOMPARE(store.ReadRecords(1, 0, 1, block), FileError::BadRecordNumber);
-    QCOMPARE(store.WriteRecords(1, 1, QByteArray(10, 'x')), FileError::BadFileMode);
     QCOMPARE(store.ReadRecords(2, 1, 1, block), FileError::BadFileNameOrNumber);
 }
 

@@ -10,7 +10,7 @@
 
 // The main window as the record operations see it, without widgets. Every
 // call is logged in order, so a test can tell what was shown and when.
-class FakeEntryView final : public EntryView
+class FakeEntryView final : public natdesk::EntryView
 {
 public:
     std::array<QString, BoxCount> boxes;

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+using natdesk::EntryView;
+using natdesk::Mainform;
+
 Natdesk::Natdesk()
 {
     desktop::installProgramFolder(folder.path());

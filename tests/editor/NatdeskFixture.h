@@ -26,7 +26,7 @@ struct Natdesk
     TestDoubles doubles;
     DataFolder folder;
     FaultyFileCalls calls;
-    std::unique_ptr<Mainform> form;
+    std::unique_ptr<natdesk::Mainform> form;
 
     void writeRecords(const QList<BirthdayRecord>& records) const;
     QList<BirthdayRecord> records() const;

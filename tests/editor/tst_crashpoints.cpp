@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QtTest>
 
+using natdesk::RecordOperations;
+
 namespace {
 
 const QString DataFile = "Birthday.bdy";

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+using natdesk::RecordOperations;
+
 namespace {
 
 using Op = FaultyFileCalls::Op;

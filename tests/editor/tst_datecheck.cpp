@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+using natdesk::CheckBirthDate;
+using natdesk::DateCheckBox;
+
 namespace {
 
 // One box as "text | code | title | focus box", so a whole answer compares

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+using natdesk::CreateHelpForm;
+
 using desktop::SecondaryWindow;
 using desktop::TwipsRect;
 using State = SecondaryWindow::State;

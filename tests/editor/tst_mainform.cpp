@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+using natdesk::Mainform;
+
 using desktop::TwipsRect;
 
 // The editor's main window as designed: its controls, the tab order, the

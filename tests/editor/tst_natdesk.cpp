@@ -1,4 +1,5 @@
 #include "Fonts.h"
+#include "ForwardingFileCalls.h"
 #include "NatdeskFixture.h"
 #include "ProgramStart.h"
 #include "SecondaryWindow.h"
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using natdesk::Mainform;
 
 // Natdesk through its real main window: start-up, close, the save step and
 // the moves between entries, New Entry.
@@ -113,56 +116,23 @@ void TestNatdesk::startShowsFirstRecord()
 }
 
 // A file-calls spy: every open and probe, and a hook run at the open.
-class SpyCalls final : public FileCalls
+class SpyCalls final : public ForwardingFileCalls
 {
 public:
     QStringList* log = nullptr;
     std::function<void()> atOpen;
-    FileCalls& real = SystemFileCalls();
 
     FileErrorCode open(const QString& name, Access access, Handle& handle) override
     {
         log->append("open " + name);
         if (atOpen)
             atOpen();
-        return real.open(name, access, handle);
+        return ForwardingFileCalls::open(name, access, handle);
     }
-    FileErrorCode size(Handle h, qint64& s) override { return real.size(h, s); }
-    FileErrorCode readAt(Handle h, qint64 o, char* d, qint64 l, qint64& g) override
-    {
-        return real.readAt(h, o, d, l, g);
-    }
-    FileErrorCode writeAt(Handle h, qint64 o, const char* d, qint64 l) override
-    {
-        return real.writeAt(h, o, d, l);
-    }
-    FileErrorCode resize(Handle h, qint64 s) override { return real.resize(h, s); }
-    FileErrorCode sync(Handle h) override { return real.sync(h); }
-    FileErrorCode close(Handle h) override { return real.close(h); }
     FileErrorCode isOrdinaryFile(const QString& name, bool& exists) override
     {
         log->append("probe " + name);
-        return real.isOrdinaryFile(name, exists);
-    }
-    FileErrorCode remove(const QString& name) override { return real.remove(name); }
-    FileErrorCode replace(const QString& f, const QString& t) override
-    {
-        return real.replace(f, t);
-    }
-    FileErrorCode hold(const QString& name, Handle& h) override { return real.hold(name, h); }
-    void release(Handle h) override { real.release(h); }
-    FileErrorCode inspect(const QString& n, Entry& e) override { return real.inspect(n, e); }
-    FileErrorCode resolveLink(const QString& n, QString& t) override
-    {
-        return real.resolveLink(n, t);
-    }
-    FileErrorCode createNew(const QString& n, const QString& m, Handle& h) override
-    {
-        return real.createNew(n, m, h);
-    }
-    FileErrorCode sameFile(const QString& a, const QString& b, bool& s) override
-    {
-        return real.sameFile(a, b, s);
+        return ForwardingFileCalls::isOrdinaryFile(name, exists);
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using natdesk::RecordOperations;
+
 using Op = FaultyFileCalls::Op;
 
 namespace {
@@ -734,23 +736,23 @@ void TestRecordOperations::deleteInLargeFile()
 
 void TestRecordOperations::deleteAfterFileWasCut()
 {
-    // Another program cuts the file while the editor holds it: what is
-    // missing of a record moves down as blanks and zeros, as reading that
-    // record alone gives it.
+    // Another program cuts the file while the editor holds it: the records
+    // that are gone are not moved down as blanks; nothing is changed, and
+    // the one box says why.
     Editor e;
     const QList<BirthdayRecord> three = Numbered(3);
     e.start(three);
     QVERIFY(QFile::resize(e.folder.file(DataFile), 164 + 100));
+    const QByteArray cut = e.folder.read(DataFile);
     e.doubles.boxes.answer(BoxAnswer::Yes);
     e.ops.DeleteEntry();
 
     QVERIFY(!e.doubles.end.ended);
-    const QByteArray second = three.at(1).encode();
-    const QList<BirthdayRecord> expected{BirthdayRecord::decode(second.left(100)),
-                                         BirthdayRecord().fitted()};
-    QCOMPARE(e.file().mid(0, 2), expected);
-    QCOMPARE(e.view.boxes[2], " 3"); // within the bytes that are left
-    QCOMPARE(e.view.boxes[7], "");   // beyond them
+    QCOMPARE(e.folder.read(DataFile), cut);
+    QCOMPARE(e.doubles.boxes.texts().size(), 2);
+    QVERIFY2(e.doubles.boxes.texts().last().contains("another program cut it short"),
+             qPrintable(e.doubles.boxes.texts().last()));
+    QCOMPARE(e.state.RecordCount, 3);
 }
 
 QTEST_MAIN(TestRecordOperations)

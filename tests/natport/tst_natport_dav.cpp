@@ -8,14 +8,11 @@
 #include "DavUrl.h"
 #include "ExitStatus.h"
 #include "NatportRun.h"
+#include "text/MessageText.h"
 
 #include <QtTest>
 
 using namespace natport;
-
-namespace {
-
-} // namespace
 
 class TestNatportDav : public QObject
 {
@@ -30,6 +27,16 @@ private Q_SLOTS:
     void multistatus();
     void badMultistatus_data();
     void badMultistatus();
+    void multistatusInPieces_data();
+    void multistatusInPieces();
+    void membersNatportCannotUse_data();
+    void membersNatportCannotUse();
+    void answersBeyondBounds_data();
+    void answersBeyondBounds();
+    void netrcOthersMayUse_data();
+    void netrcOthersMayUse();
+    void serverTextShown_data();
+    void serverTextShown();
     void calendarResources();
     void cardResources();
     void commandLine_data();
@@ -199,11 +206,11 @@ void TestNatportDav::passwordSources()
         QCOMPARE(prompt, "Password for ann on h.example: ");
 }
 
-void TestNatportDav::multistatus()
-{
-    // Prefixes as different servers choose them, a property not found, a
-    // member gone, and the data of a REPORT.
-    const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
+namespace {
+
+// Prefixes as different servers choose them, a property not found, a member
+// gone, and the data of a REPORT.
+const QByteArray kMultistatus = R"(<?xml version="1.0" encoding="utf-8"?>
 <d:multistatus xmlns:d="DAV:" xmlns:cal="urn:ietf:params:xml:ns:caldav">
  <d:response>
   <d:href>/alice/cal/</d:href>
@@ -223,6 +230,12 @@ END:VCARD&#13;
 </C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>
  <d:response><d:href>/alice/cal/gone.ics</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>
 </d:multistatus>)";
+
+} // namespace
+
+void TestNatportDav::multistatus()
+{
+    const QByteArray xml = kMultistatus;
     QList<DavResource> found;
     QString error;
     QVERIFY2(ParseMultistatus(xml, found, error), qPrintable(error));
@@ -258,6 +271,245 @@ void TestNatportDav::badMultistatus()
     QString error;
     QVERIFY(!ParseMultistatus(xml, found, error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestNatportDav::multistatusInPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    for (const int piece : {1, 2, 7, 64, 100000})
+        QTest::addRow("%d bytes at a time", piece) << piece;
+}
+
+void TestNatportDav::multistatusInPieces()
+{
+    // An answer read as it arrives reads as the whole does, wherever the
+    // pieces end: inside a tag, an entity or a character.
+    QFETCH(int, piece);
+    const QByteArray xml =
+        QByteArray(kMultistatus)
+            .replace("BEGIN:VCARD", "BEGIN:VCARD\xc3\xa4\xe2\x82\xac")
+            .replace("END:VCARD&#13;\n</C:", "END:VCARD&#13;\n<![CDATA[<x&>]]></C:");
+    QList<DavResource> whole;
+    QString error;
+    QVERIFY2(ParseMultistatus(xml, whole, error), qPrintable(error));
+    QList<DavResource> found;
+    MultistatusReader reader({}, [&found](DavResource& r) {
+        found.append(r);
+        return QString();
+    });
+    for (qsizetype i = 0; i < xml.size(); i += piece)
+        QVERIFY2(reader.take(xml.mid(i, piece)), qPrintable(reader.error()));
+    QVERIFY2(reader.finish(), qPrintable(reader.error()));
+    QCOMPARE(found.size(), whole.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        QCOMPARE(found[i].href, whole[i].href);
+        QCOMPARE(found[i].etag, whole[i].etag);
+        QCOMPARE(found[i].data, whole[i].data);
+        QCOMPARE(found[i].status, whole[i].status);
+    }
+    QCOMPARE(found[2].data, QString::fromUtf8("BEGIN:VCARD\u00e4\u20ac\r\nEND:VCARD\r\n<x&>"));
+}
+
+namespace {
+
+QByteArray OneMember(const QByteArray& href, const QByteArray& etag, const QByteArray& data)
+{
+    return "<response><href>" + href + "</href><propstat><prop><getetag>" + etag +
+           "</getetag><C:address-data>" + data +
+           "</C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+}
+
+} // namespace
+
+void TestNatportDav::membersNatportCannotUse_data()
+{
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QString>("refused"); // empty: used as it is
+    const QByteArray card = "BEGIN:VCARD&#13;\nEND:VCARD&#13;\n";
+    QTest::newRow("a card within the limit")
+        << OneMember("/b/a.vcf", "\"1\"", card + QByteArray(900, 'x')) << QString();
+    QTest::newRow("a card larger than the limit")
+        << OneMember("/b/a.vcf", "\"1\"", card + QByteArray(2000, 'x'))
+        << "it is larger than 1 KiB";
+    QTest::newRow("larger, in CDATA")
+        << OneMember("/b/a.vcf", "\"1\"", "<![CDATA[" + QByteArray(5000, '<') + "]]>")
+        << "it is larger than 1 KiB";
+    QTest::newRow("larger, cut amid entities and characters")
+        << OneMember("/b/a.vcf", "\"1\"", QByteArray("&amp;\xe2\x82\xac").repeated(400))
+        << "it is larger than 1 KiB";
+    QTest::newRow("larger in pieces between elements")
+        << OneMember("/b/a.vcf", "\"1\"", (QByteArray(600, 'x') + "<x/>").repeated(3))
+        << "it is larger than 1 KiB";
+    QTest::newRow("CR LF in the ETag") << OneMember("/b/a.vcf", "\"1&#13;&#10;X-Evil: 1\"", card)
+                                       << "its ETag holds control characters";
+    QTest::newRow("a tab in the ETag")
+        << OneMember("/b/a.vcf", "\"1\t2\"", card) << "its ETag holds control characters";
+    QTest::newRow("CR LF in the href")
+        << OneMember("/b/a&#13;&#10;.vcf", "\"1\"", card) << "its href holds control characters";
+    QTest::newRow("CR LF in the href, percent-encoded")
+        << OneMember("/b/a%0D%0AHost:x.vcf", "\"1\"", card) << "its href holds control characters";
+    QTest::newRow("an escape character in the href")
+        << OneMember("/b/a%1b[31m.vcf", "\"1\"", card) << "its href holds control characters";
+    QTest::newRow("an href longer than 8 KiB")
+        << OneMember("/b/" + QByteArray(9000, 'a'), "\"1\"", card)
+        << "its href is longer than 8 KiB";
+}
+
+void TestNatportDav::membersNatportCannotUse()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(QString, refused);
+    const QByteArray xml =
+        R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)" + member +
+        OneMember("/b/next.vcf", "\"2\"", "BEGIN:VCARD&#13;\nEND:VCARD&#13;\n") + "</multistatus>";
+    MultistatusLimits limits;
+    limits.itemBytes = 1024;
+    QList<DavResource> found;
+    MultistatusReader reader(limits, [&found](DavResource& r) {
+        found.append(r);
+        return QString();
+    });
+    QVERIFY2(reader.take(xml) && reader.finish(), qPrintable(reader.error()));
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].refused, refused);
+    if (!refused.isEmpty()) {
+        // Nothing of it could reach a request: no ETag, no data.
+        QVERIFY(found[0].etag.isEmpty());
+        QVERIFY(found[0].data.isEmpty());
+    }
+    // The member after it is read as ever.
+    QCOMPARE(found[1].href, "/b/next.vcf");
+    QCOMPARE(found[1].etag, "\"2\"");
+    QCOMPARE(found[1].refused, QString());
+    QCOMPARE(found[1].data, "BEGIN:VCARD\r\nEND:VCARD\r\n");
+}
+
+void TestNatportDav::answersBeyondBounds_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("error");
+    const QByteArray start = R"(<multistatus xmlns="DAV:">)";
+    QTest::newRow("entities that grow")
+        << QByteArray(R"(<?xml version="1.0"?><!DOCTYPE m [<!ENTITY a "aaaaaaaaaa">]>)"
+                      R"(<multistatus xmlns="DAV:">&a;</multistatus>)")
+        << "a document type declaration";
+    QTest::newRow("elements nested ever deeper")
+        << start + QByteArray("<x>").repeated(100000) << "elements nested more than 64 deep";
+    QTest::newRow("a tag without end")
+        << start + "<response a=\"" + QByteArray(100000, 'a') << "a tag longer than 64 KiB";
+    QTest::newRow("an entity without end")
+        << start + "<response><href>&" + QByteArray(1000, 'a') << "an entity reference without end";
+    QTest::newRow("more members than natport keeps")
+        << start + QByteArray("<response><href>/a</href></response>").repeated(11)
+        << "more than 10 members";
+}
+
+void TestNatportDav::answersBeyondBounds()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, error);
+    MultistatusLimits limits;
+    limits.members = 10;
+    qsizetype found = 0;
+    MultistatusReader reader(limits, [&found](DavResource&) {
+        ++found;
+        return QString();
+    });
+    QVERIFY(!reader.take(xml));
+    QCOMPARE(reader.error(), error);
+    QVERIFY(found <= 10);
+    // Once stopped, it reads no more.
+    QVERIFY(!reader.take("</multistatus>"));
+    QVERIFY(!reader.finish());
+}
+
+void TestNatportDav::netrcOthersMayUse_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("600") << 0600 << false;
+    QTest::newRow("400") << 0400 << false;
+    QTest::newRow("700") << 0700 << false;
+    QTest::newRow("640: the group reads") << 0640 << true;
+    QTest::newRow("620: the group writes") << 0620 << true;
+    QTest::newRow("604: everyone reads") << 0604 << true;
+    QTest::newRow("602: everyone writes") << 0602 << true;
+    QTest::newRow("644") << 0644 << true;
+}
+
+void TestNatportDav::netrcOthersMayUse()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file modes are those of Unix");
+#else
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QTemporaryDir home;
+    const QString path = home.filePath(".netrc");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("machine h.example login ann password secret\n");
+    file.close();
+    QFile::Permissions p;
+    const QFile::Permission bits[] = {QFile::ExeOther, QFile::WriteOther, QFile::ReadOther,
+                                      QFile::ExeGroup, QFile::WriteGroup, QFile::ReadGroup,
+                                      QFile::ExeOwner, QFile::WriteOwner, QFile::ReadOwner};
+    for (int i = 0; i < 9; ++i) {
+        if (mode & (1 << i))
+            p |= bits[i];
+    }
+    QVERIFY(QFile::setPermissions(path, p));
+    const QString refusal = NetrcRefusal(path);
+    if (!refused) {
+        QCOMPARE(refusal, QString());
+        return;
+    }
+    QCOMPARE(refusal, QString("%1 may be read or written by others than you (mode %2); natport "
+                              "takes no password while it is: chmod 600 %1")
+                          .arg(path, QString::number(mode, 8)));
+    // No password goes anywhere then, not even one from the variable.
+    CredentialSources sources;
+    sources.netrcText = "machine h.example login ann password secret\n";
+    sources.netrcRefusal = refusal;
+    sources.environmentSet = true;
+    sources.environmentPassword = "other";
+    Credentials c;
+    QString error;
+    QVERIFY(!ResolveCredentials("ann", "h.example", sources, c, error));
+    QCOMPARE(error, refusal);
+    QVERIFY(c.password.isEmpty());
+#endif
+}
+
+void TestNatportDav::serverTextShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Ann Lee /b/a.vcf"
+                           << "Ann Lee /b/a.vcf";
+    QTest::newRow("a terminal escape") << "Ann\x1b[2J\x1b]0;x\x07"
+                                       << "Ann\\x1B[2J\\x1B]0;x\\x07";
+    QTest::newRow("line breaks and a tab") << "a\r\nb\tc"
+                                           << "a\\x0D\\x0Ab\\x09c";
+    QTest::newRow("DEL and a C1 control") << QString("a\x7f") + QChar(0x9b) + "b"
+                                          << "a\\x7F\\x9Bb";
+    QTest::newRow("right-to-left override") << QString("invoice") + QChar(0x202e) + "fdp.exe"
+                                            << "invoice\\u202Efdp.exe";
+    QTest::newRow("isolates and marks")
+        << QString(QChar(0x2067)) + "x" + QChar(0x2069) + QChar(0x200f) + QChar(0x061c)
+        << "\\u2067x\\u2069\\u200F\\u061C";
+    QTest::newRow("letters of other scripts stay")
+        << QString::fromUtf8("C\u00e4cilie \u05e9\u05dc\u05d5\u05dd \U0001F382")
+        << QString::fromUtf8("C\u00e4cilie \u05e9\u05dc\u05d5\u05dd \U0001F382");
+    QTest::newRow("long, cut") << QString(250, 'a') << QString(200, 'a') + "...";
+    QTest::newRow("exactly as long as shown whole") << QString(200, 'a') << QString(200, 'a');
+}
+
+void TestNatportDav::serverTextShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ServerText(text), shown);
 }
 
 void TestNatportDav::calendarResources()

@@ -303,18 +303,19 @@ void TestNatportDavResources::stateReadsBack()
     state.syncToken = "http://radicale.org/ns/sync/6f0c";
     StateItem own = Item(Entry("Ann", "Lee", 20, 12, 1970, "555-1234"), 1, "k-1@korvane-birthdays");
     // Any byte at all in an ETag: tabs, line breaks, blanks, percent signs.
-    own.etag = QByteArray("W/\"a\tb\r\nc d%20-\x01\xff\"", 18);
+    for (int c = 0; c < 256; ++c)
+        own.etag += char(c);
     own.fingerprint = "0123abcd";
     StateItem gone = Item(Entry("Bob", "Marsh", 29, 2, 0), 2, "k-2@korvane-birthdays");
     gone.kind = StateItem::Kind::Gone;
     StateItem twin;
     twin.kind = StateItem::Kind::Twin;
-    twin.name = "phone card.vcf";
+    twin.name = "phone\tcard\n%41.vcf";
     twin.etag = "\"t\"";
     twin.position = 3;
     twin.record = Entry("Cara", "Noon", 1, 1, 0);
     state.items = {own, gone, twin};
-    state.members = {{"phone card.vcf", "\"t\""}, {own.name, own.etag}, {"x", ""}};
+    state.members = {{twin.name, "\"t\""}, {own.name, own.etag}, {"x", ""}};
 
     const QByteArray text = PublishStateText(state);
     QCOMPARE(text.count('\n'), 3 + 3 + 3 + 1);

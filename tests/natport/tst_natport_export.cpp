@@ -726,7 +726,10 @@ void TestNatportExport::csv()
     folder.writeRecords("Birthday.bdy",
                         {Entry("Ann", "Lee", 20, 12, 1970, "555-1234", "", "ann@example.org"),
                          Entry("Dora \"Dee\"", "O'Neil, Jr.", 1.5, 13, 0),
-                         Entry("  Cy  ", QString::fromUtf8("Gro\u00df"), -1, 0, 1e300)});
+                         Entry("  Cy  ", QString::fromUtf8("Gro\u00df"), -1, 0, 1e300),
+                         // Cells a spreadsheet would run as formulas; the numbers stay numbers.
+                         Entry("=HYPERLINK(\"http://x.example\")", "-Dash", -3, 1, 1970,
+                               "+49 170 1234567", "'+1", "@example.org")});
     const RunResult r = RunNatportOn({"export", "--format", "csv"});
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.err, QByteArray());
@@ -734,9 +737,13 @@ void TestNatportExport::csv()
                                "Email\r\n"
                                "1,Ann,Lee,20,12,1970,555-1234,,ann@example.org\r\n"
                                "2,\"Dora \"\"Dee\"\"\",\"O'Neil, Jr.\",1.5,13,0,,,\r\n"
-                               "3,Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"));
-    // list --csv is the same.
+                               "3,Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"
+                               "4,\"'=HYPERLINK(\"\"http://x.example\"\")\",'-Dash,-3,1,1970,"
+                               "'+49 170 1234567,''+1,'@example.org\r\n"));
+    // list --csv is the same, and so is "-o -": standard output.
     QCOMPARE(RunNatportOn({"list", "--csv"}).out, r.out);
+    QCOMPARE(RunNatportOn({"export", "--format", "csv", "-o", "-"}).out, r.out);
+    QVERIFY(!folder.exists("-"));
 }
 
 void TestNatportExport::exportToFile()

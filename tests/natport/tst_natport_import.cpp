@@ -462,55 +462,16 @@ void TestNatportImport::refusedWhileHeld()
 namespace {
 
 // The system's file calls, asking at the rename whether the data file is held.
-class HoldWitness final : public FileCalls
+class HoldWitness final : public ForwardingFileCalls
 {
 public:
-    FileErrorCode open(const QString& n, Access a, Handle& h) override
-    {
-        return m_real.open(n, a, h);
-    }
-    FileErrorCode size(Handle h, qint64& s) override { return m_real.size(h, s); }
-    FileErrorCode readAt(Handle h, qint64 o, char* d, qint64 l, qint64& g) override
-    {
-        return m_real.readAt(h, o, d, l, g);
-    }
-    FileErrorCode writeAt(Handle h, qint64 o, const char* d, qint64 l) override
-    {
-        return m_real.writeAt(h, o, d, l);
-    }
-    FileErrorCode resize(Handle h, qint64 s) override { return m_real.resize(h, s); }
-    FileErrorCode sync(Handle h) override { return m_real.sync(h); }
-    FileErrorCode close(Handle h) override { return m_real.close(h); }
-    FileErrorCode isOrdinaryFile(const QString& n, bool& e) override
-    {
-        return m_real.isOrdinaryFile(n, e);
-    }
-    FileErrorCode remove(const QString& n) override { return m_real.remove(n); }
     FileErrorCode replace(const QString& from, const QString& to) override
     {
         heldAtReplace = DataFileIsHeld(to);
-        return m_real.replace(from, to);
-    }
-    FileErrorCode hold(const QString& n, Handle& h) override { return m_real.hold(n, h); }
-    void release(Handle h) override { m_real.release(h); }
-    FileErrorCode inspect(const QString& n, Entry& e) override { return m_real.inspect(n, e); }
-    FileErrorCode resolveLink(const QString& n, QString& t) override
-    {
-        return m_real.resolveLink(n, t);
-    }
-    FileErrorCode createNew(const QString& n, const QString& m, Handle& h) override
-    {
-        return m_real.createNew(n, m, h);
-    }
-    FileErrorCode sameFile(const QString& a, const QString& b, bool& s) override
-    {
-        return m_real.sameFile(a, b, s);
+        return ForwardingFileCalls::replace(from, to);
     }
 
     bool heldAtReplace = false;
-
-private:
-    FileCalls& m_real = SystemFileCalls();
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Csv.h"
+#include "CsvImport.h"
 #include "ImportedEntry.h"
 #include "TextForm.h"
 #include "VCard.h"
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void csvQuoting();
     void csvReadsWhatItWrites();
     void csvLineEndsAndEmptyLines();
+    void csvCrOnlyLineEnds_data();
+    void csvCrOnlyLineEnds();
+    void spreadsheetCells_data();
+    void spreadsheetCells();
     void csvFaults_data();
     void csvFaults();
 
@@ -197,6 +202,80 @@ void TestNatportText::csvLineEndsAndEmptyLines()
     // A last empty field is a field.
     QVERIFY(ParseCsv("a,\r\n", rows, error));
     QCOMPARE(rows.first().fields, QStringList({"a", ""}));
+}
+
+void TestNatportText::csvCrOnlyLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    // As classic Mac OS programs and Excel for Mac write them.
+    QTest::newRow("CR only") << "a,b\rc,d\r\re,f\r"
+                             << ",";
+    QTest::newRow("CR only, semicolons") << "a;b\rc;d\r\re;f"
+                                         << ";";
+    QTest::newRow("mixed") << "a,b\r\nc,d\n\re,f"
+                           << ",";
+}
+
+void TestNatportText::csvCrOnlyLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QCOMPARE(SniffedCsvSeparator(text), separator.front());
+    QList<CsvRow> rows;
+    QString error;
+    QVERIFY2(ParseCsv(text, rows, error, separator.front()), qPrintable(error));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].fields, QStringList({"a", "b"}));
+    QCOMPARE(rows[1].fields, QStringList({"c", "d"}));
+    QCOMPARE(rows[2].fields, QStringList({"e", "f"}));
+    QCOMPARE(rows[2].line, 4);
+
+    // A CR inside quotes is text, and counts as a line.
+    QVERIFY2(ParseCsv("\"a\rb\",c\rd,e", rows, error), qPrintable(error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].fields, QStringList({"a\rb", "c"}));
+    QCOMPARE(rows[1].line, 3);
+}
+
+void TestNatportText::spreadsheetCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x.example\")"
+                             << "'=HYPERLINK(\"http://x.example\")";
+    QTest::newRow("plus") << "+49 170 1234567"
+                          << "'+49 170 1234567";
+    QTest::newRow("minus") << "-Dash"
+                           << "'-Dash";
+    QTest::newRow("at") << "@home"
+                        << "'@home";
+    QTest::newRow("tab") << "\tx"
+                         << "'\tx";
+    QTest::newRow("CR") << "\rx"
+                        << "'\rx";
+    QTest::newRow("own apostrophe") << "'t Hooft"
+                                    << "'t Hooft";
+    QTest::newRow("apostrophe before a formula") << "'=1+1"
+                                                 << "''=1+1";
+    QTest::newRow("two before a formula") << "''-x"
+                                          << "'''-x";
+    QTest::newRow("lone apostrophe") << "'"
+                                     << "'";
+    QTest::newRow("sign inside") << "Ann-Marie"
+                                 << "Ann-Marie";
+    QTest::newRow("blank first") << " =x"
+                                 << " =x";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestNatportText::spreadsheetCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(SpreadsheetCell(text), cell);
+    QCOMPARE(FromSpreadsheetCell(cell), text);
 }
 
 void TestNatportText::csvFaults_data()

@@ -76,9 +76,9 @@ public:
     }
 
     // Creates the window and runs its start-up.
-    Mainform& start()
+    natwatch::Mainform& start()
     {
-        form = std::make_unique<Mainform>(calls);
+        form = std::make_unique<natwatch::Mainform>(calls);
         watch = std::make_unique<WindowWatch>(form.get());
         form->Load();
         return *form;
@@ -105,7 +105,7 @@ public:
     DataFolder folder;
     QString programFolder;
     FaultyFileCalls calls;
-    std::unique_ptr<Mainform> form;
+    std::unique_ptr<natwatch::Mainform> form;
     std::unique_ptr<WindowWatch> watch;
 };
 

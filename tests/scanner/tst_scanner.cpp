@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+using natwatch::Mainform;
+
 // Natwatch from its start-up to its end: the missing data file, the scan for
 // today's birthdays (20 December 2026 unless a test says otherwise), ">>", the
 // texts shown, and the failures.

@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <QtTest>
 
+using natwatch::Mainform;
+
 using desktop::SecondaryWindow;
 using desktop::TwipsRect;
 
@@ -227,7 +229,7 @@ void TestScannerWindows::aboutLayout_data()
 void TestScannerWindows::aboutLayout()
 {
     QFETCH(Design, design);
-    std::unique_ptr<QWidget> about(CreateKorvaneForm());
+    std::unique_ptr<QWidget> about(desktop::CreateKorvaneForm());
     about->show();
     checkControl(about.get(), design);
 }

@@ -96,14 +96,14 @@ FileErrorCode FaultyFileCalls::open(const QString& name, Access access, Handle& 
 {
     if (const FileErrorCode e = check(Op::Open, name))
         return e;
-    return m_real.open(name, access, handle);
+    return ForwardingFileCalls::open(name, access, handle);
 }
 
 FileErrorCode FaultyFileCalls::size(Handle handle, qint64& size)
 {
     if (const FileErrorCode e = check(Op::Size))
         return e;
-    return m_real.size(handle, size);
+    return ForwardingFileCalls::size(handle, size);
 }
 
 FileErrorCode FaultyFileCalls::readAt(Handle handle, qint64 offset, char* data, qint64 length,
@@ -111,7 +111,7 @@ FileErrorCode FaultyFileCalls::readAt(Handle handle, qint64 offset, char* data, 
 {
     if (const FileErrorCode e = check(Op::ReadAt))
         return e;
-    return m_real.readAt(handle, offset, data, length, got);
+    return ForwardingFileCalls::readAt(handle, offset, data, length, got);
 }
 
 FileErrorCode FaultyFileCalls::writeAt(Handle handle, qint64 offset, const char* data,
@@ -119,28 +119,28 @@ FileErrorCode FaultyFileCalls::writeAt(Handle handle, qint64 offset, const char*
 {
     if (const FileErrorCode e = check(Op::WriteAt))
         return e;
-    return m_real.writeAt(handle, offset, data, length);
+    return ForwardingFileCalls::writeAt(handle, offset, data, length);
 }
 
 FileErrorCode FaultyFileCalls::resize(Handle handle, qint64 size)
 {
     if (const FileErrorCode e = check(Op::Resize))
         return e;
-    return m_real.resize(handle, size);
+    return ForwardingFileCalls::resize(handle, size);
 }
 
 FileErrorCode FaultyFileCalls::sync(Handle handle)
 {
     if (const FileErrorCode e = check(Op::Sync))
         return e;
-    return m_real.sync(handle);
+    return ForwardingFileCalls::sync(handle);
 }
 
 FileErrorCode FaultyFileCalls::close(Handle handle)
 {
     // The handle is released even when the close is made to fail.
     const FileErrorCode e = check(Op::Close);
-    const FileErrorCode real = m_real.close(handle);
+    const FileErrorCode real = ForwardingFileCalls::close(handle);
     return e ? e : real;
 }
 
@@ -148,61 +148,84 @@ FileErrorCode FaultyFileCalls::isOrdinaryFile(const QString& name, bool& exists)
 {
     if (const FileErrorCode e = check(Op::IsOrdinaryFile, name))
         return e;
-    return m_real.isOrdinaryFile(name, exists);
+    return ForwardingFileCalls::isOrdinaryFile(name, exists);
 }
 
 FileErrorCode FaultyFileCalls::remove(const QString& name)
 {
     if (const FileErrorCode e = check(Op::Remove, name))
         return e;
-    return m_real.remove(name);
+    return ForwardingFileCalls::remove(name);
 }
 
 FileErrorCode FaultyFileCalls::replace(const QString& from, const QString& to)
 {
     if (const FileErrorCode e = check(Op::Replace, to))
         return e;
-    return m_real.replace(from, to);
+    return ForwardingFileCalls::replace(from, to);
 }
 
 FileErrorCode FaultyFileCalls::hold(const QString& name, Handle& holdHandle)
 {
     if (const FileErrorCode e = check(Op::Hold, name))
         return e;
-    return m_real.hold(name, holdHandle);
-}
-
-void FaultyFileCalls::release(Handle holdHandle)
-{
-    m_real.release(holdHandle);
+    return ForwardingFileCalls::hold(name, holdHandle);
 }
 
 FileErrorCode FaultyFileCalls::inspect(const QString& name, Entry& entry)
 {
     if (const FileErrorCode e = check(Op::Inspect, name))
         return e;
-    return m_real.inspect(name, entry);
+    return ForwardingFileCalls::inspect(name, entry);
 }
 
 FileErrorCode FaultyFileCalls::resolveLink(const QString& name, QString& target)
 {
     if (const FileErrorCode e = check(Op::ResolveLink, name))
         return e;
-    return m_real.resolveLink(name, target);
+    return ForwardingFileCalls::resolveLink(name, target);
 }
 
 FileErrorCode FaultyFileCalls::createNew(const QString& name, const QString& model, Handle& handle)
 {
     if (const FileErrorCode e = check(Op::CreateNew, name))
         return e;
-    return m_real.createNew(name, model, handle);
+    return ForwardingFileCalls::createNew(name, model, handle);
 }
 
 FileErrorCode FaultyFileCalls::sameFile(const QString& first, const QString& second, bool& same)
 {
     if (const FileErrorCode e = check(Op::SameFile, first))
         return e;
-    return m_real.sameFile(first, second, same);
+    return ForwardingFileCalls::sameFile(first, second, same);
+}
+
+FileErrorCode FaultyFileCalls::syncFolder(const QString& name)
+{
+    if (const FileErrorCode e = check(Op::SyncFolder, name))
+        return e;
+    return ForwardingFileCalls::syncFolder(name);
+}
+
+FileErrorCode FaultyFileCalls::identify(const QString& name, FileId& id)
+{
+    if (const FileErrorCode e = check(Op::Identify, name))
+        return e;
+    return ForwardingFileCalls::identify(name, id);
+}
+
+FileErrorCode FaultyFileCalls::identifyOpen(Handle handle, FileId& id)
+{
+    if (const FileErrorCode e = check(Op::IdentifyOpen))
+        return e;
+    return ForwardingFileCalls::identifyOpen(handle, id);
+}
+
+FileErrorCode FaultyFileCalls::renewHold(Handle holdHandle)
+{
+    if (const FileErrorCode e = check(Op::RenewHold))
+        return e;
+    return ForwardingFileCalls::renewHold(holdHandle);
 }
 
 TestDoubles::TestDoubles()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Clock.h"
-#include "FileCalls.h"
+#include "ForwardingFileCalls.h"
 #include "MessageBoxService.h"
 #include "ProgramEnd.h"
 #include "ProgramStart.h"
@@ -67,7 +67,7 @@ public:
 };
 
 // The system's file calls, with any of them made to fail on purpose.
-class FaultyFileCalls final : public FileCalls
+class FaultyFileCalls final : public ForwardingFileCalls
 {
 public:
     enum class Op {
@@ -85,7 +85,11 @@ public:
         Inspect,
         ResolveLink,
         CreateNew,
-        SameFile
+        SameFile,
+        SyncFolder,
+        Identify,
+        IdentifyOpen,
+        RenewHold
     };
 
     // The next `times` calls of `op` fail with `code` (times < 0: every call).
@@ -111,11 +115,14 @@ public:
     FileErrorCode remove(const QString& name) override;
     FileErrorCode replace(const QString& from, const QString& to) override;
     FileErrorCode hold(const QString& name, Handle& holdHandle) override;
-    void release(Handle holdHandle) override;
     FileErrorCode inspect(const QString& name, Entry& entry) override;
     FileErrorCode resolveLink(const QString& name, QString& target) override;
     FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override;
     FileErrorCode sameFile(const QString& first, const QString& second, bool& same) override;
+    FileErrorCode syncFolder(const QString& name) override;
+    FileErrorCode identify(const QString& name, FileId& id) override;
+    FileErrorCode identifyOpen(Handle handle, FileId& id) override;
+    FileErrorCode renewHold(Handle holdHandle) override;
 
 private:
     struct Fault
@@ -129,7 +136,6 @@ private:
     FileErrorCode check(Op op, const QString& name = {});
     QList<Fault> m_faults;
     std::map<Op, int> m_calls;
-    FileCalls& m_real = SystemFileCalls();
 };
 
 // Installs the doubles for the lifetime of the object (one per test), and

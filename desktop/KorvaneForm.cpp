@@ -8,10 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-using desktop::DesignFont;
-using desktop::DesignLabel;
-using desktop::TwipsRect;
-
+namespace desktop {
 namespace {
 
 QFont arial(double points)
@@ -35,9 +32,8 @@ QWidget* CreateKorvaneForm()
     // Made in tab order; OK is the one control that takes the focus.
     DesignLabel(form, {"Label1", QStringLiteral("Korvane"), TwipsRect(1425, 225, 2640, 540),
                        DesignFont(QStringLiteral("Arial"), 24, true, true), QColor(192, 0, 192)});
-    auto* ok =
-        desktop::DesignButton(form, "OKButton", QStringLiteral("OK"),
-                              TwipsRect(4275, 2625, 915, 315), arial(9.75), desktop::TabStop::Yes);
+    auto* ok = DesignButton(form, "OKButton", QStringLiteral("OK"), TwipsRect(4275, 2625, 915, 315),
+                            arial(9.75), TabStop::Yes);
     DesignLabel(form, {"Label2", QStringLiteral("114 Marrowby Lane,"),
                        TwipsRect(450, 1425, 1710, 225), arial(9)});
     DesignLabel(form, {"Label3", QStringLiteral("Kestle Heath Cross,"),
@@ -61,3 +57,5 @@ QWidget* CreateKorvaneForm()
     ok->setFocus();
     return form;
 }
+
+} // namespace desktop

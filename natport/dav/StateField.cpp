@@ -1,0 +1,59 @@
+#include "dav/StateField.h"
+
+namespace natport {
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray StateField(QByteArrayView value)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    QByteArray field;
+    field.reserve(value.size());
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '%') {
+            field += '%';
+            field += kHex[u >> 4];
+            field += kHex[u & 0xf];
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
+bool FromStateField(QByteArrayView field, QByteArray& value)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size())
+            return false;
+        const int high = HexValue(field[i + 1]);
+        const int low = HexValue(field[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    value = out;
+    return true;
+}
+
+} // namespace natport
