@@ -51,11 +51,12 @@ public:
             return {};
         if (!r.refused.isEmpty())
             return leaveOut(r.href, r.refused);
+        // No card at all: the collection itself, as some servers answer it.
+        if (r.data.trimmed().isEmpty())
+            return {};
         if (!m_session.isMember(r.href))
             return leaveOut(r.href,
                             QStringLiteral("it is not in %1").arg(m_session.target.shown()));
-        if (r.data.trimmed().isEmpty())
-            return {};
         QList<VCardCard> cards;
         QString error;
         if (!ParseVCards(r.data, cards, error))

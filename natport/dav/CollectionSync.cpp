@@ -647,19 +647,37 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         keptAt.append(at);
     }
 
-    // A server that gives no ETag on upload is asked once more for all of
-    // them; without one, the next run would take them as changed there.
-    if (!withoutEtag.isEmpty()) {
-        QList<DavResource> after;
-        if (session.listMembers(console, after) == Success) {
-            for (const DavResource& r : after)
+    // After changes, what changed since the token, our own changes among
+    // them: the next run then asks from after them (a resource made here and
+    // deleted by another client before the next run is told as deleted),
+    // and ETags a server did not give on upload are learnt.
+    if (!requests.isEmpty()) {
+        bool supported = false;
+        QList<DavResource> changed;
+        QStringList removed;
+        QByteArray after;
+        if (!token.isEmpty())
+            session.syncCollection(token, supported, changed, removed, after);
+        if (supported) {
+            for (const QString& name : removed)
+                members.remove(name);
+            for (const DavResource& r : changed)
                 members.insert(ResourceName(r.href), r.etag);
-            for (StateItem& item : keptItems) {
-                if (item.etag.isEmpty())
-                    item.etag = members.value(item.name);
+            next.syncToken = after;
+        } else if (!withoutEtag.isEmpty()) {
+            QList<DavResource> listed;
+            if (session.listMembers(console, listed) == Success) {
+                for (const DavResource& r : listed)
+                    members.insert(ResourceName(r.href), r.etag);
             }
+            next.syncToken.clear();
+        } else {
+            next.syncToken.clear();
         }
-        // The token is of before the uploads; the next run asks from it.
+        for (StateItem& item : keptItems) {
+            if (item.etag.isEmpty())
+                item.etag = members.value(item.name);
+        }
     }
 
     // The entries as they are now, and each kept item numbered anew.
