@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "Compaction.h"
+#include "TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentBoxes final : public MessageBoxService
-{
-public:
-    int show(const QString&, int, const QString&) override { return BoxAnswer::Cancel; }
-};
 
 constexpr int Records = bench::FullFileRecords;
 constexpr int Runs = 9;
@@ -53,7 +48,7 @@ int main(int argc, char** argv)
 
     const double compaction = bench::MedianMs(Runs, prepare, [&] {
         RecordStore store;
-        SilentBoxes boxes;
+        ScriptedMessageBoxes boxes;
         FileRoutines routines(store, boxes);
         EditorState state;
         state.DataFileName = data;

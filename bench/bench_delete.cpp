@@ -8,12 +8,13 @@
 
 #include "BenchSupport.h"
 #include "EditorState.h"
-#include "EntryView.h"
+#include "FakeEntryView.h"
 #include "FileCalls.h"
 #include "FileRoutines.h"
 #include "MessageBox.h"
 #include "RecordOperations.h"
 #include "RecordStore.h"
+#include "TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,33 +33,6 @@ namespace {
 
 constexpr int Records = bench::FullFileRecords;
 const QString DataFile = QStringLiteral("Birthday.bdy");
-
-// Every box answers Yes (or OK): the deletion goes ahead.
-class YesBoxes final : public MessageBoxService
-{
-public:
-    int show(const QString&, int code, const QString&) override
-    {
-        return (code & 7) == 4 ? BoxAnswer::Yes : BoxAnswer::OK;
-    }
-};
-
-// A window that only keeps the box texts.
-class PlainView final : public EntryView
-{
-public:
-    QString boxText(int index) const override { return m_boxes[index]; }
-    void setBoxText(int index, const QString& text) override { m_boxes[index] = text; }
-    void setPositionText(const QString& text) override { position = text; }
-    void makeNextButtonDefault() override {}
-    void focusBox(int) override {}
-    void enableFileFrame() override {}
-    void closeWindow() override {}
-    QString position;
-
-private:
-    QString m_boxes[BoxCount];
-};
 
 // The file copied as a new file, synced, and renamed over the copy's name,
 // the folder synced: what every durable replacement costs. The system's own
@@ -90,7 +64,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     bench::EnterFolder(dir);
-    YesBoxes boxes;
+    ScriptedMessageBoxes boxes;
     desktop::installMessageBoxes(&boxes);
     const QByteArray full = bench::SampleFile(Records);
 
@@ -109,11 +83,12 @@ int main(int argc, char** argv)
         RecordStore store;
         FileRoutines routines(store, boxes);
         EditorState state;
-        PlainView view;
+        FakeEntryView view;
         RecordOperations ops(state, routines, view);
         ops.OpenBdyFile();
         if (state.RecordCount != Records)
             return 1;
+        boxes.answer(BoxAnswer::Yes); // "Really Delete Entry ??"
         timer.restart();
         ops.DeleteEntry();
         deleteMs.push_back(bench::ElapsedMs(timer));

@@ -3,10 +3,10 @@
 // ran. Prints its figures; asserts nothing.
 
 #include "BenchSupport.h"
-#include "Console.h"
-#include "ExportFormats.h"
 #include "Natport.h"
-#include "NatportClock.h"
+#include "console/Console.h"
+#include "console/NatportClock.h"
+#include "formats/ExportFormats.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

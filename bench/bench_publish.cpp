@@ -8,12 +8,12 @@
 // takes about 20 minutes.
 
 #include "BenchSupport.h"
-#include "Console.h"
-#include "DavItems.h"
-#include "DavSession.h"
 #include "DavTestServer.h"
 #include "Natport.h"
-#include "NatportClock.h"
+#include "console/Console.h"
+#include "console/NatportClock.h"
+#include "dav/DavItems.h"
+#include "dav/DavSession.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "ProgramEnd.h"
 #include "ProgramStart.h"
 #include "RecordStore.h"
+#include "TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,16 +38,6 @@ public:
     void setTodayText(const QString&) override {}
     void showBirthday(const BirthdayTexts&) override {}
     int matches = 0;
-};
-
-class NoBoxes final : public MessageBoxService
-{
-public:
-    int show(const QString& text, int, const QString&) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return BoxAnswer::OK;
-    }
 };
 
 class RecordedEnd final : public desktop::ProgramEnd
@@ -113,7 +104,7 @@ double clockReads(int count)
     t.start();
     int sum = 0;
     for (int i = 0; i < count; ++i)
-        sum += desktop::Today().day();
+        sum += ProgramClock().today().day();
     const double ms = bench::ElapsedMs(t);
     if (sum == 0)
         std::puts("");
@@ -126,18 +117,21 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray bytes = fileWithoutToday(desktop::Today());
+    const QByteArray bytes = fileWithoutToday(ProgramClock().today());
     bench::WriteFile(dir.filePath(QStringLiteral("Birthday.bdy")), bytes);
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Birthday.bdy")));
 
-    NoBoxes boxes;
+    ScriptedMessageBoxes boxes;
+    boxes.onShow = [](const ScriptedMessageBoxes::Box& box) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
+    };
     RecordedEnd end;
     desktop::installMessageBoxes(&boxes);
     desktop::installProgramFolder(dir.path());
 
     QTemporaryDir small;
     bench::WriteFile(small.filePath(QStringLiteral("Birthday.bdy")),
-                     fileWithoutToday(desktop::Today()).left(RecordLength));
+                     fileWithoutToday(ProgramClock().today()).left(RecordLength));
     std::vector<double> scan, bulk, records, decoded, clock, startUp;
     qint64 total = 0;
     for (int round = 0; round < kRounds; ++round) {

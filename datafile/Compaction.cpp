@@ -22,6 +22,11 @@ bool RewriteDataFile(EditorState& state, FileRoutines& routines, qint32 skipped,
         failure = replacement.failure();
         return false;
     }
+    // The rename goes only over the file the editor has open, never over one
+    // another program put at its name meanwhile.
+    FileCalls::FileId opened;
+    if (calls.identifyOpen(store.handle(state.DataFileNumber), opened) == FileError::None)
+        replacement.expect(opened);
 
     // The records are copied a block at a time, each read and written once.
     // A record's bytes are the encoding of the record they decode to, so the

@@ -68,13 +68,37 @@ QString TrimmedField(const QString& text)
     return text.mid(start, end - start);
 }
 
-QString OneLineText(QString text)
+namespace {
+
+// C0, DEL and C1: all of Unicode's "Cc".
+bool IsControl(QChar c)
 {
-    for (QChar& c : text) {
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+} // namespace
+
+QString OneLineText(const QString& text)
+{
+    // Most texts have nothing to change, and are given back as they are.
+    qsizetype first = 0;
+    while (first < text.size() && !IsControl(text[first]))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString out = text.left(first);
+    out.reserve(text.size());
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!IsControl(c)) {
+            out += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        out += u' ';
     }
-    return text;
+    return out;
 }
 
 QString DateText(const QDate& date, const QLocale& locale)

@@ -23,9 +23,13 @@ double LeadingNumber(const QString& text);
 // characters at the end count as trailing blanks.
 QString TrimmedField(const QString& text);
 
-// Text for a one-line label: carriage return, line feed and tab each show as
-// one blank.
-QString OneLineText(QString text);
+// A text for a line of its own, the one rule of every program: every control
+// character (tab, CR, LF, NUL and the other C0 codes, DEL, the C1 codes with
+// the bytes Windows-1252 leaves undefined) becomes a blank, and a CR LF pair,
+// one line break, one blank. A label then shows no box for a code and a screen
+// reader hears the whole text; a line-based reader gets one line, a table
+// keeps its columns.
+QString OneLineText(const QString& text);
 
 // "d mmmm, yyyy." with the full month name of the locale: "20 December, 2026.".
 QString DateText(const QDate& date, const QLocale& locale = QLocale());

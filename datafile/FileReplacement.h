@@ -20,6 +20,7 @@ struct ReplacementFailure
         Rename,
         Read,     // reading the data file's own records
         Replaced, // another program replaced or removed the file since it was read
+        Remove,   // removing the data file itself (its last entry deleted)
         // The new file is in place, but its name may not be on the disk yet:
         // the folder could not be synced. The only step after which the
         // change is made.

@@ -102,7 +102,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
 FileErrorAction FileRoutines::FileErrorDialog(FileErrorCode code)
 {
     QString message;
-    int boxCode = 48; // exclamation, OK alone
+    int boxCode = BoxCode::OKWithExclamation;
     switch (code) {
     case FileError::BadFileNameOrNumber:
     case FileError::BadFileName: message = QStringLiteral("That filename is illegal."); break;
@@ -121,7 +121,7 @@ FileErrorAction FileRoutines::FileErrorDialog(FileErrorCode code)
         break;
     case FileError::DeviceUnavailable:
         message = QStringLiteral("That device appears to be unavailable.");
-        boxCode = 53; // exclamation, Retry and Cancel
+        boxCode = BoxCode::RetryCancelWithExclamation;
         break;
     case FileError::DiskNotReady: message = QStringLiteral("The disk is not ready."); break;
     case FileError::PathNotFound: message = QStringLiteral("That path doesn't exist."); break;

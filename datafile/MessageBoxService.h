@@ -21,3 +21,22 @@ public:
 namespace BoxAnswer {
 constexpr int OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
 }
+
+// The parts of a box's code, and the codes the programs show.
+namespace BoxCode {
+// Button sets.
+constexpr int OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
+              RetryCancel = 5;
+constexpr int ButtonsMask = 7;
+// Icons.
+constexpr int Stop = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int IconMask = 0x70;
+// The second button is the default.
+constexpr int SecondDefault = 256;
+
+constexpr int OKWithStop = OK | Stop;                                    // 16
+constexpr int OKWithExclamation = OK | Exclamation;                      // 48
+constexpr int OKCancelWithInformation = OKCancel | Information;          // 65
+constexpr int RetryCancelWithExclamation = RetryCancel | Exclamation;    // 53
+constexpr int YesNoQuestionNoDefault = YesNo | Question | SecondDefault; // 292
+} // namespace BoxCode

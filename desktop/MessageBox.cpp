@@ -28,17 +28,19 @@ struct ButtonSpec
 QList<ButtonSpec> buttonsFor(int set)
 {
     switch (set) {
-    case 1: return {{QMessageBox::Ok, BoxAnswer::OK}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
-    case 2:
+    case BoxCode::OKCancel:
+        return {{QMessageBox::Ok, BoxAnswer::OK}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
+    case BoxCode::AbortRetryIgnore:
         return {{QMessageBox::Abort, BoxAnswer::Abort},
                 {QMessageBox::Retry, BoxAnswer::Retry},
                 {QMessageBox::Ignore, BoxAnswer::Ignore}};
-    case 3:
+    case BoxCode::YesNoCancel:
         return {{QMessageBox::Yes, BoxAnswer::Yes},
                 {QMessageBox::No, BoxAnswer::No},
                 {QMessageBox::Cancel, BoxAnswer::Cancel}};
-    case 4: return {{QMessageBox::Yes, BoxAnswer::Yes}, {QMessageBox::No, BoxAnswer::No}};
-    case 5:
+    case BoxCode::YesNo:
+        return {{QMessageBox::Yes, BoxAnswer::Yes}, {QMessageBox::No, BoxAnswer::No}};
+    case BoxCode::RetryCancel:
         return {{QMessageBox::Retry, BoxAnswer::Retry}, {QMessageBox::Cancel, BoxAnswer::Cancel}};
     default: return {{QMessageBox::Ok, BoxAnswer::OK}};
     }
@@ -47,10 +49,10 @@ QList<ButtonSpec> buttonsFor(int set)
 QMessageBox::Icon iconFor(int icon)
 {
     switch (icon) {
-    case 16: return QMessageBox::Critical;
-    case 32: return QMessageBox::Question;
-    case 48: return QMessageBox::Warning;
-    case 64: return QMessageBox::Information;
+    case BoxCode::Stop: return QMessageBox::Critical;
+    case BoxCode::Question: return QMessageBox::Question;
+    case BoxCode::Exclamation: return QMessageBox::Warning;
+    case BoxCode::Information: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -81,11 +83,11 @@ void WidenForTitle(QMessageBox& box)
 
 int QtMessageBoxes::show(const QString& text, int code, const QString& title)
 {
-    const QList<ButtonSpec> specs = buttonsFor(code & 7);
+    const QList<ButtonSpec> specs = buttonsFor(code & BoxCode::ButtonsMask);
     QMessageBox box(BoxParent());
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setWindowIcon(ProgramIcon());
-    box.setIcon(iconFor(code & 0x70));
+    box.setIcon(iconFor(code & BoxCode::IconMask));
     box.setTextFormat(Qt::PlainText);
     QString shown = text;
     box.setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -94,7 +96,7 @@ int QtMessageBoxes::show(const QString& text, int code, const QString& title)
     for (const ButtonSpec& spec : specs)
         buttons.append(box.addButton(spec.button));
     // The default is always set: left to itself Qt picks one by role.
-    const qsizetype defaultIndex = (code & 256) && buttons.size() > 1 ? 1 : 0;
+    const qsizetype defaultIndex = (code & BoxCode::SecondDefault) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex]);
     // Escape answers Cancel where there is one and OK on a box with OK alone;
     // elsewhere Qt's own choice stands (No on a Yes/No box).

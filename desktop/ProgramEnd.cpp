@@ -71,7 +71,7 @@ void UnexpectedFailure(int code, const QString& description)
     MessageBox(QStringLiteral("Unexpected error %1: %2.\r\n\r\nThe program will now end.")
                    .arg(code)
                    .arg(description),
-               16);
+               BoxCode::OKWithStop);
     EndProgram(1);
 }
 

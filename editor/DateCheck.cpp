@@ -1,5 +1,6 @@
 #include "DateCheck.h"
 
+#include "MessageBoxService.h"
 #include "TextHelpers.h"
 
 namespace natdesk {
@@ -28,16 +29,17 @@ QList<DateCheckBox> CheckBirthDate(const QString& dayText, const QString& monthT
     // The day alone has a test of its own ahead of the ranges; the range
     // test below then reports the same day once more.
     if (day > 32767)
-        boxes.append({QStringLiteral("Enter a number less than 32,768"), 0, QString(), DayBox});
+        boxes.append(
+            {QStringLiteral("Enter a number less than 32,768"), BoxCode::OK, QString(), DayBox});
 
     const QString title = QStringLiteral("Invalid Date Entry !!");
     // Only the first fault; no test relates the day to the month.
     if (Outside(day, 1, 31))
-        boxes.append({QStringLiteral("Invalid Date !!"), 16, title, DayBox});
+        boxes.append({QStringLiteral("Invalid Date !!"), BoxCode::OKWithStop, title, DayBox});
     else if (Outside(month, 1, 12))
-        boxes.append({QStringLiteral("Invalid Month !!"), 16, title, MonthBox});
+        boxes.append({QStringLiteral("Invalid Month !!"), BoxCode::OKWithStop, title, MonthBox});
     else if (Outside(year, 1000, 9999))
-        boxes.append({QStringLiteral("Invalid Year!!"), 16, title, YearBox});
+        boxes.append({QStringLiteral("Invalid Year!!"), BoxCode::OKWithStop, title, YearBox});
     return boxes;
 }
 

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -50,6 +51,20 @@ QString StoredLeft(const QString& text, qsizetype length)
 }
 
 } // namespace
+
+bool FocusClick::swallowPress(const QMouseEvent* event)
+{
+    m_swallowing = m_pending && event->button() == Qt::LeftButton;
+    m_pending = false;
+    return m_swallowing;
+}
+
+bool FocusClick::swallowRelease()
+{
+    const bool swallow = m_swallowing;
+    m_swallowing = false;
+    return swallow;
+}
 
 // The line box's typing limit. The toolkit calls the validator after every
 // change with the new text; the box's text before the change is known to the
@@ -127,14 +142,37 @@ bool FieldLineBox::limitEdit(QString& text, int& caret) const
 
 void FieldLineBox::focusInEvent(QFocusEvent* event)
 {
+    m_focusClick.focusIn(event->reason());
     QLineEdit::focusInEvent(event);
     Q_EMIT gotFocus(event->reason());
 }
 
 void FieldLineBox::focusOutEvent(QFocusEvent* event)
 {
+    m_focusClick.focusOut();
     QLineEdit::focusOutEvent(event);
     Q_EMIT lostFocus(event->reason());
+}
+
+void FieldLineBox::mousePressEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowPress(event))
+        return event->accept();
+    QLineEdit::mousePressEvent(event);
+}
+
+void FieldLineBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowMove())
+        return event->accept();
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void FieldLineBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowRelease())
+        return event->accept();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 FieldTextBox::FieldTextBox(int typingLimit, QWidget* parent)
@@ -208,14 +246,37 @@ void FieldTextBox::typeText(const QString& text)
 
 void FieldTextBox::focusInEvent(QFocusEvent* event)
 {
+    m_focusClick.focusIn(event->reason());
     QPlainTextEdit::focusInEvent(event);
     Q_EMIT gotFocus(event->reason());
 }
 
 void FieldTextBox::focusOutEvent(QFocusEvent* event)
 {
+    m_focusClick.focusOut();
     QPlainTextEdit::focusOutEvent(event);
     Q_EMIT lostFocus(event->reason());
+}
+
+void FieldTextBox::mousePressEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowPress(event))
+        return event->accept();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void FieldTextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowMove())
+        return event->accept();
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void FieldTextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_focusClick.swallowRelease())
+        return event->accept();
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 void FieldTextBox::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QMimeData;
+class QMouseEvent;
 
 namespace natdesk {
 
@@ -33,6 +34,27 @@ public:
     static constexpr int NoLimit = 0;
 };
 
+// The left click that gives a box the focus: the focus selects the whole text,
+// and the click must not then put the caret where it points, nor drag a
+// selection of its own. A click into the box that has the focus already works
+// as usual.
+class FocusClick
+{
+public:
+    // The focus came by a mouse press, which comes next.
+    void focusIn(Qt::FocusReason reason) { m_pending = reason == Qt::MouseFocusReason; }
+    void focusOut() { m_pending = m_swallowing = false; }
+    // Whether the box passes over this press, and then the moves and the
+    // release that belong to it.
+    bool swallowPress(const QMouseEvent* event);
+    bool swallowMove() const { return m_swallowing; }
+    bool swallowRelease();
+
+private:
+    bool m_pending = false;
+    bool m_swallowing = false;
+};
+
 // A single-line box.
 class FieldLineBox final : public QLineEdit, public FieldBox
 {
@@ -55,6 +77,9 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     class Limiter;
@@ -64,6 +89,7 @@ private:
     bool limitEdit(QString& text, int& caret) const;
 
     int m_limit;
+    FocusClick m_focusClick;
     bool m_programSets = false;
     QString m_shown; // the text before the edit under way
     Limiter* m_limiter = nullptr;
@@ -94,6 +120,9 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -106,6 +135,7 @@ private:
     qsizetype selectedStoredLength() const;
 
     int m_limit;
+    FocusClick m_focusClick;
     QString m_programText; // what the program set, kept exactly until the user edits
 };
 

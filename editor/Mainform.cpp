@@ -37,7 +37,11 @@ Mainform::Mainform(FileCalls& calls)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       m_calls(calls), m_store(calls), m_routines(m_store, m_boxService),
-      m_operations(m_state, m_routines, *this), m_closeFiles([this] { m_store.CloseAllFiles(); })
+      m_operations(m_state, m_routines, *this), m_closeFiles([this] {
+          m_store.CloseAllFiles();
+          // The hold's lock file goes with it, where it is still the one held.
+          m_routines.releaseDataFile();
+      })
 {
     buildWindow();
     buildTabOrder();
@@ -100,12 +104,12 @@ void Mainform::Load()
     bool exists = false;
     if (m_calls.isOrdinaryFile(FileRoutines::DefaultDataFileName(), exists) == FileError::None &&
         !exists)
-        desktop::MessageBox(WelcomeText, 0, WelcomeTitle);
+        desktop::MessageBox(WelcomeText, BoxCode::OK, WelcomeTitle);
     if (desktop::ProgramHasEnded())
         return;
 
     show();
-    desktop::SetLabelText(m_dateLabel, desktop::DateText(desktop::Today()));
+    desktop::SetLabelText(m_dateLabel, desktop::DateText(ProgramClock().today()));
 
     OpenBdyFile();
     if (desktop::ProgramHasEnded())
@@ -128,8 +132,13 @@ void Mainform::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A close whose save failed is refused once, so that the entry can be
+    // saved yet; the next close ends the program in any case.
+    if (!Unload()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    Unload();
 }
 
 void Mainform::closeWindow()
@@ -137,17 +146,23 @@ void Mainform::closeWindow()
     close();
 }
 
-void Mainform::Unload()
+bool Mainform::Unload()
 {
     if (m_unloading || desktop::ProgramHasEnded())
-        return;
-    m_unloading = true;
-    // Closing never loses a typed change: the entry on show is saved first.
-    m_operations.SaveRecordIfChanged();
+        return true;
+    // Closing never loses a typed change unsaid: the entry on show is saved
+    // first.
+    const bool saved = m_operations.SaveBeforeClose(m_closeRefused);
     if (desktop::ProgramHasEnded())
-        return;
-    desktop::MessageBox(FarewellText, 0, FarewellTitle);
+        return true;
+    if (!saved && !m_closeRefused) {
+        m_closeRefused = true;
+        return false;
+    }
+    m_unloading = true;
+    desktop::MessageBox(FarewellText, BoxCode::OK, FarewellTitle);
     desktop::EndProgram();
+    return true;
 }
 
 // ---- EntryView

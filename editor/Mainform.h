@@ -32,8 +32,8 @@ class FieldTextBox;
 // through EntryView.
 //
 // Focus and keys, as the window's own handling:
-// - A box that gets the focus selects its whole text (a mouse click then
-//   places the caret where it points); leaving a box for another control of
+// - A box that gets the focus selects its whole text, by the keyboard or by
+//   a click (which then leaves the selection as it is); leaving a box for another control of
 //   the window checks the birth date. The check runs before the focus moves,
 //   so that a click on a button shows the check's box first and then runs the
 //   button's operation.
@@ -102,7 +102,8 @@ private:
     void DeleteRecordClick();
     void Command2Click();
     void AboutButtonClick();
-    void Unload();
+    // False when the close is refused (see closeEvent).
+    bool Unload();
 
     // The birth-date check; true when it reported a fault and put the focus
     // on the faulty box.
@@ -146,6 +147,7 @@ private:
     bool m_nextIsDefault = false;
     bool m_checkingDate = false;
     bool m_unloading = false;
+    bool m_closeRefused = false;
 };
 
 } // namespace natdesk

@@ -1,6 +1,7 @@
 #include "RecordOperations.h"
 
 #include "Compaction.h"
+#include "FileMessages.h"
 #include "MessageBox.h"
 #include "ProgramEnd.h"
 #include "TextHelpers.h"
@@ -52,25 +53,51 @@ void RecordOperations::OpenBdyFile()
         return;
     m_state.DataFileNumber = 0;
     m_state.DataFileName = QStringLiteral("Birthday.bdy");
+    const bool existed = somethingAtName();
     m_state.DataFileNumber =
         m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
-    // The open shows no box for a file that may be read but not written; an
-    // empty window would look as if every entry were lost.
-    if (m_state.DataFileNumber == 0 && m_routines.lastFailure() == FileError::PermissionDenied)
-        desktop::MessageBox(
-            QStringLiteral("%1 cannot be written: permission is denied. The editor goes on "
-                           "without it; the file is not changed.")
-                .arg(m_state.DataFileName),
-            48, QString());
+    // An empty window would look as if every entry were lost: every failure
+    // is told, also those the file-error dialog has no box for.
+    if (m_state.DataFileNumber == 0)
+        desktop::MessageBox(CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
+                            BoxCode::OKWithExclamation, QString());
     // Enabled even without a file: every operation of the frame checks for one.
     m_view.enableFileFrame();
     LoadFirstRecord();
+}
+
+bool RecordOperations::somethingAtName()
+{
+    FileCalls::Entry entry;
+    return m_routines.store().calls().inspect(m_state.DataFileName, entry) != FileError::None ||
+           entry.kind != FileCalls::Entry::Kind::Missing;
+}
+
+void RecordOperations::giveUpFile(const QString& why)
+{
+    m_routines.store().CloseFile(m_state.DataFileNumber);
+    m_state.DataFileNumber = 0;
+    // Nothing will be written: another program may mend the file meanwhile.
+    m_routines.releaseDataFile();
+    desktop::MessageBox(why, BoxCode::OKWithExclamation, QString());
 }
 
 void RecordOperations::LoadFirstRecord()
 {
     if (desktop::ProgramHasEnded() || m_state.DataFileNumber == 0)
         return;
+    qint32 length = 0;
+    if (const FileErrorCode e =
+            m_routines.store().RecordFileLength(m_state.DataFileNumber, length)) {
+        giveUpFile(CannotOpenText(m_state.DataFileName, e, true));
+        return;
+    }
+    // Bytes that make no whole entry are no empty file: the first entry
+    // would overwrite them.
+    if (length > 0 && length < RecordLength) {
+        giveUpFile(NoWholeEntryText(m_state.DataFileName, length));
+        return;
+    }
     qint32 count = 0;
     if (failed(m_routines.store().CountRecords(m_state.DataFileNumber, count)))
         return;
@@ -142,6 +169,21 @@ void RecordOperations::SaveRecordIfChanged()
         saveIfChanged();
 }
 
+bool RecordOperations::SaveBeforeClose(bool again)
+{
+    if (desktop::ProgramHasEnded())
+        return true;
+    m_saveMoment = again ? SaveMoment::ClosingAgain : SaveMoment::Closing;
+    const bool saved = saveIfChanged();
+    m_saveMoment = SaveMoment::Moving;
+    if (saved || desktop::ProgramHasEnded() || m_state.DataFileNumber == 0)
+        return true;
+    // Not saved to the file opened: unless the change went into the file
+    // found at the name instead, it is still in the boxes.
+    ReadBoxesIntoRecord();
+    return m_state.EditRecord == m_state.LoadedRecord;
+}
+
 bool RecordOperations::saveIfChanged()
 {
     if (m_state.DataFileNumber == 0)
@@ -151,10 +193,90 @@ bool RecordOperations::saveIfChanged()
     // end do not), numbers as numbers.
     if (m_state.EditRecord == m_state.LoadedRecord)
         return true;
+    if (!stillHoldsFile())
+        return false;
+    if (const FileErrorCode e = writeWhole(m_state.CurrentRecord, m_state.EditRecord)) {
+        desktop::MessageBox(CannotSaveText(e, m_saveMoment), BoxCode::OKWithExclamation, QString());
+        return false;
+    }
+    return true;
+}
+
+FileErrorCode RecordOperations::writeWhole(qint32 n, const BirthdayRecord& record)
+{
     RecordStore& store = m_routines.store();
-    return !failed(store.WriteRecord(m_state.DataFileNumber, m_state.CurrentRecord,
-                                     m_state.EditRecord)) &&
-           !failed(WriteThrough(store, m_state.DataFileNumber));
+    const qint16 number = m_state.DataFileNumber;
+    qint32 length = 0;
+    if (const FileErrorCode e = store.RecordFileLength(number, length))
+        return e;
+    const qint64 at = qint64(n - 1) * RecordLength;
+    QByteArray old;
+    QByteArrayView there;
+    if (at < length && store.ReadRecordBytes(number, n, there) == FileError::None)
+        old = there.toByteArray();
+    FileErrorCode e = store.WriteRecord(number, n, record);
+    if (e == FileError::None)
+        e = WriteThrough(store, number);
+    if (e == FileError::None)
+        return e;
+    // Whole or not at all: the record that was there comes back, a record
+    // added goes again, so the file never holds a part of one.
+    FileCalls& calls = store.calls();
+    const FileCalls::Handle handle = store.handle(number);
+    if (!old.isEmpty())
+        calls.writeAt(handle, at, old.constData(), old.size());
+    else
+        calls.resize(handle, length);
+    calls.sync(handle);
+    return e;
+}
+
+bool RecordOperations::stillHoldsFile()
+{
+    FileCalls& calls = m_routines.store().calls();
+    FileCalls::FileId atName;
+    FileCalls::FileId open;
+    if (calls.identify(m_state.DataFileName, atName) == FileError::None &&
+        calls.identifyOpen(m_routines.store().handle(m_state.DataFileNumber), open) ==
+            FileError::None &&
+        atName == open)
+        return true;
+    reopenReplaced();
+    return false;
+}
+
+void RecordOperations::reopenReplaced()
+{
+    // What was typed is kept: it is added to the file now at the name.
+    ReadBoxesIntoRecord();
+    const bool typed = !(m_state.EditRecord == m_state.LoadedRecord);
+    const BirthdayRecord typedRecord = m_state.EditRecord;
+
+    m_routines.store().CloseFile(m_state.DataFileNumber);
+    m_state.DataFileNumber = 0;
+    const bool existed = somethingAtName();
+    m_state.DataFileNumber =
+        m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+    if (m_state.DataFileNumber == 0) {
+        m_routines.releaseDataFile();
+        desktop::MessageBox(
+            ReplacedText(m_state.DataFileName, 0) + QStringLiteral("\r\n\r\n") +
+                CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
+            BoxCode::OKWithExclamation, QString());
+        return;
+    }
+    qint32 addedAs = 0;
+    qint32 length = 0;
+    if (typed &&
+        m_routines.store().RecordFileLength(m_state.DataFileNumber, length) == FileError::None &&
+        length % RecordLength == 0) {
+        const qint32 n = length / RecordLength + 1;
+        if (writeWhole(n, typedRecord) == FileError::None)
+            addedAs = n;
+    }
+    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs), BoxCode::OKWithExclamation,
+                        QString());
+    LoadFirstRecord();
 }
 
 void RecordOperations::ShowPreviousRecord()
@@ -162,8 +284,8 @@ void RecordOperations::ShowPreviousRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == 1)
-        desktop::MessageBox(QStringLiteral("This is the first entry of the file."), 48,
-                            QStringLiteral("First Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the first entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("First Entry !"));
     else
         --m_state.CurrentRecord;
     // After the box too: the same entry is read and shown again.
@@ -175,8 +297,8 @@ void RecordOperations::ShowNextRecord()
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
     if (m_state.CurrentRecord == m_state.RecordCount)
-        desktop::MessageBox(QStringLiteral("This is the last entry of the file."), 48,
-                            QStringLiteral("Last Entry !"));
+        desktop::MessageBox(QStringLiteral("This is the last entry of the file."),
+                            BoxCode::OKWithExclamation, QStringLiteral("Last Entry !"));
     else
         ++m_state.CurrentRecord;
     showCurrent();
@@ -186,7 +308,7 @@ void RecordOperations::NewEntry()
 {
     if (desktop::ProgramHasEnded() || m_state.DataFileNumber == 0)
         return;
-    if (!saveIfChanged())
+    if (!stillHoldsFile() || !saveIfChanged())
         return;
 
     for (int i = 0; i < EntryView::BoxCount; ++i)
@@ -197,11 +319,13 @@ void RecordOperations::NewEntry()
     ReadBoxesIntoRecord();
 
     // The new entry is in the file at once, before anything is typed.
-    ++m_state.RecordCount;
-    if (failed(m_routines.store().WriteRecord(m_state.DataFileNumber, m_state.RecordCount,
-                                              m_state.EditRecord)) ||
-        failed(WriteThrough(m_routines.store(), m_state.DataFileNumber)))
+    if (const FileErrorCode e = writeWhole(m_state.RecordCount + 1, m_state.EditRecord)) {
+        desktop::MessageBox(CannotAddText(e), BoxCode::OKWithExclamation, QString());
+        // Back to the entry that was on show, saved as it is.
+        showCurrent();
         return;
+    }
+    ++m_state.RecordCount;
     m_state.CurrentRecord = m_state.RecordCount;
     // The focus first: the box left now is checked against the defaults just
     // set, not against the entry that was on show.
@@ -214,44 +338,18 @@ void RecordOperations::DeleteEntry()
     if (desktop::ProgramHasEnded())
         return;
     // The question comes first, whatever the state of the file.
-    const int sure = desktop::MessageBox(QStringLiteral("Really Delete Entry ??"), 292,
-                                         QStringLiteral("Confirm Delete"));
+    const int sure =
+        desktop::MessageBox(QStringLiteral("Really Delete Entry ??"),
+                            BoxCode::YesNoQuestionNoDefault, QStringLiteral("Confirm Delete"));
     if (sure != BoxAnswer::Yes || m_state.DataFileNumber == 0)
+        return;
+    if (!stillHoldsFile())
         return;
     RecordStore& store = m_routines.store();
     const QString target = ResolvedDataFileName(store.calls(), m_state.DataFileName);
 
     if (m_state.RecordCount == 1) {
-        const int go = desktop::MessageBox(
-            QStringLiteral("This is the last entry. Deleting it will delete the entire file.\r\n"
-                           "\r\n"
-                           " KV Birthdays will also be closed.\r\n"
-                           "\r\n"
-                           " Choose OK to delete the file."),
-            65, QStringLiteral("Deleting file!"));
-        if (go != BoxAnswer::OK)
-            return;
-        // Removing one of several names would not delete the entries.
-        FileCalls::Entry entry;
-        if (store.calls().inspect(target, entry) == FileError::None &&
-            entry.kind == FileCalls::Entry::Kind::File && entry.links > 1) {
-            ReplacementFailure refused;
-            refused.step = ReplacementFailure::Step::HardLinks;
-            cannotChange(refused);
-            return;
-        }
-        const FileErrorCode closed = store.CloseFile(m_state.DataFileNumber);
-        // The number is free whatever the close gave; nothing may use it now,
-        // the close handling's save step included.
-        m_state.DataFileNumber = 0;
-        if (failed(closed))
-            return;
-        // A file that cannot be deleted (another program holds it) stays with
-        // its one entry; the editor closes all the same. Through a link it is
-        // the file that goes: the link stays and leads to the new data file
-        // made at the next start.
-        store.calls().remove(target);
-        m_view.closeWindow();
+        deleteLastEntry(target);
         return;
     }
 
@@ -266,13 +364,67 @@ void RecordOperations::DeleteEntry()
     if (m_state.RecordCount < m_state.CurrentRecord)
         m_state.CurrentRecord = m_state.RecordCount;
     showCurrent();
+    if (failure.step == ReplacementFailure::Step::FolderSync)
+        desktop::MessageBox(QStringLiteral("The entry is deleted from %1, but %2.")
+                                .arg(m_state.DataFileName, failure.reason()),
+                            BoxCode::OKWithExclamation, QString());
+}
+
+void RecordOperations::deleteLastEntry(const QString& target)
+{
+    const int go = desktop::MessageBox(
+        QStringLiteral("This is the last entry. Deleting it will delete the entire file.\r\n"
+                       "\r\n"
+                       " KV Birthdays will also be closed.\r\n"
+                       "\r\n"
+                       " Choose OK to delete the file."),
+        BoxCode::OKCancelWithInformation, QStringLiteral("Deleting file!"));
+    if (go != BoxAnswer::OK)
+        return;
+    RecordStore& store = m_routines.store();
+    // Removing one of several names would not delete the entries.
+    FileCalls::Entry entry;
+    if (store.calls().inspect(target, entry) == FileError::None &&
+        entry.kind == FileCalls::Entry::Kind::File && entry.links > 1) {
+        ReplacementFailure refused;
+        refused.step = ReplacementFailure::Step::HardLinks;
+        cannotChange(refused);
+        return;
+    }
+    const FileErrorCode closed = store.CloseFile(m_state.DataFileNumber);
+    // The number is free whatever the close gave; nothing may use it now,
+    // the close handling's save step included.
+    m_state.DataFileNumber = 0;
+    if (failed(closed))
+        return;
+    // Through a link it is the file that goes: the link stays and leads to
+    // the new data file made at the next start.
+    if (const FileErrorCode e = store.calls().remove(target)) {
+        // Not removed (a folder the user may not write): said as every other
+        // refused change, and the editor goes on with the entry.
+        ReplacementFailure refused;
+        refused.step = ReplacementFailure::Step::Remove;
+        refused.code = e;
+        cannotChange(refused);
+        m_state.DataFileNumber = m_routines.GuardedOpen(
+            m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+        if (m_state.DataFileNumber == 0) {
+            desktop::MessageBox(
+                CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), true),
+                BoxCode::OKWithExclamation, QString());
+            return;
+        }
+        showCurrent();
+        return;
+    }
+    m_view.closeWindow();
 }
 
 void RecordOperations::cannotChange(const ReplacementFailure& failure)
 {
     desktop::MessageBox(
         QStringLiteral("%1 could not be changed: %2.").arg(m_state.DataFileName, failure.reason()),
-        48, QString());
+        BoxCode::OKWithExclamation, QString());
 }
 
 } // namespace natdesk

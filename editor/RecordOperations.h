@@ -2,14 +2,22 @@
 
 #include "EditorState.h"
 #include "EntryView.h"
+#include "FileMessages.h"
 #include "FileReplacement.h"
 #include "FileRoutines.h"
 
 namespace natdesk {
 
-// The editor's record operations, on its state and through its window. A file
-// failure outside the guarded opening is an unexpected failure: it ends the
-// program, and the operation returns at once.
+// The editor's record operations, on its state and through its window. A read
+// that fails outside the guarded opening is an unexpected failure: it ends the
+// program, and the operation returns at once. A write that fails is told in a
+// box and leaves the file as it was and the typed entry in the boxes.
+//
+// Before every write (the save step, New Entry, Delete Entry) the editor makes
+// sure that the data file's name still leads to the file it opened; when
+// another program has replaced or removed it, nothing is written, the file
+// now at that name is opened and its first entry shown, and what was typed
+// into the entry on show is added to that file as a new entry.
 //
 // Every operation that touches the data file leaves it alone while
 // DataFileNumber is 0. None of them runs once the program has ended.
@@ -33,6 +41,10 @@ public:
     // The save step: the boxes are written as record CurrentRecord when any
     // field differs from LoadedRecord.
     void SaveRecordIfChanged();
+    // The save step as the close runs it: true when nothing typed is left
+    // unsaved (or there is no file to save it to). A save that fails says
+    // so, for the first close (`again` false) or the next one.
+    bool SaveBeforeClose(bool again);
     void ShowPreviousRecord();
     void ShowNextRecord();
     // Saves the entry being left, appends an entry with the defaults and
@@ -53,12 +65,23 @@ private:
     bool showCurrent();
     bool saveIfChanged();
     bool failed(FileErrorCode code);
+    // Whether anything at all (a file, a folder, a link) has the data file's name.
+    bool somethingAtName();
+    // Closes the data file and goes on without it, telling `why`.
+    void giveUpFile(const QString& why);
+    // Writes record n whole or not at all, and puts it on the disk.
+    FileErrorCode writeWhole(qint32 n, const BirthdayRecord& record);
+    // False (after reopenReplaced) when the name no longer leads to the file open.
+    bool stillHoldsFile();
+    void reopenReplaced();
+    void deleteLastEntry(const QString& target);
     // The one box of a whole-file change that could not be made.
     void cannotChange(const ReplacementFailure& failure);
 
     EditorState& m_state;
     FileRoutines& m_routines;
     EntryView& m_view;
+    SaveMoment m_saveMoment = SaveMoment::Moving;
 };
 
 } // namespace natdesk

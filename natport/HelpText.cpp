@@ -1,6 +1,6 @@
 #include "HelpText.h"
 
-#include "ExportFormats.h"
+#include "formats/ExportFormats.h"
 
 namespace natport {
 namespace {
@@ -19,6 +19,8 @@ const char16_t kExitStatus[] = uR"(Exit status:
   4  the editor (or another import) holds the data file: import refused
   5  the server refused, failed or could not be reached (publish, sync, import
      --from), or left some entries as they were
+  6  import skipped cards or rows that could not be read (damaged), and
+     imported the rest
   7  publish or sync left another client's change, or a conflict, for the
      user to settle (each is named)
 )";
@@ -124,9 +126,16 @@ data file, which is created when it is missing.
   --format csv  CSV with a header row: natport's own columns FirstName,
                 LastName, Day, Month and optionally Year, HomePhone,
                 BusinessPhone, Email (as "natport export --format csv" writes
-                them), or the CSV of Google Contacts or of Outlook, known by
-                their header rows. Commas, semicolons or tabs part the
-                columns, whichever the header row uses.
+                them), or the CSV of Google Contacts, Thunderbird, Outlook
+                (English, German or French) or a list with German column
+                names (Vorname, Nachname, Geburtstag), known by their header
+                rows. Commas, semicolons or tabs part the columns, whichever
+                the header row uses; lines end in CR LF, LF or CR. Of the
+                telephone columns, the home field takes a home number, else
+                a mobile one, else one of no place; the business field takes
+                a business number; fax and pager numbers neither. A header
+                row that is not understood is answered with the --columns
+                option that would read it.
   --columns MAP which column holds what, for any other header row:
                 FIELD=Header pairs parted by commas, FIELD one of FirstName,
                 LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,

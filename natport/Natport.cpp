@@ -1,8 +1,8 @@
 #include "Natport.h"
 
-#include "Commands.h"
-#include "ExitStatus.h"
 #include "HelpText.h"
+#include "commands/Commands.h"
+#include "console/ExitStatus.h"
 
 namespace natport {
 

@@ -1,10 +1,10 @@
 // natport: the birthdays of the data file on the command line, and in the
 // formats of calendars, address books and spreadsheets.
 
-#include "Console.h"
 #include "Natport.h"
-#include "NatportClock.h"
-#include "TerminalIo.h"
+#include "console/Console.h"
+#include "console/NatportClock.h"
+#include "terminal/TerminalIo.h"
 
 #include <QCoreApplication>
 #include <QFile>

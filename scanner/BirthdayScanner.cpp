@@ -62,7 +62,7 @@ void BirthdayScanner::Load()
         return ReportMissingDataFile();
 
     m_view.showMinimizedWindow();
-    m_view.setTodayText(desktop::DateText(desktop::Today()));
+    m_view.setTodayText(desktop::DateText(ProgramClock().today()));
 
     m_state.DataFileNumber = m_store.AvailableFileNumber();
     if (const FileErrorCode e = m_store.OpenRecordFile(dataFile, m_state.DataFileNumber,
@@ -76,7 +76,7 @@ void BirthdayScanner::ReportMissingDataFile()
     desktop::MessageBox(
         QStringLiteral("        Please run Korvane Birthdays to create a database.\r\n\r\n"
                        "                        Vigilar will then check the file."),
-        0, QStringLiteral("Korvane : Database not created !"));
+        BoxCode::OK, QStringLiteral("Korvane : Database not created !"));
 
     const QString editor = QString::fromLatin1(EditorName);
     if (desktop::ProgramBesideSelf(editor).isEmpty()) {
@@ -108,6 +108,7 @@ void BirthdayScanner::CheckCurrentRecord()
     QDate date;
     double day = 0;
     double month = 0;
+    bool leapDayToo = false;
     while (m_state.CurrentRecord <= m_state.RecordCount) {
         QByteArrayView run;
         if (const FileErrorCode e =
@@ -119,14 +120,21 @@ void BirthdayScanner::CheckCurrentRecord()
              record += RecordLength) {
             // The date is read for every record: a scan left showing past
             // midnight compares the later records with the new day.
-            if (const QDate today = desktop::Today(); today != date) {
+            if (const QDate today = ProgramClock().today(); today != date) {
                 date = today;
                 day = date.day();
                 month = date.month();
+                // In a year without 29 February, those born on it are
+                // reminded of on the 28th.
+                leapDayToo =
+                    date.month() == 2 && date.day() == 28 && !QDate::isLeapYear(date.year());
             }
             // Exact comparison of the stored doubles; NaN equals nothing.
             // Only a match is decoded.
-            if (RecordDay(record) == day && RecordMonth(record) == month) {
+            const double recordDay = RecordDay(record);
+            const double recordMonth = RecordMonth(record);
+            if ((recordDay == day && recordMonth == month) ||
+                (leapDayToo && recordDay == 29 && recordMonth == 2)) {
                 m_state.Record = BirthdayRecord::decode(QByteArrayView(record, RecordLength));
                 m_view.showNormalWindow();
                 m_view.showBirthday(BirthdayTextsFor(m_state.Record));

@@ -61,7 +61,8 @@ public:
     // minimized, today's date, the data file opened, the scan.
     void Load();
     void StartScan();
-    // From CurrentRecord on, the next birthday of today is shown; with no
+    // From CurrentRecord on, the next birthday of today is shown (on 28
+    // February of a year without 29 February, those of the 29th too); with no
     // record left the program ends.
     void CheckCurrentRecord();
     // ">>": on with the next record.

@@ -1,10 +1,11 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "BirthdayDates.h"
-#include "CommandSupport.h"
-#include "ExitStatus.h"
-#include "RepeatFilter.h"
-#include "TextForm.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
+#include "text/RepeatFilter.h"
+#include "text/TextForm.h"
 
 #include <QHash>
 #include <QLocale>
@@ -102,12 +103,12 @@ int RunCheck(const Invocation& invocation, Console& console)
         const BirthdayRecord r = raw.decoded();
         if (const DateFault fault = FaultOfDate(r); fault != DateFault::None) {
             ++problems;
-            say(QStringLiteral("%1: %2").arg(Capitalised(EntryLabel(number, r)),
+            say(QStringLiteral("%1: %2").arg(Capitalised(EntryNoteLabel(number, r)),
                                              DateFaultText(r, fault)));
         } else if (BornAfter(r, today)) {
             ++problems;
             say(QStringLiteral("%1: the date of birth %2 is in the future")
-                    .arg(Capitalised(EntryLabel(number, r)),
+                    .arg(Capitalised(EntryNoteLabel(number, r)),
                          QLocale::c().toString(BirthdayIn(*KnownBirthYear(r), *CalendarBirthDay(r)),
                                                QStringLiteral("d MMMM yyyy"))));
         }

@@ -1,6 +1,4 @@
-#include "CommandSupport.h"
-
-#include "ExportSettings.h"
+#include "commands/CommandSupport.h"
 
 namespace natport {
 
@@ -56,11 +54,6 @@ OutputBuffer ConsoleOutput(Console& console)
         console.write(data);
         return !console.outputFailed();
     });
-}
-
-QString EntryLabel(qsizetype number, const BirthdayRecord& record)
-{
-    return EntryNoteLabel(number, record);
 }
 
 void Tell(Console& console, const QStringList& notes)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "CommandLine.h"
-#include "Console.h"
-#include "DataFileReading.h"
-#include "DataFileStream.h"
-#include "OutputBuffer.h"
+#include "commands/CommandLine.h"
+#include "commands/OutputBuffer.h"
+#include "console/Console.h"
+#include "store/DataFileReading.h"
+#include "store/DataFileStream.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,9 +26,6 @@ bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStre
 
 // Standard output in blocks.
 OutputBuffer ConsoleOutput(Console& console);
-
-// "entry 3 (Ann Lee)", or "entry 3" when the entry has no name.
-QString EntryLabel(qsizetype number, const BirthdayRecord& record);
 
 // Each note as a message line.
 void Tell(Console& console, const QStringList& notes);

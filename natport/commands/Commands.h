@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Console.h"
+#include "commands/CommandLine.h"
+#include "console/Console.h"
 
 namespace natport {
 

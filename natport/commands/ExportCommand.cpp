@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
-#include "ExitStatus.h"
-#include "ExportFormats.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "formats/ExportFormats.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,43 +1,182 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
 #include "DataFileHold.h"
-#include "DataFileWriting.h"
-#include "ExitStatus.h"
 #include "FileReplacement.h"
-#include "ImportDuplicates.h"
-#include "ImportFormats.h"
-#include "ImportedEntry.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "formats/ImportDuplicates.h"
+#include "formats/ImportFormats.h"
+#include "formats/ImportedEntry.h"
+#include "store/DataFileWriting.h"
 
 #include <QFile>
+
+#include <memory>
 
 namespace natport {
 namespace {
 
-// The whole input, or false after telling the user why not.
-bool ReadInput(const Invocation& invocation, Console& console, QByteArray& bytes)
+constexpr qsizetype BlockBytes = 400 * RecordLength; // 64 KiB
+
+// The input opened for reading, or nullptr after telling the user why not.
+QIODevice* OpenInput(const Invocation& invocation, Console& console, QFile& file)
 {
-    const bool standardInput = invocation.input == u"-";
-    const QString name = standardInput ? QStringLiteral("standard input") : invocation.input;
-    if (standardInput) {
-        if (!console.in()) {
+    if (invocation.input == u"-") {
+        if (!console.in())
             console.message(QStringLiteral("there is no standard input to read"));
+        return console.in();
+    }
+    file.setFileName(invocation.input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        console.message(
+            QStringLiteral("cannot read %1: %2").arg(invocation.input, file.errorString()));
+        return nullptr;
+    }
+    return &file;
+}
+
+// Whether the data file can take the import's new content; false after
+// telling the user why not. `exists`: whether it is there already.
+bool DataFileCanBeReplaced(const Invocation& invocation, Console& console, bool& exists)
+{
+    exists = false;
+    if (const FileErrorCode e = console.calls().isOrdinaryFile(invocation.dataFile, exists)) {
+        console.message(QStringLiteral("cannot look for the data file %1: %2")
+                            .arg(invocation.dataFile, FailureText(e)));
+        return false;
+    }
+    const QString unchanged =
+        QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
+    // A pipe, a device or a folder at the name (or at the end of its links)
+    // is no data file: the replace would put a new file in its place.
+    if (!exists) {
+        FileCalls::Entry entry;
+        const QString target = ResolvedDataFileName(console.calls(), invocation.dataFile);
+        if (const FileErrorCode e = console.calls().inspect(target, entry)) {
+            console.message(QStringLiteral("cannot look for the data file %1: %2")
+                                .arg(invocation.dataFile, FailureText(e)));
             return false;
         }
-        bytes = console.in()->readAll();
-    } else {
-        QFile file(invocation.input);
-        if (!file.open(QIODevice::ReadOnly)) {
-            console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+        if (entry.kind != FileCalls::Entry::Kind::Missing) {
+            console.message(QStringLiteral("cannot write the data file %1: it is no ordinary file")
+                                .arg(invocation.dataFile));
+            console.message(unchanged);
             return false;
         }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            console.message(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
-            return false;
-        }
+        return true;
+    }
+    // The rename would replace a file that we may read but not write; the
+    // user who made it so meant it to stay as it is.
+    FileCalls::Handle handle = -1;
+    const FileErrorCode e =
+        console.calls().open(invocation.dataFile, FileCalls::Access::ReadWrite, handle);
+    if (e == FileError::None)
+        console.calls().close(handle);
+    if (e == FileError::PermissionDenied) {
+        console.message(QStringLiteral("cannot write the data file %1: %2")
+                            .arg(invocation.dataFile, FailureText(e)));
+        console.message(unchanged);
+        return false;
     }
     return true;
+}
+
+// The new content of the data file on its way: its old records, then the
+// imported ones, written in blocks beside it; it takes the data file's place
+// only in commit().
+class ImportWriting
+{
+public:
+    ImportWriting(const Invocation& invocation, Console& console)
+        : m_invocation(invocation), m_console(console),
+          m_target(ResolvedDataFileName(console.calls(), invocation.dataFile)),
+          m_replacement(console.calls(), m_target)
+    {
+    }
+
+    // Starts the new file with the data file's records, which the guard
+    // learns. False after telling the user why.
+    bool begin(bool exists, DuplicateGuard& guard)
+    {
+        if (!m_replacement.begin())
+            return failed();
+        RemoveStaleReplacements(m_console.calls(), m_target);
+        if (!exists)
+            return true;
+        DataFileStream stream(m_console.calls());
+        if (!OpenDataFile(m_invocation, m_console, stream)) {
+            m_replacement.abandon();
+            return false;
+        }
+        m_oldCount = stream.count();
+        m_strayBytes = stream.strayBytes();
+        qint32 number = 0;
+        RawRecord record;
+        while (stream.next(number, record)) {
+            guard.addExisting(record.bytes());
+            if (!put(record.bytes()))
+                return false;
+        }
+        if (!FinishDataFile(m_invocation, m_console, stream)) {
+            m_replacement.abandon();
+            return false;
+        }
+        return true;
+    }
+
+    bool add(const QByteArray& record)
+    {
+        ++m_added;
+        return put(record);
+    }
+
+    bool commit()
+    {
+        if (!m_block.isEmpty() && !m_replacement.write(m_block))
+            return failed();
+        if (!m_replacement.commit())
+            return failed();
+        return true;
+    }
+
+    void abandon() { m_replacement.abandon(); }
+    qint32 oldCount() const { return m_oldCount; }
+    qint64 added() const { return m_added; }
+    qint64 strayBytes() const { return m_strayBytes; }
+
+private:
+    bool put(QByteArrayView record)
+    {
+        m_block += record;
+        if (m_block.size() < BlockBytes)
+            return true;
+        const bool written = m_replacement.write(m_block);
+        m_block.clear();
+        return written || failed();
+    }
+
+    bool failed()
+    {
+        m_console.message(ReplacementFailureText(m_invocation.dataFile, m_replacement.failure()));
+        m_console.message(
+            QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
+        m_replacement.abandon();
+        return false;
+    }
+
+    const Invocation& m_invocation;
+    Console& m_console;
+    QString m_target;
+    FileReplacement m_replacement;
+    QByteArray m_block;
+    qint32 m_oldCount = 0;
+    qint64 m_added = 0;
+    qint64 m_strayBytes = 0;
+};
+
+QString Counted(qint64 n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
 }
 
 } // namespace
@@ -54,118 +193,104 @@ int RunImport(const Invocation& invocation, Console& console)
                             .arg(invocation.dataFile));
         return FileHeld;
     }
+    const QString inputName =
+        invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
+    const QString unchanged =
+        QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
 
-    QByteArray bytes;
-    if (!ReadInput(invocation, console, bytes))
+    QFile file;
+    QIODevice* device = OpenInput(invocation, console, file);
+    if (!device)
         return FileFailure;
-
     ImportOptions options;
     options.encoding = invocation.encoding;
     if (!invocation.columns.isEmpty()) {
         QString wrong;
         ParseCsvColumnMap(invocation.columns, options.columns, wrong);
     }
-    ImportReading reading;
-    QString error;
-    const bool read = ReadImport(invocation.format, bytes, options, reading, error);
-    const QString inputName =
-        invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
-    if (read && reading.readAsWindows1252)
-        console.message(Windows1252Note(inputName));
-    if (!read) {
-        console.message(QStringLiteral("%1: %2").arg(inputName, error));
+    ImportInput input(*device);
+    ImportReport report([&console](const QString& line) { console.message(line); });
+    const std::unique_ptr<EntryReader> reader =
+        MakeImportReader(invocation.format, input, options, report);
+    if (!reader) {
         console.message(
-            QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+            QStringLiteral("%1: natport does not import \"%2\"").arg(inputName, invocation.format));
+        console.message(unchanged);
         return FileFailure;
-    }
-
-    QList<BirthdayRecord> added = FittedRecords(reading);
-    Tell(console, reading.notes);
-    if (added.isEmpty()) {
-        console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
-                            .arg(inputName, invocation.dataFile));
-        return Success;
     }
 
     bool exists = false;
-    if (const FileErrorCode e = console.calls().isOrdinaryFile(invocation.dataFile, exists)) {
-        console.message(QStringLiteral("cannot look for the data file %1: %2")
-                            .arg(invocation.dataFile, FailureText(e)));
+    if (!DataFileCanBeReplaced(invocation, console, exists))
         return FileFailure;
-    }
-    // A pipe, a device or a folder at the name (or at the end of its links)
-    // is no data file: the replace would put a new file in its place.
-    if (!exists) {
-        FileCalls::Entry entry;
-        const QString target = ResolvedDataFileName(console.calls(), invocation.dataFile);
-        if (const FileErrorCode e = console.calls().inspect(target, entry)) {
-            console.message(QStringLiteral("cannot look for the data file %1: %2")
-                                .arg(invocation.dataFile, FailureText(e)));
-            return FileFailure;
-        }
-        if (entry.kind != FileCalls::Entry::Kind::Missing) {
-            console.message(QStringLiteral("cannot write the data file %1: it is no ordinary file")
-                                .arg(invocation.dataFile));
-            console.message(
-                QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
-            return FileFailure;
-        }
-    }
-    DataFileContent content;
-    if (exists && !LoadDataFile(invocation, console, content))
+    DuplicateGuard guard;
+    ImportWriting writing(invocation, console);
+    if (!writing.begin(exists, guard))
         return FileFailure;
 
-    if (!invocation.keepDuplicates) {
-        DuplicateCount duplicates;
-        added = WithoutDuplicates(content.records, added, duplicates);
-        if (duplicates.total() > 0)
-            console.message(DuplicatesNote(duplicates, invocation.dataFile, inputName));
-        if (added.isEmpty()) {
-            console.message(QStringLiteral("%1 holds no new entry; %2 is unchanged")
-                                .arg(inputName, invocation.dataFile));
-            return Success;
-        }
+    // The input as a stream: each entry is fitted, compared and written
+    // beside the data file before the next is read.
+    qint64 read = 0;
+    ImportedEntry entry;
+    EntryReader::Step step;
+    while ((step = reader->next(entry)) == EntryReader::Step::Entry) {
+        ++read;
+        const QByteArray record = FitImported(entry, report).encode();
+        if (!invocation.keepDuplicates && !guard.admit(record))
+            continue;
+        if (!writing.add(record))
+            return FileFailure;
     }
-
-    if (content.strayBytes() > 0)
+    if (step == EntryReader::Step::Failed) {
+        writing.abandon();
+        console.message(QStringLiteral("%1: %2").arg(inputName, reader->error()));
+        console.message(unchanged);
+        return FileFailure;
+    }
+    if (report.windows1252Count() > 0)
+        console.message(Windows1252Note(inputName, report));
+    const int quiet = report.damagedCount() > 0 ? SomeDamaged : Success;
+    if (read == 0 && report.skipped() == 0 && report.damagedCount() > 0) {
+        writing.abandon();
+        console.message(QStringLiteral("%1: nothing in it could be read").arg(inputName));
+        console.message(unchanged);
+        return FileFailure;
+    }
+    if (read == 0) {
+        writing.abandon();
+        console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
+                            .arg(inputName, invocation.dataFile));
+        return quiet;
+    }
+    if (guard.count().total() > 0)
+        console.message(DuplicatesNote(guard.count(), invocation.dataFile, inputName));
+    if (writing.added() == 0) {
+        writing.abandon();
+        console.message(QStringLiteral("%1 holds no new entry; %2 is unchanged")
+                            .arg(inputName, invocation.dataFile));
+        return quiet;
+    }
+    if (writing.strayBytes() > 0)
         console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
                                        "dropped")
-                            .arg(content.strayBytes())
+                            .arg(writing.strayBytes())
                             .arg(invocation.dataFile));
-
-    // The rename would replace a file that we may read but not write; the
-    // user who made it so meant it to stay as it is.
-    if (exists) {
-        FileCalls::Handle handle = -1;
-        const FileErrorCode e =
-            console.calls().open(invocation.dataFile, FileCalls::Access::ReadWrite, handle);
-        if (e == FileError::None)
-            console.calls().close(handle);
-        if (e == FileError::PermissionDenied) {
-            console.message(QStringLiteral("cannot write the data file %1: %2")
-                                .arg(invocation.dataFile, FailureText(e)));
-            console.message(
-                QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
-            return FileFailure;
-        }
-    }
-
-    ReplacementFailure failure;
-    if (!ReplaceDataFile(console.calls(), invocation.dataFile, content.records + added, failure)) {
-        console.message(ReplacementFailureText(invocation.dataFile, failure));
-        console.message(
-            QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile));
+    if (!writing.commit())
         return FileFailure;
-    }
+
+    QString more;
+    const int skipped = report.skipped() + report.damagedCount();
+    if (skipped > 0)
+        more += QStringLiteral("; %1 skipped").arg(skipped);
+    if (report.leftOutCount() > 0)
+        more += QStringLiteral("; %1 left out")
+                    .arg(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
     console.message(QStringLiteral("%1 entr%2 added to %3, which now holds %4%5")
-                        .arg(added.size())
-                        .arg(added.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
+                        .arg(writing.added())
+                        .arg(writing.added() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
                         .arg(invocation.dataFile)
-                        .arg(content.records.size() + added.size())
-                        .arg(reading.skipped > 0
-                                 ? QStringLiteral("; %1 skipped").arg(reading.skipped)
-                                 : QString()));
-    return Success;
+                        .arg(writing.oldCount() + writing.added())
+                        .arg(more));
+    return quiet;
 }
 
 } // namespace natport

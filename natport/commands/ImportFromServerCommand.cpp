@@ -1,7 +1,7 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
 #include "DataFileHold.h"
-#include "ExitStatus.h"
+#include "console/ExitStatus.h"
 #include "dav/DavSession.h"
 #include "formats/VCard.h"
 #include "text/MessageText.h"

@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
-#include "CsvEntries.h"
-#include "ExitStatus.h"
-#include "TextForm.h"
-#include "TextTable.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "formats/CsvEntries.h"
+#include "text/TextForm.h"
+#include "text/TextTable.h"
 
 namespace natport {
 namespace {

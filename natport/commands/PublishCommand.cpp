@@ -1,7 +1,7 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
-#include "ExitStatus.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
 #include "dav/CollectionSync.h"
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"

@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "CommandSupport.h"
 #include "DataFileHold.h"
-#include "ExitStatus.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
 #include "dav/CollectionSync.h"
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"

@@ -1,12 +1,12 @@
-#include "Commands.h"
+#include "commands/Commands.h"
 
-#include "BirthdayDates.h"
-#include "CommandSupport.h"
-#include "Csv.h"
-#include "ExitStatus.h"
-#include "OneLine.h"
-#include "TextForm.h"
-#include "TextTable.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "formats/Csv.h"
+#include "text/BirthdayDates.h"
+#include "text/OneLine.h"
+#include "text/TextForm.h"
+#include "text/TextTable.h"
 
 #include <QLocale>
 

@@ -1,13 +1,13 @@
 #include "dav/CollectionSync.h"
 
-#include "ExitStatus.h"
-#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
 #include "dav/DavUrl.h"
 #include "dav/EntryPairing.h"
 #include "dav/ResourceEntry.h"
 #include "dav/ResourceText.h"
 #include "formats/EntryUid.h"
 #include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
 
 #include <QLocale>
 #include <QSet>
@@ -100,7 +100,8 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         }
         entries.append({qint32(i + 1), Stored(r), uids[i]});
     }
-    Tell(console, notes);
+    for (const QString& note : notes)
+        console.message(note);
     notes.clear();
     console.message(
         QStringLiteral("%1 is %2; publishing %3 %4")
@@ -222,8 +223,8 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
 
     auto labelOf = [&](const QString& name, qsizetype e) {
         return e >= 0 ? QStringLiteral("%1 (%2)").arg(
-                            name, EntryLabel(entries[e].position,
-                                             request.records[entries[e].position - 1]))
+                            name, EntryNoteLabel(entries[e].position,
+                                                 request.records[entries[e].position - 1]))
                       : name;
     };
     auto bodyFor = [&](qsizetype e, const BirthdayRecord& r, const QString& uid) {
@@ -580,7 +581,8 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         }
         takenDeleted = 0;
     }
-    Tell(console, notes);
+    for (const QString& note : notes)
+        console.message(note);
 
     // The requests.
     QList<DavRequest> requests;

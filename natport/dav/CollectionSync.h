@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "Console.h"
+#include "console/Console.h"
 #include "dav/DavItems.h"
 #include "dav/DavSession.h"
 #include "dav/PublishState.h"

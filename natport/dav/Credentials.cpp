@@ -1,6 +1,6 @@
 #include "dav/Credentials.h"
 
-#include "dav/TerminalIo.h"
+#include "terminal/TerminalIo.h"
 
 #include <QDir>
 #include <QFile>

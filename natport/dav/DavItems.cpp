@@ -1,11 +1,10 @@
-#include "DavItems.h"
+#include "dav/DavItems.h"
 
-#include "BirthdayDates.h"
-#include "CommandSupport.h"
-#include "EntryUid.h"
-#include "ExportSettings.h"
-#include "ICalendarExport.h"
-#include "VCardExport.h"
+#include "formats/EntryUid.h"
+#include "formats/ICalendarExport.h"
+#include "formats/VCardExport.h"
+#include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -72,7 +71,7 @@ QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind
         const std::optional<QByteArray> body = ResourceBody(kind, number, r, uids[i], stamp, notes);
         if (!body)
             continue;
-        items.append({NameFor(uids[i], kind), EntryLabel(number, r), *body,
+        items.append({NameFor(uids[i], kind), EntryNoteLabel(number, r), *body,
                       ResourceContentType(kind), Fingerprint(*body)});
     }
     return items;

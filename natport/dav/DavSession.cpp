@@ -1,6 +1,6 @@
 #include "dav/DavSession.h"
 
-#include "ExitStatus.h"
+#include "console/ExitStatus.h"
 #include "dav/DataSize.h"
 #include "text/MessageText.h"
 

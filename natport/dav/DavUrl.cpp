@@ -1,4 +1,4 @@
-#include "DavUrl.h"
+#include "dav/DavUrl.h"
 
 #include <QHostAddress>
 

@@ -1,4 +1,4 @@
-#include "PublishStateFile.h"
+#include "dav/PublishStateFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

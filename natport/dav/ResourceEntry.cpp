@@ -3,6 +3,8 @@
 #include "dav/ResourceText.h"
 #include "formats/ICalendarExport.h"
 #include "formats/ImportFormats.h"
+#include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
 #include "text/BirthdayDates.h"
 #include "text/OneLine.h"
 #include "text/TextForm.h"
@@ -117,10 +119,10 @@ std::optional<BirthdayRecord> EntryOfResource(const QByteArray& body, Collection
     QString error;
     if (!ReadImport(QStringLiteral("vcf"), body, {}, reading, error))
         return std::nullopt;
-    const QList<BirthdayRecord> records = FittedRecords(reading);
-    if (records.size() != 1)
+    if (reading.entries.size() != 1)
         return std::nullopt;
-    return records.first();
+    ImportReport report([](const QString&) {});
+    return FitImported(reading.entries.first(), report);
 }
 
 bool SamePerson(const BirthdayRecord& a, const BirthdayRecord& b)

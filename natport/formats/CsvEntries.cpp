@@ -1,7 +1,7 @@
-#include "CsvEntries.h"
+#include "formats/CsvEntries.h"
 
-#include "Csv.h"
-#include "TextForm.h"
+#include "formats/Csv.h"
+#include "text/TextForm.h"
 
 namespace natport {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "CsvImport.h"
-#include "EntryWriter.h"
-#include "ImportedEntry.h"
+#include "formats/CsvImport.h"
+#include "formats/EntryWriter.h"
+#include "formats/ImportedEntry.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,11 @@
-#include "CsvImport.h"
+#include "formats/CsvImport.h"
 
-#include "BirthdayText.h"
-#include "Csv.h"
-#include "DateProblems.h"
-#include "MessageText.h"
-#include "TextForm.h"
+#include "formats/Csv.h"
+#include "formats/ImportFormats.h"
+#include "text/BirthdayText.h"
+#include "text/DateProblems.h"
+#include "text/MessageText.h"
+#include "text/TextForm.h"
 
 #include <QMap>
 
@@ -60,9 +61,22 @@ DateOrder OrderOfDates(const QList<CsvRow>& rows, const CsvLayout& layout, bool&
     return LocaleDateOrder();
 }
 
-bool PhoneIsOfType(const QString& type, const char16_t* wanted)
+// What a Google Contacts telephone type ("* Home", "Work Fax", "Mobile")
+// makes of its number.
+CsvField PhoneOfType(const QString& type)
 {
-    return type.contains(QString::fromUtf16(wanted), Qt::CaseInsensitive);
+    const auto has = [&type](const char16_t* word) {
+        return type.contains(QString::fromUtf16(word), Qt::CaseInsensitive);
+    };
+    if (has(u"fax") || has(u"pager"))
+        return CsvField::NotVoice;
+    if (has(u"home"))
+        return CsvField::Home;
+    if (has(u"work"))
+        return CsvField::Business;
+    if (has(u"mobile") || has(u"cell"))
+        return CsvField::Mobile;
+    return CsvField::OtherPhone;
 }
 
 QStringList Several(const QString& cell)
@@ -85,7 +99,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
     QString day;
     QString month;
     QString year;
-    QList<std::pair<QString, QString>> phones; // type, number
+    QList<std::pair<CsvField, QString>> phones; // kind, number
     QStringList emails;
     QMap<int, QString> phoneTypes;
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
@@ -107,16 +121,18 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         case CsvField::Month: month = cell; break;
         case CsvField::Year: year = cell; break;
         case CsvField::Birthday: birthday = cell; break;
-        case CsvField::Home: e.homePhone = cell; break;
-        case CsvField::Business: e.businessPhone = cell; break;
         case CsvField::Email: e.email = cell; break;
+        case CsvField::Home:
+        case CsvField::Business:
+        case CsvField::Mobile:
         case CsvField::OtherPhone:
+        case CsvField::NotVoice:
             if (!cell.trimmed().isEmpty())
-                phones.append({QString(), cell.trimmed()});
+                phones.append({c.field, cell.trimmed()});
             break;
         case CsvField::PhoneValue:
             for (const QString& number : Several(cell))
-                phones.append({phoneTypes.value(c.group), number});
+                phones.append({PhoneOfType(phoneTypes.value(c.group)), number});
             break;
         case CsvField::EmailValue: emails += Several(cell); break;
         }
@@ -177,24 +193,41 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         }
     }
 
-    QStringList others;
-    for (const auto& [type, number] : phones) {
-        if (PhoneIsOfType(type, u"home") && e.homePhone.trimmed().isEmpty())
-            e.homePhone = number;
-        else if (PhoneIsOfType(type, u"work") && e.businessPhone.trimmed().isEmpty())
-            e.businessPhone = number;
-        else
-            others.append(number);
-    }
-    for (const QString& number : others) {
-        if (e.homePhone.trimmed().isEmpty())
-            e.homePhone = number;
-        else if (e.businessPhone.trimmed().isEmpty())
-            e.businessPhone = number;
-        else
-            notes.append(QStringLiteral("%1: the telephone number %2 is not imported: both "
-                                        "telephone fields are taken")
+    // The home field takes a home number, else a mobile one, else one of no
+    // place; the business field a business number; fax and pager numbers
+    // neither.
+    const auto first = [&phones](CsvField kind) {
+        for (qsizetype i = 0; i < phones.size(); ++i) {
+            if (phones[i].first == kind)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    qsizetype home = first(CsvField::Home);
+    if (home < 0)
+        home = first(CsvField::Mobile);
+    if (home < 0)
+        home = first(CsvField::OtherPhone);
+    const qsizetype business = first(CsvField::Business);
+    if (home >= 0)
+        e.homePhone = phones[home].second;
+    if (business >= 0)
+        e.businessPhone = phones[business].second;
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        const auto& [kind, number] = phones[i];
+        if (i == home || i == business)
+            continue;
+        if (kind == CsvField::NotVoice)
+            notes.append(QStringLiteral("%1: the fax or pager number %2 is not imported")
                              .arg(e.source, OnOneLine(number)));
+        else
+            notes.append(
+                QStringLiteral("%1: the telephone number %2 is not imported: the %3 "
+                               "field takes %4")
+                    .arg(e.source, OnOneLine(number),
+                         kind == CsvField::Business ? QStringLiteral("business phone")
+                                                    : QStringLiteral("home phone"),
+                         OnOneLine(kind == CsvField::Business ? e.businessPhone : e.homePhone)));
     }
     for (const QString& address : emails) {
         if (e.email.trimmed().isEmpty())
@@ -258,6 +291,10 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         error = QStringLiteral("line %1: %2; it has the columns %3, parted by %4")
                     .arg(header.line)
                     .arg(why, ColumnsFound(header.fields), SeparatorName(separator));
+        if (const QString option = ColumnsOptionFor(header.fields);
+            map.isEmpty() && !option.isEmpty())
+            error += QStringLiteral("; to read it, say which column holds which field: %1")
+                         .arg(OnOneLine(option));
         return false;
     }
     if (separator != u',')
@@ -316,6 +353,71 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
                                           ? QStringLiteral("day/month/year")
                                           : QStringLiteral("month/day/year")));
     return true;
+}
+
+namespace {
+
+class WholeCsvReader final : public EntryReader
+{
+public:
+    WholeCsvReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report)
+    {
+    }
+
+    Step next(ImportedEntry& entry) override
+    {
+        if (!m_read) {
+            m_read = true;
+            QByteArray bytes;
+            QByteArray line;
+            while (m_input.nextLine(line)) {
+                bytes += line;
+                bytes += m_input.lineEnd() == "\r" ? QByteArray("\n") : m_input.lineEnd();
+            }
+            if (m_input.failed())
+                return fail(QStringLiteral("cannot read on after line %1: %2")
+                                .arg(m_input.lineNumber())
+                                .arg(m_input.error()));
+            const QString chosen =
+                m_options.encoding.isEmpty() ? m_input.markedEncoding() : m_options.encoding;
+            ImportReading reading;
+            QString error;
+            if (!ReadCsvInput(PreparedInput(bytes, chosen), m_options.columns, reading, error))
+                return fail(error);
+            m_windows1252 = reading.readAsWindows1252;
+            for (const QString& note : reading.notes) {
+                if (note.contains(QStringLiteral(" skipped: ")))
+                    m_report.skip(note);
+                else
+                    m_report.note(note);
+            }
+            if (m_windows1252)
+                m_report.readAsWindows1252(QStringLiteral("line 1"));
+            m_entries = std::move(reading.entries);
+        }
+        if (m_next >= m_entries.size())
+            return Step::End;
+        entry = m_entries[m_next++];
+        return Step::Entry;
+    }
+
+private:
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    bool m_read = false;
+    bool m_windows1252 = false;
+    QList<ImportedEntry> m_entries;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
+                                           ImportReport& report)
+{
+    return std::make_unique<WholeCsvReader>(input, options, report);
 }
 
 bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)

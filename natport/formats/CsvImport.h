@@ -1,10 +1,15 @@
 #pragma once
 
-#include "CsvLayouts.h"
-#include "ImportedEntry.h"
-#include "InputText.h"
+#include "formats/CsvLayouts.h"
+#include "formats/EntryReader.h"
+#include "formats/ImportInput.h"
+#include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
+#include "text/InputText.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace natport {
 
@@ -22,6 +27,13 @@ QChar SniffedCsvSeparator(const QString& text);
 // which separator parted them.
 bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReading& reading,
                   QString& error);
+
+struct ImportOptions;
+
+// The reader of CSV files for the import: ReadCsvInput() over the whole input,
+// its entries handed on one at a time.
+std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
+                                           ImportReport& report);
 
 // The same for CSV text that is already decoded, in natport's own layout or
 // another that FindCsvLayout() knows.

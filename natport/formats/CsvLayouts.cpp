@@ -1,10 +1,11 @@
-#include "CsvLayouts.h"
+#include "formats/CsvLayouts.h"
 
-#include "CsvEntries.h"
+#include "formats/CsvEntries.h"
 
 #include <QRegularExpression>
 
 #include <array>
+#include <span>
 
 namespace natport {
 namespace {
@@ -42,6 +43,23 @@ CsvColumn NatportColumn(const QString& key)
     return {};
 }
 
+// One header name of a layout and what its column holds.
+struct Named
+{
+    const char16_t* key; // as Key() gives it
+    CsvField field;
+    int group = 0;
+};
+
+CsvColumn Lookup(std::span<const Named> names, const QString& key)
+{
+    for (const Named& n : names) {
+        if (key == QStringView(n.key))
+            return {n.field, n.group};
+    }
+    return {};
+}
+
 CsvColumn GoogleColumn(const QString& key)
 {
     if (key == u"givenname" || key == u"firstname")
@@ -65,25 +83,142 @@ CsvColumn GoogleColumn(const QString& key)
     return {};
 }
 
+// Thunderbird's address book, in English and in German.
+constexpr auto kThunderbird = std::to_array<Named>({
+    {u"firstname", CsvField::First},
+    {u"lastname", CsvField::Last},
+    {u"displayname", CsvField::FullName},
+    {u"primaryemail", CsvField::Email},
+    {u"secondaryemail", CsvField::EmailValue},
+    {u"workphone", CsvField::Business},
+    {u"homephone", CsvField::Home},
+    {u"faxnumber", CsvField::NotVoice},
+    {u"pagernumber", CsvField::NotVoice},
+    {u"mobilenumber", CsvField::Mobile},
+    {u"birthyear", CsvField::Year},
+    {u"birthmonth", CsvField::Month},
+    {u"birthday", CsvField::Day},
+    {u"vorname", CsvField::First},
+    {u"nachname", CsvField::Last},
+    {u"anzeigename", CsvField::FullName},
+    {u"primäreemailadresse", CsvField::Email},
+    {u"sekundäreemailadresse", CsvField::EmailValue},
+    {u"tel.dienstlich", CsvField::Business},
+    {u"tel.privat", CsvField::Home},
+    {u"faxnummer", CsvField::NotVoice},
+    {u"pagernummer", CsvField::NotVoice},
+    {u"mobiltel.nr.", CsvField::Mobile},
+    {u"geburtsjahr", CsvField::Year},
+    {u"geburtsmonat", CsvField::Month},
+    {u"geburtstag", CsvField::Day},
+});
+
+constexpr auto kOutlook = std::to_array<Named>({
+    {u"firstname", CsvField::First},
+    {u"middlename", CsvField::Middle},
+    {u"lastname", CsvField::Last},
+    {u"birthday", CsvField::Birthday},
+    {u"homephone", CsvField::Home},
+    {u"homephone2", CsvField::Home},
+    {u"businessphone", CsvField::Business},
+    {u"businessphone2", CsvField::Business},
+    {u"mobilephone", CsvField::Mobile},
+    {u"primaryphone", CsvField::OtherPhone},
+    {u"otherphone", CsvField::OtherPhone},
+    {u"carphone", CsvField::OtherPhone},
+    {u"companymainphone", CsvField::OtherPhone},
+    {u"businessfax", CsvField::NotVoice},
+    {u"homefax", CsvField::NotVoice},
+    {u"otherfax", CsvField::NotVoice},
+    {u"pager", CsvField::NotVoice},
+    {u"emailaddress", CsvField::Email},
+    {u"email2address", CsvField::EmailValue},
+    {u"email3address", CsvField::EmailValue},
+});
+
+// Outlook in German, and the columns of German spreadsheets of one's own.
+constexpr auto kGerman = std::to_array<Named>({
+    {u"vorname", CsvField::First},
+    {u"weiterevornamen", CsvField::Middle},
+    {u"nachname", CsvField::Last},
+    {u"familienname", CsvField::Last},
+    {u"name", CsvField::Last}, // beside "Vorname", as German lists have it
+    {u"geburtstag", CsvField::Birthday},
+    {u"geburtsdatum", CsvField::Birthday},
+    {u"tag", CsvField::Day},
+    {u"monat", CsvField::Month},
+    {u"jahr", CsvField::Year},
+    {u"geburtsjahr", CsvField::Year},
+    {u"telefonprivat", CsvField::Home},
+    {u"telefonprivat2", CsvField::Home},
+    {u"telefon(privat)", CsvField::Home},
+    {u"telefongeschäftlich", CsvField::Business},
+    {u"telefongeschäftlich2", CsvField::Business},
+    {u"telefon(geschäftlich)", CsvField::Business},
+    {u"telefondienstlich", CsvField::Business},
+    {u"telefon(dienstlich)", CsvField::Business},
+    {u"mobiltelefon", CsvField::Mobile},
+    {u"mobiltelefon2", CsvField::Mobile},
+    {u"mobil", CsvField::Mobile},
+    {u"handy", CsvField::Mobile},
+    {u"telefon", CsvField::Home}, // the line at home, beside "Handy"
+    {u"festnetz", CsvField::Home},
+    {u"weiterestelefon", CsvField::OtherPhone},
+    {u"haupttelefon", CsvField::OtherPhone},
+    {u"autotelefon", CsvField::OtherPhone},
+    {u"telefonfirma", CsvField::OtherPhone},
+    {u"faxgeschäftlich", CsvField::NotVoice},
+    {u"faxprivat", CsvField::NotVoice},
+    {u"weiteresfax", CsvField::NotVoice},
+    {u"fax", CsvField::NotVoice},
+    {u"pager", CsvField::NotVoice},
+    {u"emailadresse", CsvField::Email},
+    {u"email", CsvField::Email},
+    {u"email2:adresse", CsvField::EmailValue},
+    {u"email3:adresse", CsvField::EmailValue},
+});
+
+constexpr auto kFrench = std::to_array<Named>({
+    {u"prénom", CsvField::First},
+    {u"deuxièmeprénom", CsvField::Middle},
+    {u"nom", CsvField::Last},
+    {u"anniversaire", CsvField::Birthday},
+    {u"téléphone(domicile)", CsvField::Home},
+    {u"téléphone2(domicile)", CsvField::Home},
+    {u"téléphone(bureau)", CsvField::Business},
+    {u"téléphone2(bureau)", CsvField::Business},
+    {u"tél.mobile", CsvField::Mobile},
+    {u"téléphoneprincipal", CsvField::OtherPhone},
+    {u"téléphone(autre)", CsvField::OtherPhone},
+    {u"téléphone(voiture)", CsvField::OtherPhone},
+    {u"téléphonesociété", CsvField::OtherPhone},
+    {u"télécopie(bureau)", CsvField::NotVoice},
+    {u"télécopie(domicile)", CsvField::NotVoice},
+    {u"télécopie(autre)", CsvField::NotVoice},
+    {u"récepteurderadiomessagerie", CsvField::NotVoice},
+    {u"adressedemessagerie", CsvField::Email},
+    {u"adressedemessagerie2", CsvField::EmailValue},
+    {u"adressedemessagerie3", CsvField::EmailValue},
+});
+
+CsvColumn ThunderbirdColumn(const QString& key)
+{
+    return Lookup(kThunderbird, key);
+}
+
 CsvColumn OutlookColumn(const QString& key)
 {
-    if (key == u"firstname")
-        return {CsvField::First, 0};
-    if (key == u"middlename")
-        return {CsvField::Middle, 0};
-    if (key == u"lastname")
-        return {CsvField::Last, 0};
-    if (key == u"birthday")
-        return {CsvField::Birthday, 0};
-    if (key == u"homephone")
-        return {CsvField::Home, 0};
-    if (key == u"businessphone")
-        return {CsvField::Business, 0};
-    if (key == u"mobilephone")
-        return {CsvField::OtherPhone, 0};
-    if (key == u"emailaddress")
-        return {CsvField::Email, 0};
-    return {};
+    return Lookup(kOutlook, key);
+}
+
+CsvColumn GermanColumn(const QString& key)
+{
+    return Lookup(kGerman, key);
+}
+
+CsvColumn FrenchColumn(const QString& key)
+{
+    return Lookup(kFrench, key);
 }
 
 bool Has(const QStringList& keys, const char16_t* key)
@@ -107,9 +242,36 @@ bool IsGoogle(const QStringList& keys)
            (Has(keys, u"email1value") || Has(keys, u"phone1value"));
 }
 
+// Its day of birth is "Birth Day" ("Geburtstag" in German), beside the year
+// and the month: no whole date.
+bool IsThunderbird(const QStringList& keys)
+{
+    return (Has(keys, u"birthyear") && Has(keys, u"birthmonth") && Has(keys, u"birthday")) ||
+           (Has(keys, u"geburtsjahr") && Has(keys, u"geburtsmonat") && Has(keys, u"geburtstag"));
+}
+
 bool IsOutlook(const QStringList& keys)
 {
     return Has(keys, u"firstname") && Has(keys, u"lastname") && Has(keys, u"birthday");
+}
+
+bool IsGermanOutlook(const QStringList& keys)
+{
+    return Has(keys, u"vorname") && Has(keys, u"weiterevornamen") && Has(keys, u"nachname") &&
+           Has(keys, u"geburtstag");
+}
+
+bool IsGermanSheet(const QStringList& keys)
+{
+    const bool name = Has(keys, u"vorname") || Has(keys, u"nachname");
+    const bool date = Has(keys, u"geburtstag") || Has(keys, u"geburtsdatum") ||
+                      (Has(keys, u"tag") && Has(keys, u"monat"));
+    return name && date;
+}
+
+bool IsFrenchOutlook(const QStringList& keys)
+{
+    return Has(keys, u"prénom") && Has(keys, u"nom") && Has(keys, u"anniversaire");
 }
 
 struct LayoutEntry
@@ -119,13 +281,19 @@ struct LayoutEntry
     CsvColumn (*column)(const QString& key);
     bool noteUnread;
     bool localeDates;
+    std::optional<DateOrder> dateOrder;
 };
 
 // The layouts natport knows, tried in this order.
-constexpr std::array<LayoutEntry, 3> kLayouts = {{
-    {u"natport", IsNatport, NatportColumn, true, false},
-    {u"Google Contacts", IsGoogle, GoogleColumn, false, false},
-    {u"Outlook", IsOutlook, OutlookColumn, false, true},
+const std::array<LayoutEntry, 7> kLayouts = {{
+    {u"natport", IsNatport, NatportColumn, true, false, {}},
+    {u"Google Contacts", IsGoogle, GoogleColumn, false, false, {}},
+    {u"Thunderbird", IsThunderbird, ThunderbirdColumn, false, false, {}},
+    {u"Outlook", IsOutlook, OutlookColumn, false, true, {}},
+    {u"Outlook (German)", IsGermanOutlook, GermanColumn, false, false, DateOrder::DayFirst},
+    {u"Outlook (French)", IsFrenchOutlook, FrenchColumn, false, false, DateOrder::DayFirst},
+    {u"a spreadsheet with German column names", IsGermanSheet, GermanColumn, true, false,
+     DateOrder::DayFirst},
 }};
 
 bool Holds(const CsvLayout& layout, CsvField field)
@@ -137,7 +305,85 @@ bool Holds(const CsvLayout& layout, CsvField field)
     return false;
 }
 
+// Words in column names that tell a field, in the languages address books
+// and spreadsheets are written in most; a column is taken for the first
+// field, in this order, one of whose words it holds.
+struct FieldWords
+{
+    CsvField field;
+    const char16_t* name; // as --columns takes it
+    std::array<const char16_t*, 12> words;
+};
+
+const auto kFieldWords = std::to_array<FieldWords>({
+    {CsvField::First,
+     u"FirstName",
+     {u"first", u"given", u"fore", u"vorname", u"prénom", u"prenom", u"nombre", u"voornaam",
+      u"nome", u"förnamn", u"fornavn", u"imię"}},
+    {CsvField::Last,
+     u"LastName",
+     {u"last", u"family", u"surname", u"nachname", u"familienname", u"apellido", u"achternaam",
+      u"cognome", u"efternamn", u"etternavn", u"nazwisko", u"nom"}},
+    {CsvField::Birthday,
+     u"Birthday",
+     {u"birth", u"bday", u"dob", u"geburt", u"naissance", u"anniversaire", u"cumpleaños",
+      u"nacimiento", u"verjaardag", u"geboorte", u"nascita", u"födelse"}},
+    {CsvField::Business,
+     u"BusinessPhone",
+     {u"businessphone", u"workphone", u"officephone", u"geschäftlich", u"dienstlich", u"bureau",
+      u"trabajo", u"werk", u"ufficio", u"arbete", u"jobb", u"praca"}},
+    {CsvField::Home,
+     u"HomePhone",
+     {u"phone", u"tel", u"mobile", u"cell", u"handy", u"téléphone", u"teléfono", u"móvil",
+      u"portable", u"telefoon", u"telefono", u"telefon"}},
+    {CsvField::Email,
+     u"Email",
+     {u"mail", u"courriel", u"correo", u"messagerie", u"posta", u"epost", u"poczta"}},
+});
+
+bool HoldsWord(const QString& key, const FieldWords& f)
+{
+    const bool phone = f.field == CsvField::Home || f.field == CsvField::Business;
+    if (phone && (key.contains(u"fax") || key.contains(u"pager") || key.contains(u"télécopie")))
+        return false;
+    for (const char16_t* word : f.words) {
+        if (word && key.contains(QStringView(word)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QString ColumnsOptionFor(const QStringList& header)
+{
+    QStringList pairs;
+    QList<qsizetype> taken;
+    QList<CsvField> found;
+    for (const FieldWords& f : kFieldWords) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            // A name with a comma, a double quote or a line break cannot be
+            // written in the option.
+            const QString column = header[i].trimmed();
+            if (!taken.contains(i) && !column.isEmpty() && !column.contains(u',') &&
+                !column.contains(u'"') && !column.contains(u'\n') && !column.contains(u'\r') &&
+                HoldsWord(Key(column), f)) {
+                taken.append(i);
+                found.append(f.field);
+                pairs.append(QString::fromUtf16(f.name) + u'=' + column);
+                break;
+            }
+        }
+    }
+    if (pairs.isEmpty())
+        return {};
+    // What an entry needs and no column gave: for the user to fill in.
+    if (!found.contains(CsvField::First) && !found.contains(CsvField::Last))
+        pairs.prepend(QStringLiteral("FirstName=COLUMN"));
+    if (!found.contains(CsvField::Birthday))
+        pairs.append(QStringLiteral("Birthday=COLUMN"));
+    return QStringLiteral("--columns \"%1\"").arg(pairs.join(u','));
+}
 
 bool ParseCsvColumnMap(const QString& text, CsvColumnMap& map, QString& error)
 {
@@ -212,23 +458,27 @@ bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout
                 if (!keys.contains(Key(name)))
                     missing.append(name);
             }
-            error = QStringLiteral("the header row has no column %1, and is no Google Contacts "
-                                   "or Outlook header either")
+            error = QStringLiteral("the header row has no column %1, and is no header of Google "
+                                   "Contacts, Thunderbird or Outlook either")
                         .arg(missing.join(QStringLiteral(", ")));
             return false;
         }
         layout.name = QString::fromUtf16(found->name);
         layout.noteUnread = found->noteUnread;
         layout.localeDates = found->localeDates;
+        layout.dateOrder = found->dateOrder;
         for (const QString& key : keys)
             layout.columns.append(found->column(key));
     }
 
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
         const CsvColumn& c = layout.columns[i];
+        // Some fields have more than one column: "Home Phone 2", "E-mail 2".
         if (c.field == CsvField::None || c.field == CsvField::Number ||
             c.field == CsvField::PhoneType || c.field == CsvField::PhoneValue ||
-            c.field == CsvField::EmailValue)
+            c.field == CsvField::EmailValue || c.field == CsvField::Home ||
+            c.field == CsvField::Business || c.field == CsvField::Mobile ||
+            c.field == CsvField::OtherPhone || c.field == CsvField::NotVoice)
             continue;
         for (qsizetype j = 0; j < i; ++j) {
             if (layout.columns[j].field == c.field) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "text/BirthdayText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace natport {
@@ -20,10 +23,12 @@ enum class CsvField {
     Month,
     Year,
     Birthday, // a whole date in one text
-    Home,
-    Business,
+    Home,     // a home telephone number
+    Business, // a business telephone number
     Email,
-    OtherPhone, // fills a telephone field left empty
+    Mobile,     // a mobile number: the home field when it has no home number
+    OtherPhone, // a voice number of no place: the home field when it has neither
+    NotVoice,   // a fax or pager number, which fills no telephone field
     PhoneType,  // the type of telephone number `group`
     PhoneValue, // telephone number `group`, more than one parted by " ::: "
     EmailValue, // e-mail address `group`, the same
@@ -42,6 +47,8 @@ struct CsvLayout
     QList<CsvColumn> columns; // one for each column of the header row
     bool noteUnread = false;  // say which columns are not read
     bool localeDates = false; // its dates may be in the order of the user's language
+    // Its slashed dates are always in this order ("20/12/1970" in French).
+    std::optional<DateOrder> dateOrder;
 };
 
 // The --columns option: "FIELD=Header,FIELD=Header", FIELD one of
@@ -52,9 +59,15 @@ bool ParseCsvColumnMap(const QString& text, CsvColumnMap& map, QString& error);
 
 // The layout of a header row: a --columns map when there is one (columns it
 // does not name are still read by natport's own names), else natport's own
-// columns, Google Contacts' or Outlook's. False, with `error`, when the header
-// is none of them or lacks what an entry needs (a name and a birthday).
+// columns, Google Contacts', Thunderbird's, Outlook's (English, German or
+// French) or a German spreadsheet's. False, with `error`, when the header is
+// none of them or lacks what an entry needs (a name and a birthday).
 bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout& layout,
                    QString& error);
+
+// For a header that FindCsvLayout() does not understand: the --columns option
+// that would read it, guessed from the words of its column names, with
+// "COLUMN" where no column looks like the field. Empty when no column does.
+QString ColumnsOptionFor(const QStringList& header);
 
 } // namespace natport

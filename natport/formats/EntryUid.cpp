@@ -1,6 +1,6 @@
-#include "EntryUid.h"
+#include "formats/EntryUid.h"
 
-#include "TextForm.h"
+#include "text/TextForm.h"
 
 #include <QCryptographicHash>
 

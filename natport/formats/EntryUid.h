@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "RepeatFilter.h"
+#include "text/RepeatFilter.h"
 
 #include <QList>
 #include <QString>

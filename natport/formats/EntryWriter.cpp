@@ -1,4 +1,4 @@
-#include "EntryWriter.h"
+#include "formats/EntryWriter.h"
 
 namespace natport {
 

@@ -1,10 +1,10 @@
-#include "ExportFormats.h"
+#include "formats/ExportFormats.h"
 
-#include "BirthdaysExport.h"
-#include "CsvEntries.h"
-#include "ICalendarExport.h"
-#include "RemindExport.h"
-#include "VCardExport.h"
+#include "formats/BirthdaysExport.h"
+#include "formats/CsvEntries.h"
+#include "formats/ICalendarExport.h"
+#include "formats/RemindExport.h"
+#include "formats/VCardExport.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryWriter.h"
-#include "ExportSettings.h"
+#include "formats/EntryWriter.h"
+#include "formats/ExportSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -20,12 +20,4 @@ struct ExportSettings
     std::optional<int> warnDays;  // warn this many days before (remind, birthdays)
 };
 
-// "entry 3 (Ann Lee)", or "entry 3" for an entry without a name: how notes
-// name an entry, on one line.
-QString EntryNoteLabel(qsizetype number, const BirthdayRecord& record);
-
-// The year of birth when it is known and not after `today`'s year: the year
-// an age can be counted from.
-std::optional<int> PastBirthYear(const BirthdayRecord& record, QDate today);
-
 } // namespace natport

@@ -1,9 +1,10 @@
-#include "ICalendarExport.h"
+#include "formats/ICalendarExport.h"
 
-#include "BirthdayDates.h"
-#include "EntryUid.h"
-#include "OneLine.h"
-#include "TextForm.h"
+#include "formats/EntryUid.h"
+#include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
+#include "text/OneLine.h"
+#include "text/TextForm.h"
 
 #include <libical/ical.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "EntryUid.h"
-#include "EntryWriter.h"
-#include "ExportSettings.h"
+#include "formats/EntryUid.h"
+#include "formats/EntryWriter.h"
+#include "formats/ExportSettings.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,17 +1,33 @@
-#include "ImportDuplicates.h"
+#include "formats/ImportDuplicates.h"
 
-#include "TextForm.h"
+#include "BirthdayRecord.h"
 
-#include <QSet>
+#include <QHashFunctions>
+
+#include <cstring>
 
 namespace natport {
 namespace {
 
-QString Key(const BirthdayRecord& r)
+QByteArrayView Trimmed(QByteArrayView text)
 {
-    return QStringList{TrimmedField(r.FirstName), TrimmedField(r.LastName), PlainNumber(r.Day),
-                       PlainNumber(r.Month), PlainNumber(r.Year)}
-        .join(QChar(0x1F));
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == ' ')
+        ++start;
+    // Other tools pad fields with NUL bytes: they count as blanks do.
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0'))
+        --end;
+    return text.sliced(start, end - start);
+}
+
+void AddNumber(QByteArray& key, double value)
+{
+    if (value == 0)
+        value = 0; // -0 is 0
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    key.append(bytes, sizeof value);
 }
 
 QString Entries(int n)
@@ -21,27 +37,78 @@ QString Entries(int n)
 
 } // namespace
 
-QList<BirthdayRecord> WithoutDuplicates(const QList<BirthdayRecord>& existing,
-                                        const QList<BirthdayRecord>& added, DuplicateCount& count)
+DuplicateGuard::Key DuplicateGuard::KeyOf(QByteArrayView record)
 {
-    count = DuplicateCount();
-    QSet<QString> inFile;
-    for (const BirthdayRecord& r : existing)
-        inFile.insert(Key(r));
-    QSet<QString> seen;
-    QList<BirthdayRecord> kept;
-    for (const BirthdayRecord& r : added) {
-        const QString key = Key(r);
-        if (inFile.contains(key)) {
-            ++count.inFile;
-        } else if (seen.contains(key)) {
-            ++count.inInput;
-        } else {
-            seen.insert(key);
-            kept.append(r);
-        }
+    char whole[RecordLength];
+    CompleteRecordBytes(record, whole);
+    const QByteArrayView first = Trimmed(QByteArrayView(whole, BirthdayRecord::FirstNameWidth));
+    const QByteArrayView last = Trimmed(
+        QByteArrayView(whole + BirthdayRecord::FirstNameWidth, BirthdayRecord::LastNameWidth));
+    QByteArray key;
+    key.reserve(80);
+    key += first;
+    key += '\x1F';
+    key += last;
+    key += '\x1F';
+    AddNumber(key, RecordDay(whole));
+    AddNumber(key, RecordMonth(whole));
+    AddNumber(key, RecordYear(whole));
+    Key k;
+    k.first = quint64(qHashBits(key.constData(), size_t(key.size()), 0x2545F4914F6CDD1DULL));
+    k.second = quint64(qHashBits(key.constData(), size_t(key.size()), 0x9E3779B97F4A7C15ULL)) | 1;
+    return k;
+}
+
+void DuplicateGuard::grow()
+{
+    std::vector<Key> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Key());
+    for (const Key& k : old) {
+        if (k.second != 0)
+            slot(k) = k;
     }
-    return kept;
+}
+
+DuplicateGuard::Key& DuplicateGuard::slot(const Key& key)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = size_t(key.first) & mask;
+    while (m_slots[at].second != 0 &&
+           (m_slots[at].first != key.first || m_slots[at].second != key.second))
+        at = (at + 1) & mask;
+    return m_slots[at];
+}
+
+void DuplicateGuard::addExisting(QByteArrayView record)
+{
+    if (qsizetype(m_used + 1) * 2 > qsizetype(m_slots.size()))
+        grow();
+    Key key = KeyOf(record);
+    key.fromFile = true;
+    Key& s = slot(key);
+    if (s.second == 0) {
+        s = key;
+        ++m_used;
+    }
+}
+
+bool DuplicateGuard::admit(QByteArrayView record)
+{
+    if (qsizetype(m_used + 1) * 2 > qsizetype(m_slots.size()))
+        grow();
+    const Key key = KeyOf(record);
+    Key& s = slot(key);
+    if (s.second != 0) {
+        if (s.fromFile)
+            ++m_count.inFile;
+        else
+            ++m_count.inInput;
+        return false;
+    }
+    s = key;
+    ++m_used;
+    return true;
 }
 
 QString DuplicatesNote(const DuplicateCount& count, const QString& dataFile,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BirthdayRecord.h"
-
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
+
+#include <vector>
 
 namespace natport {
 
@@ -15,11 +15,37 @@ struct DuplicateCount
     int total() const { return inFile + inInput; }
 };
 
-// The entries of `added` that are neither in `existing` nor earlier in
-// `added` itself: two entries are the same when their trimmed first and last
-// names, day, month and year are.
-QList<BirthdayRecord> WithoutDuplicates(const QList<BirthdayRecord>& existing,
-                                        const QList<BirthdayRecord>& added, DuplicateCount& count);
+// Tells imported records that are already there from new ones. Records are
+// compared as the data file stores them (their encoded bytes): two are the
+// same when their first and last names without leading and trailing blanks,
+// day, month and year are. Each record kept costs 24 bytes, whatever its
+// texts; a pair of 64-bit hashes stands for it.
+class DuplicateGuard
+{
+public:
+    // A record of the data file, RecordLength bytes.
+    void addExisting(QByteArrayView record);
+    // Whether a new record (RecordLength bytes) is neither in the data file
+    // nor among those admitted before; a repeat is counted and not admitted.
+    bool admit(QByteArrayView record);
+    const DuplicateCount& count() const { return m_count; }
+
+private:
+    struct Key
+    {
+        quint64 first = 0;
+        quint64 second = 0; // never 0 for a key in use
+        bool fromFile = false;
+    };
+    static Key KeyOf(QByteArrayView record);
+    // The slot that holds `key`, or the empty one where it would go.
+    Key& slot(const Key& key);
+    void grow();
+
+    std::vector<Key> m_slots;
+    qsizetype m_used = 0;
+    DuplicateCount m_count;
+};
 
 // The one line that tells the user about the duplicates left out.
 QString DuplicatesNote(const DuplicateCount& count, const QString& dataFile,

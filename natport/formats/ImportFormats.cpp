@@ -1,35 +1,25 @@
-#include "ImportFormats.h"
+#include "formats/ImportFormats.h"
 
-#include "CsvImport.h"
-#include "InputText.h"
-#include "VCardImport.h"
+#include "formats/CsvImport.h"
+#include "formats/VCardImport.h"
+
+#include <QBuffer>
 
 #include <array>
 
 namespace natport {
 namespace {
 
-bool ReadVcf(const InputBytes& input, const ImportOptions&, ImportReading& reading, QString& error)
-{
-    return ReadVCardInput(input, reading, error);
-}
-
-bool ReadCsv(const InputBytes& input, const ImportOptions& options, ImportReading& reading,
-             QString& error)
-{
-    return ReadCsvInput(input, options.columns, reading, error);
-}
-
 struct ImportFormat
 {
     const char16_t* name;
-    bool (*read)(const InputBytes& input, const ImportOptions& options, ImportReading& reading,
-                 QString& error);
+    std::unique_ptr<EntryReader> (*make)(ImportInput& input, const ImportOptions& options,
+                                         ImportReport& report);
 };
 
 constexpr std::array<ImportFormat, 2> kImportFormats = {{
-    {u"vcf", ReadVcf},
-    {u"csv", ReadCsv},
+    {u"vcf", MakeVCardReader},
+    {u"csv", MakeCsvReader},
 }};
 
 const ImportFormat* Find(const QString& name)
@@ -56,30 +46,57 @@ bool IsImportFormat(const QString& name)
     return Find(name) != nullptr;
 }
 
+std::unique_ptr<EntryReader> MakeImportReader(const QString& format, ImportInput& input,
+                                              const ImportOptions& options, ImportReport& report)
+{
+    const ImportFormat* f = Find(format);
+    return f ? f->make(input, options, report) : nullptr;
+}
+
 bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOptions& options,
                 ImportReading& reading, QString& error)
 {
-    const ImportFormat* f = Find(format);
-    if (!f) {
+    reading = ImportReading();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ImportInput input(buffer);
+    ImportReport report([&](const QString& line) { reading.notes.append(line); });
+    const std::unique_ptr<EntryReader> reader = MakeImportReader(format, input, options, report);
+    if (!reader) {
         error = QStringLiteral("natport does not import \"%1\"").arg(format);
         return false;
     }
-    return f->read(PreparedInput(bytes, options.encoding), options, reading, error);
+    ImportedEntry entry;
+    while (true) {
+        switch (reader->next(entry)) {
+        case EntryReader::Step::Entry: reading.entries.append(entry); continue;
+        case EntryReader::Step::Failed: error = reader->error(); return false;
+        case EntryReader::Step::End: break;
+        }
+        break;
+    }
+    // Nothing at all could be read: no input of that format.
+    if (reading.entries.isEmpty() && report.skipped() == 0 && report.damagedCount() > 0) {
+        error = report.firstDamage();
+        return false;
+    }
+    reading.skipped = report.skipped() + report.damagedCount();
+    reading.damaged = report.damagedCount();
+    if (report.windows1252Count() > 0)
+        reading.notes.append(Windows1252Note(QStringLiteral("the input"), report));
+    return true;
 }
 
-QList<BirthdayRecord> FittedRecords(ImportReading& reading)
+QString Windows1252Note(const QString& inputName, const ImportReport& report)
 {
-    QList<BirthdayRecord> records;
-    for (const ImportedEntry& e : reading.entries)
-        records.append(FitImported(e, reading.notes));
-    return records;
-}
-
-QString Windows1252Note(const QString& inputName)
-{
-    return QStringLiteral("%1 is not UTF-8 text; it is read as Windows-1252 (--encoding chooses "
-                          "another character set)")
-        .arg(inputName);
+    const int n = report.windows1252Count();
+    return QStringLiteral("%1: %2 not UTF-8 text; %3 read as Windows-1252, the first on %4 "
+                          "(--encoding chooses another character set)")
+        .arg(inputName,
+             n == 1 ? QStringLiteral("1 value is") : QStringLiteral("%1 values are").arg(n),
+             n == 1 ? QStringLiteral("it is") : QStringLiteral("they are"),
+             report.firstWindows1252());
 }
 
 } // namespace natport

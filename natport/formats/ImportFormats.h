@@ -1,19 +1,27 @@
 #pragma once
 
 #include "BirthdayRecord.h"
-#include "CsvLayouts.h"
-#include "ImportedEntry.h"
+#include "formats/CsvLayouts.h"
+#include "formats/EntryReader.h"
+#include "formats/ImportInput.h"
+#include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace natport {
 
 // How an input is to be read, beyond its format.
 struct ImportOptions
 {
-    QString encoding;     // a KnownEncoding() name; empty: UTF-8 when valid, else Windows-1252
+    // A KnownEncoding() name that every value is read in, whatever the input
+    // says of itself; empty: each value in the character set its card or
+    // CHARSET names, else UTF-8.
+    QString encoding;
     CsvColumnMap columns; // CSV only: which column holds which field
 };
 
@@ -21,18 +29,18 @@ struct ImportOptions
 QStringList ImportFormatNames();
 bool IsImportFormat(const QString& name);
 
+// The reader of one format over `input`; nullptr when natport does not
+// import `format`. It tells `report` what it leaves out as it goes.
+std::unique_ptr<EntryReader> MakeImportReader(const QString& format, ImportInput& input,
+                                              const ImportOptions& options, ImportReport& report);
+
 // Reads the entries of an input held in memory, wherever its bytes came from
-// (a file, standard input, a server). False, with `error`, when the bytes
-// are not in that format; the notes of `reading` say what was left out.
+// (a server, a test). False, with `error`, when the bytes cannot be read as
+// that format; the notes of `reading` say what was left out.
 bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOptions& options,
                 ImportReading& reading, QString& error);
 
-// The records for the entries read, each fitted into the data file's fields
-// by FitImported(); the notes on what fitting changed join `reading.notes`.
-// Duplicates are left to WithoutDuplicates(), which needs the data file.
-QList<BirthdayRecord> FittedRecords(ImportReading& reading);
-
-// The line that tells the user that an input was read as Windows-1252.
-QString Windows1252Note(const QString& inputName);
+// The line that counts the values read as Windows-1252 in an input.
+QString Windows1252Note(const QString& inputName, const ImportReport& report);
 
 } // namespace natport

@@ -1,14 +1,17 @@
-#include "ImportedEntry.h"
+#include "formats/ImportedEntry.h"
 
 #include "Cp1252.h"
-#include "TextForm.h"
-#include "Transliteration.h"
+#include "formats/ImportReport.h"
+#include "text/MessageText.h"
+#include "text/TextForm.h"
+#include "text/Transliteration.h"
 
 namespace natport {
 namespace {
 
-QString FitText(const ImportedEntry& entry, const QString& what, const QString& given, int width,
-                QStringList& notes)
+// The text as the data file will hold it, before any width is applied.
+QString StorableText(const ImportedEntry& entry, const QString& what, const QString& given,
+                     ImportReport& report)
 {
     QString text = given;
     bool controls = false;
@@ -20,51 +23,94 @@ QString FitText(const ImportedEntry& entry, const QString& what, const QString& 
     }
     text = text.trimmed();
     if (controls)
-        notes.append(QStringLiteral("%1: line breaks or control characters in the %2 made blanks")
-                         .arg(entry.source, what));
+        report.note(QStringLiteral("%1: line breaks or control characters in the %2 made blanks")
+                        .arg(entry.source, what));
 
     const QString composed = text.normalized(QString::NormalizationForm_C);
-    const QString nearest = NearestWindows1252(composed);
-    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(nearest));
-    if (stored != nearest)
-        notes.append(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
-                                    "store; they are stored as \"?\"")
-                         .arg(entry.source, what, text));
-    else if (nearest != composed)
-        notes.append(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
-                                    "store; it is stored as \"%4\"")
-                         .arg(entry.source, what, text, nearest));
-    text = nearest;
+    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(NearestWindows1252(composed)));
+    if (stored != composed)
+        report.note(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
+                                   "store; it is stored as \"%4\"")
+                        .arg(entry.source, what, text, stored.trimmed()));
+    return stored.trimmed();
+}
 
+QString FitName(const ImportedEntry& entry, const QString& what, const QString& given, int width,
+                ImportReport& report)
+{
+    QString text = StorableText(entry, what, given, report);
     if (CharacterCount(text) > width) {
         const QString cut = TrimmedField(FitField(text, width));
-        notes.append(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
-                         .arg(entry.source, what, text)
-                         .arg(width)
-                         .arg(cut));
+        report.note(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
+                        .arg(entry.source, what, text)
+                        .arg(width)
+                        .arg(cut));
         text = cut;
     }
     return text;
 }
 
+QString FitPhone(const ImportedEntry& entry, const QString& what, const QString& given, int width,
+                 ImportReport& report)
+{
+    const QString text = StorableText(entry, what, given, report);
+    if (CharacterCount(text) <= width)
+        return text;
+    const QString compact = CompactPhoneNumber(text);
+    if (CharacterCount(compact) <= width) {
+        report.note(QStringLiteral("%1: the %2 \"%3\" is stored as \"%4\" to fit its field")
+                        .arg(entry.source, what, text, compact));
+        return compact;
+    }
+    report.leftOut(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
+                                  "(%4 characters) even without blanks and dashes")
+                       .arg(entry.source, what, OnOneLine(text))
+                       .arg(width));
+    return {};
+}
+
+QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport& report)
+{
+    const QString what = QStringLiteral("e-mail address");
+    const QString text = StorableText(entry, what, given, report);
+    if (CharacterCount(text) <= BirthdayRecord::EmailWidth)
+        return text;
+    report.note(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
+                               "(%4 characters)")
+                    .arg(entry.source, what, OnOneLine(text))
+                    .arg(BirthdayRecord::EmailWidth));
+    return {};
+}
+
 } // namespace
 
-BirthdayRecord FitImported(const ImportedEntry& entry, QStringList& notes)
+QString CompactPhoneNumber(const QString& number)
+{
+    QString out;
+    for (const QChar c : number.trimmed()) {
+        if (c.isSpace() || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'[' ||
+            c == u']')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+BirthdayRecord FitImported(const ImportedEntry& entry, ImportReport& report)
 {
     BirthdayRecord r;
-    r.FirstName = FitText(entry, QStringLiteral("first name"), entry.firstName,
-                          BirthdayRecord::FirstNameWidth, notes);
-    r.LastName = FitText(entry, QStringLiteral("last name"), entry.lastName,
-                         BirthdayRecord::LastNameWidth, notes);
+    r.FirstName = FitName(entry, QStringLiteral("first name"), entry.firstName,
+                          BirthdayRecord::FirstNameWidth, report);
+    r.LastName = FitName(entry, QStringLiteral("last name"), entry.lastName,
+                         BirthdayRecord::LastNameWidth, report);
     r.Day = entry.day;
     r.Month = entry.month;
     r.Year = entry.year;
-    r.HomePhone = FitText(entry, QStringLiteral("home phone"), entry.homePhone,
-                          BirthdayRecord::HomePhoneWidth, notes);
-    r.BusinessPhone = FitText(entry, QStringLiteral("business phone"), entry.businessPhone,
-                              BirthdayRecord::BusinessPhoneWidth, notes);
-    r.Email = FitText(entry, QStringLiteral("e-mail address"), entry.email,
-                      BirthdayRecord::EmailWidth, notes);
+    r.HomePhone = FitPhone(entry, QStringLiteral("home phone"), entry.homePhone,
+                           BirthdayRecord::HomePhoneWidth, report);
+    r.BusinessPhone = FitPhone(entry, QStringLiteral("business phone"), entry.businessPhone,
+                               BirthdayRecord::BusinessPhoneWidth, report);
+    r.Email = FitEmail(entry, entry.email, report);
     return r.fitted();
 }
 

@@ -8,6 +8,8 @@
 
 namespace natport {
 
+class ImportReport;
+
 // One entry read from another tool's file, before it is fitted into a record.
 struct ImportedEntry
 {
@@ -22,15 +24,16 @@ struct ImportedEntry
     QString email;
 };
 
-// What a reader made of another tool's file: the entries, and notes for the
-// user on what it left out or could not take as it was.
+// What a reader made of an input held in memory: the entries, and the lines
+// it told on what it left out or could not take as it was.
 struct ImportReading
 {
     QList<ImportedEntry> entries;
     QStringList notes;
-    int skipped = 0; // entries left out
-    // Text of the entries was read as Windows-1252 because the input is not
-    // UTF-8 and names no character set of its own.
+    int skipped = 0; // entries left out, the damaged ones included
+    int damaged = 0; // cards or rows that could not be read
+    // For a reader of the whole input at once: its text was read as
+    // Windows-1252, being no UTF-8.
     bool readAsWindows1252 = false;
 
     void skip(const QString& note)
@@ -40,11 +43,17 @@ struct ImportReading
     }
 };
 
-// The record for an imported entry: blanks trimmed from each text, line breaks
-// and other control characters made blanks, and each text cut to the width
-// of its field. `notes` gets one line for each text that was cut and for each
-// that holds characters the data file cannot store: each is stored as its
-// nearest form where it has one ("ł" as "l"), and as "?" where it has none.
-BirthdayRecord FitImported(const ImportedEntry& entry, QStringList& notes);
+// The record for an imported entry, as it will be stored: blanks trimmed from
+// each text, line breaks and other control characters made blanks, each
+// character the data file cannot hold in its nearest form. A name longer
+// than its field is cut to it; a telephone number that does not fit is
+// written without blanks, dashes, dots and brackets, and left out when it
+// still does not fit; an e-mail address that does not fit is left out, never
+// cut. `report` gets a line for each change and each value left out.
+BirthdayRecord FitImported(const ImportedEntry& entry, ImportReport& report);
+
+// A telephone number without blanks, dashes, dots and brackets: "+33 1 42 68
+// 53 00" is "+33142685300", "(030) 123-45" is "03012345".
+QString CompactPhoneNumber(const QString& number);
 
 } // namespace natport

@@ -1,4 +1,4 @@
-#include "QuotedPrintable.h"
+#include "formats/QuotedPrintable.h"
 
 namespace natport {
 namespace {

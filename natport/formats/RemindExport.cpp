@@ -1,8 +1,9 @@
-#include "RemindExport.h"
+#include "formats/RemindExport.h"
 
-#include "BirthdayDates.h"
-#include "OneLine.h"
-#include "TextForm.h"
+#include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
+#include "text/OneLine.h"
+#include "text/TextForm.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "VCard.h"
+#include "formats/VCard.h"
 
 namespace natport {
 
@@ -124,11 +124,11 @@ QList<LogicalLine> Unfolded(const QString& text)
     return lines;
 }
 
-// Splits "group.NAME;P=a,b;Q=\"x;y\":value".
-bool ParseProperty(const LogicalLine& in, VCardProperty& p, QString& error)
+} // namespace
+
+bool ParseVCardProperty(int line, const QString& s, VCardProperty& p, QString& error)
 {
-    const QString& s = in.text;
-    p.line = in.line;
+    p.line = line;
     qsizetype i = 0;
     const auto nameEnd = [&](qsizetype from) {
         while (from < s.size() && s[from] != u';' && s[from] != u':')
@@ -137,8 +137,10 @@ bool ParseProperty(const LogicalLine& in, VCardProperty& p, QString& error)
     };
     qsizetype end = nameEnd(0);
     QString name = s.left(end).trimmed();
-    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) {
+        p.group = name.left(dot);
         name = name.mid(dot + 1);
+    }
     p.name = name.toUpper();
     i = end;
     while (i < s.size() && s[i] == u';') {
@@ -173,19 +175,17 @@ bool ParseProperty(const LogicalLine& in, VCardProperty& p, QString& error)
     }
     if (i >= s.size() || s[i] != u':') {
         error = QStringLiteral("line %1: \"%2\" is no vCard property (no colon)")
-                    .arg(in.line)
+                    .arg(line)
                     .arg(s.left(40));
         return false;
     }
     if (p.name.isEmpty()) {
-        error = QStringLiteral("line %1: a property without a name").arg(in.line);
+        error = QStringLiteral("line %1: a property without a name").arg(line);
         return false;
     }
     p.value = s.mid(i + 1);
     return true;
 }
-
-} // namespace
 
 bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
 {
@@ -194,7 +194,7 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
     VCardCard card;
     for (const LogicalLine& line : Unfolded(text)) {
         VCardProperty p;
-        if (!ParseProperty(line, p, error))
+        if (!ParseVCardProperty(line.line, line.text, p, error))
             return false;
         const QString value = p.value.trimmed().toUpper();
         if (p.name == u"BEGIN" && value == u"VCARD") {

@@ -18,8 +18,9 @@ QByteArray VCardLine(const QString& nameAndParameters, const QString& value);
 
 struct VCardProperty
 {
-    int line = 0; // where it starts, from 1
-    QString name; // in capitals, without a group
+    int line = 0;  // where it starts, from 1
+    QString group; // "item1" of "item1.TEL", as written; empty without one
+    QString name;  // in capitals, without a group
     // Parameter names in capitals; "TYPE=HOME,VOICE" gives TYPE -> HOME, VOICE.
     // A bare parameter ("TEL;HOME") counts as a TYPE.
     QList<std::pair<QString, QStringList>> parameters;
@@ -43,6 +44,10 @@ struct VCardCard
 // `error` saying where and what, when the text is not a sequence of
 // BEGIN:VCARD ... END:VCARD blocks.
 bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error);
+
+// Splits one unfolded content line "group.NAME;P=a,b;Q=\"x;y\":value" that
+// starts on line `line`. False, with `error`, when it has no colon or no name.
+bool ParseVCardProperty(int line, const QString& text, VCardProperty& p, QString& error);
 
 // A value with its escapes undone.
 QString VCardUnescaped(const QString& value);

@@ -1,10 +1,11 @@
-#include "VCardExport.h"
+#include "formats/VCardExport.h"
 
-#include "BirthdayDates.h"
-#include "EntryUid.h"
-#include "OneLine.h"
-#include "TextForm.h"
-#include "VCard.h"
+#include "formats/EntryUid.h"
+#include "formats/VCard.h"
+#include "text/BirthdayDates.h"
+#include "text/EntryLabel.h"
+#include "text/OneLine.h"
+#include "text/TextForm.h"
 
 #include <QUuid>
 

@@ -1,9 +1,13 @@
-#include "VCardImport.h"
+#include "formats/VCardImport.h"
 
-#include "DateProblems.h"
-#include "MessageText.h"
-#include "VCard.h"
-#include "VCardValues.h"
+#include "formats/ImportFormats.h"
+#include "formats/PhoneChoice.h"
+#include "formats/VCard.h"
+#include "formats/VCardValues.h"
+#include "text/DateProblems.h"
+#include "text/InputText.h"
+#include "text/MessageText.h"
+#include "text/ValueText.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -11,43 +15,50 @@
 namespace natport {
 namespace {
 
-// Reads the values of one card and keeps what it learns about their bytes.
-class CardText
+// No more of these are kept for one card: a card is one person.
+constexpr qsizetype MaxKeptProperties = 1000;
+
+// The properties an entry is made of; the rest of a card is passed over.
+bool IsRead(const QString& name)
 {
-public:
-    explicit CardText(const InputBytes& input) : m_input(input) {}
+    return name == u"N" || name == u"FN" || name == u"BDAY" || name == u"TEL" || name == u"EMAIL" ||
+           name == u"X-ABLABEL";
+}
 
-    QString of(const VCardProperty& p)
-    {
-        VCardTextReading r;
-        const QString text = VCardValueText(p, m_input.encoding, r);
-        if (r.usedFallback)
-            usedFallback = true;
-        if (r.notAsDeclared)
-            m_notAsDeclared.append(p.name);
-        if (!r.unknownCharset.isEmpty())
-            m_unknown.append({p.name, r.unknownCharset});
-        return text;
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
+    return true;
+}
 
-    void tell(const QString& who, ImportReading& reading) const
+// Text from the file quoted in a message, in the file's own characters.
+QString Quoted(const QString& latin1)
+{
+    QString text;
+    ReadValueBytes(latin1.toLatin1(), QStringLiteral("UTF-8"), false, text);
+    return text;
+}
+
+struct Card
+{
+    int number = 0; // from 1
+    int line = 0;   // of its BEGIN:VCARD
+    QList<VCardProperty> properties;
+    QString charset; // the first CHARSET one of its properties names
+    QString damage;  // why it cannot be read; empty when it can
+
+    QString label() const { return QStringLiteral("card %1 on line %2").arg(number).arg(line); }
+    const VCardProperty* first(const QString& name) const
     {
-        for (const QString& name : m_notAsDeclared)
-            reading.notes.append(QStringLiteral("%1: its %2 is not UTF-8 text; it is read as "
-                                                "Windows-1252")
-                                     .arg(who, name));
-        for (const auto& [name, charset] : m_unknown)
-            reading.notes.append(QStringLiteral("%1: the character set \"%2\" of its %3 is not "
-                                                "known; it is read as %4")
-                                     .arg(who, charset, name, m_input.encoding));
+        for (const VCardProperty& p : properties) {
+            if (p.name == name)
+                return &p;
+        }
+        return nullptr;
     }
-
-    bool usedFallback = false;
-
-private:
-    const InputBytes& m_input;
-    QStringList m_notAsDeclared;
-    QList<std::pair<QString, QString>> m_unknown;
 };
 
 // Apple writes a birthday without a year with a stand-in year, and names that
@@ -61,6 +72,355 @@ bool YearIsOmitted(const VCardProperty& bday, double year)
             return true;
     }
     return false;
+}
+
+QStringList TypesOf(const VCardProperty& p)
+{
+    QStringList types;
+    for (const QString& t : p.parameter(QStringLiteral("TYPE"))) {
+        for (const QString& one : t.split(u','))
+            types.append(one.trimmed().toLower());
+    }
+    return types;
+}
+
+class VCardReader final : public EntryReader
+{
+public:
+    VCardReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report)
+    {
+    }
+
+    Step next(ImportedEntry& entry) override;
+
+private:
+    bool physical(QByteArray& line, int& number, bool& cut);
+    bool logical(QByteArray& text, int& number, bool& cut);
+    void append(QByteArray& text, QByteArrayView part, bool& cut) const;
+    void keep(const VCardProperty& p, bool cut);
+    bool entryOf(const Card& card, ImportedEntry& e);
+    bool valueText(const Card& card, const VCardProperty& p, QString& text);
+    PhoneKind kindOf(const Card& card, const VCardProperty& tel, QString& label);
+
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    QByteArray m_peek; // a line read ahead to see that the one before has ended
+    int m_peekNumber = 0;
+    bool m_peekCut = false;
+    bool m_havePeek = false;
+    Card m_card;
+    bool m_inCard = false;
+    int m_cards = 0;
+};
+
+bool VCardReader::physical(QByteArray& line, int& number, bool& cut)
+{
+    if (m_havePeek) {
+        m_havePeek = false;
+        line = std::move(m_peek);
+        number = m_peekNumber;
+        cut = m_peekCut;
+        return true;
+    }
+    if (!m_input.nextLine(line))
+        return false;
+    number = m_input.lineNumber();
+    cut = m_input.lineCut();
+    return true;
+}
+
+void VCardReader::append(QByteArray& text, QByteArrayView part, bool& cut) const
+{
+    if (text.size() + part.size() > ImportInput::MaxLine)
+        cut = true;
+    else
+        text += part;
+}
+
+// One content line: folded lines and quoted-printable soft line breaks
+// joined. False at the end of the input.
+bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
+{
+    do {
+        if (!physical(text, number, cut))
+            return false;
+    } while (text.trimmed().isEmpty());
+    const bool quotedPrintable = StartsQuotedPrintable(text);
+    QByteArray next;
+    int nextNumber = 0;
+    bool nextCut = false;
+    while (true) {
+        const bool soft = quotedPrintable && TakeSoftLineBreak(text);
+        if (!physical(next, nextNumber, nextCut))
+            return true;
+        cut = cut || nextCut;
+        // A soft break right before the end of the card is a fault of the
+        // writer; the card still ends there.
+        if (soft && !next.trimmed().toUpper().startsWith("END:VCARD")) {
+            append(text, next, cut);
+            continue;
+        }
+        if (!soft && !next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+            append(text, QByteArrayView(next).sliced(1), cut);
+            continue;
+        }
+        m_peek = std::move(next);
+        m_peekNumber = nextNumber;
+        m_peekCut = nextCut;
+        m_havePeek = true;
+        return true;
+    }
+}
+
+void VCardReader::keep(const VCardProperty& p, bool cut)
+{
+    if (m_card.charset.isEmpty()) {
+        const QStringList charsets = p.parameter(QStringLiteral("CHARSET"));
+        if (!charsets.isEmpty())
+            m_card.charset = charsets.first();
+    }
+    if (!IsRead(p.name))
+        return;
+    if (cut) {
+        m_card.damage = QStringLiteral("line %1: its %2 is longer than %3 bytes")
+                            .arg(p.line)
+                            .arg(p.name)
+                            .arg(ImportInput::MaxLine);
+        return;
+    }
+    if (m_card.properties.size() >= MaxKeptProperties) {
+        m_card.damage = QStringLiteral("line %1: it holds more than %2 names, telephone numbers "
+                                       "and e-mail addresses")
+                            .arg(p.line)
+                            .arg(MaxKeptProperties);
+        return;
+    }
+    m_card.properties.append(p);
+}
+
+EntryReader::Step VCardReader::next(ImportedEntry& entry)
+{
+    QByteArray text;
+    int number = 0;
+    bool cut = false;
+    while (true) {
+        if (!logical(text, number, cut)) {
+            if (m_input.failed())
+                return fail(QStringLiteral("cannot read on after line %1: %2")
+                                .arg(m_input.lineNumber())
+                                .arg(m_input.error()));
+            if (m_inCard) {
+                m_inCard = false;
+                m_report.damaged(QStringLiteral("%1 skipped as damaged: it has no END:VCARD")
+                                     .arg(m_card.label()));
+            }
+            return Step::End;
+        }
+        VCardProperty p;
+        QString error;
+        const bool parsed = ParseVCardProperty(number, QString::fromLatin1(text), p, error);
+        const QString value = parsed ? p.value.trimmed().toUpper() : QString();
+        if (parsed && p.name == u"BEGIN" && value == u"VCARD") {
+            if (m_inCard)
+                m_report.damaged(QStringLiteral("%1 skipped as damaged: it has no END:VCARD "
+                                                "before the card of line %2")
+                                     .arg(m_card.label())
+                                     .arg(number));
+            m_card = Card();
+            m_card.number = ++m_cards;
+            m_card.line = number;
+            m_inCard = true;
+            continue;
+        }
+        if (parsed && p.name == u"END" && value == u"VCARD") {
+            if (!m_inCard) {
+                if (m_cards == 0)
+                    return fail(
+                        QStringLiteral("line %1: END:VCARD without BEGIN:VCARD").arg(number));
+                m_report.damaged(
+                    QStringLiteral("line %1: END:VCARD without BEGIN:VCARD is passed over")
+                        .arg(number));
+                continue;
+            }
+            m_inCard = false;
+            if (!m_card.damage.isEmpty()) {
+                m_report.damaged(
+                    QStringLiteral("%1 skipped as damaged: %2").arg(m_card.label(), m_card.damage));
+                continue;
+            }
+            if (entryOf(m_card, entry))
+                return Step::Entry;
+            continue;
+        }
+        if (!m_inCard) {
+            if (m_cards == 0)
+                return fail(QStringLiteral("line %1: text outside a card (BEGIN:VCARD ... "
+                                           "END:VCARD)")
+                                .arg(number));
+            m_report.damaged(
+                QStringLiteral("line %1: text outside a card is passed over").arg(number));
+            continue;
+        }
+        if (!m_card.damage.isEmpty())
+            continue;
+        if (!parsed) {
+            m_card.damage = Quoted(error);
+            continue;
+        }
+        keep(p, cut);
+    }
+}
+
+bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& text)
+{
+    const QByteArray bytes = VCardValueBytes(p);
+    if (IsAscii(bytes)) {
+        text = QString::fromLatin1(bytes);
+        return true;
+    }
+    const bool forced = !m_options.encoding.isEmpty();
+    QString encoding = m_options.encoding;
+    if (!forced) {
+        const QString given = p.parameter(QStringLiteral("CHARSET")).value(0);
+        encoding = KnownEncoding(given.isEmpty() ? card.charset : given);
+        if (encoding.isEmpty()) {
+            encoding = QStringLiteral("UTF-8");
+            if (!given.isEmpty() || !card.charset.isEmpty())
+                m_report.note(QStringLiteral("%1: the character set \"%2\" of its %3 on line %4 "
+                                             "is not known; it is read as UTF-8")
+                                  .arg(card.label(),
+                                       OnOneLine(given.isEmpty() ? card.charset : given), p.name)
+                                  .arg(p.line));
+        }
+    }
+    switch (ReadValueBytes(bytes, encoding, forced, text)) {
+    case ValueReading::Text: return true;
+    case ValueReading::ReadAsWindows1252:
+        m_report.readAsWindows1252(QStringLiteral("line %1").arg(p.line));
+        return true;
+    case ValueReading::Spoiled: break;
+    }
+    m_report.note(QStringLiteral("%1: its %2 on line %3 is not valid %4 text (\"%5\"); it is "
+                                 "left out")
+                      .arg(card.label(), p.name)
+                      .arg(p.line)
+                      .arg(encoding, OnOneLine(VCardUnescaped(text))));
+    text.clear();
+    return false;
+}
+
+PhoneKind VCardReader::kindOf(const Card& card, const VCardProperty& tel, QString& label)
+{
+    const QStringList types = TypesOf(tel);
+    const auto has = [&](const char16_t* t) { return types.contains(QString::fromUtf16(t)); };
+    if (has(u"fax") || has(u"pager") || has(u"modem") || has(u"bbs")) {
+        label = types.join(u',');
+        return PhoneKind::NotVoice;
+    }
+    // An address book's own label for a group ("item1.X-ABLABEL").
+    if (!tel.group.isEmpty()) {
+        for (const VCardProperty& p : card.properties) {
+            if (p.name != u"X-ABLABEL" || p.group.compare(tel.group, Qt::CaseInsensitive) != 0)
+                continue;
+            QString text;
+            valueText(card, p, text);
+            const PhoneKind kind = PhoneKindOfLabel(VCardUnescaped(text));
+            if (kind != PhoneKind::Plain) {
+                label = VCardUnescaped(text).trimmed();
+                return kind;
+            }
+        }
+    }
+    label = types.join(u',');
+    if (has(u"home"))
+        return PhoneKind::Home;
+    if (has(u"work"))
+        return PhoneKind::Work;
+    if (has(u"cell") || has(u"iphone") || has(u"mobile"))
+        return PhoneKind::Mobile;
+    return PhoneKind::Plain;
+}
+
+bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
+{
+    e = ImportedEntry();
+    e.source = card.label();
+    QString text;
+    if (const VCardProperty* n = card.first(QStringLiteral("N")); n && valueText(card, *n, text)) {
+        const QStringList parts = VCardParts(text);
+        e.lastName = parts.value(0).trimmed();
+        e.firstName = (parts.value(1).trimmed() + u' ' + parts.value(2).trimmed()).trimmed();
+    }
+    if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
+        if (const VCardProperty* fn = card.first(QStringLiteral("FN"));
+            fn && valueText(card, *fn, text)) {
+            const QString full = VCardUnescaped(text).simplified();
+            const qsizetype blank = full.lastIndexOf(u' ');
+            e.firstName = blank < 0 ? full : full.left(blank);
+            e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+        }
+    }
+    if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
+        m_report.skip(QStringLiteral("%1 skipped: it has no name").arg(e.source));
+        return false;
+    }
+    e.source =
+        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    const QString& who = e.source;
+
+    const VCardProperty* bday = card.first(QStringLiteral("BDAY"));
+    if (!bday) {
+        m_report.skip(QStringLiteral("%1 skipped: it has no birthday").arg(who));
+        return false;
+    }
+    valueText(card, *bday, text);
+    const QString bdayText = OnOneLine(VCardUnescaped(text).trimmed());
+    if (!ReadVCardDate(bdayText, e.day, e.month, e.year)) {
+        m_report.skip(
+            QStringLiteral("%1 skipped: its birthday \"%2\" is no date").arg(who, bdayText));
+        return false;
+    }
+    if (YearIsOmitted(*bday, e.year))
+        e.year = 0;
+    if (const QString problem = ImportedDateProblem(e.day, e.month, e.year); !problem.isEmpty()) {
+        m_report.skip(QStringLiteral("%1 skipped: its birthday \"%2\" cannot be stored: %3")
+                          .arg(who, bdayText, problem));
+        return false;
+    }
+
+    QList<OfferedPhone> phones;
+    QStringList addresses;
+    for (const VCardProperty& p : card.properties) {
+        if (p.name == u"TEL") {
+            if (!valueText(card, p, text))
+                continue;
+            QString number = VCardUnescaped(text).trimmed();
+            if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
+                number = number.mid(4);
+            OfferedPhone phone;
+            phone.number = number;
+            phone.kind = kindOf(card, p, phone.label);
+            phones.append(phone);
+        } else if (p.name == u"EMAIL") {
+            if (!valueText(card, p, text))
+                continue;
+            const QString address = VCardUnescaped(text).trimmed();
+            if (!address.isEmpty())
+                addresses.append(address);
+        }
+    }
+    ChoosePhones(phones, e, m_report);
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        if (i == 0)
+            e.email = addresses[i];
+        else
+            m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                                         "has one e-mail field")
+                              .arg(who, OnOneLine(addresses[i])));
+    }
+    return true;
 }
 
 } // namespace
@@ -94,114 +454,10 @@ bool ReadVCardDate(const QString& given, double& day, double& month, double& yea
     return true;
 }
 
-bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& error)
+std::unique_ptr<EntryReader> MakeVCardReader(ImportInput& input, const ImportOptions& options,
+                                             ImportReport& report)
 {
-    QList<VCardCard> cards;
-    if (!ParseVCards(JoinedSoftLineBreaks(QString::fromLatin1(input.bytes)), cards, error)) {
-        // The error quotes the file one character per byte: read it as the file is.
-        const QByteArray quoted = error.toLatin1();
-        error = DecodedText(quoted, input.encoding == u"UTF-8" && !IsUtf8(quoted)
-                                        ? QStringLiteral("Windows-1252")
-                                        : input.encoding);
-        return false;
-    }
-    for (qsizetype c = 0; c < cards.size(); ++c) {
-        const VCardCard& card = cards[c];
-        ImportedEntry e;
-        e.source = QStringLiteral("card %1 on line %2").arg(c + 1).arg(card.line);
-        CardText text(input);
-
-        if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
-            const QStringList parts = VCardParts(text.of(*n));
-            e.lastName = parts.value(0).trimmed();
-            e.firstName = (parts.value(1).trimmed() + u' ' + parts.value(2).trimmed()).trimmed();
-        }
-        if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
-            if (const VCardProperty* fn = card.first(QStringLiteral("FN"))) {
-                const QString full = VCardUnescaped(text.of(*fn)).simplified();
-                const qsizetype blank = full.lastIndexOf(u' ');
-                e.firstName = blank < 0 ? full : full.left(blank);
-                e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
-            }
-        }
-        if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
-            reading.skip(QStringLiteral("%1 skipped: it has no name").arg(e.source));
-            continue;
-        }
-        e.source =
-            QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
-        const QString& who = e.source;
-
-        const VCardProperty* bday = card.first(QStringLiteral("BDAY"));
-        if (!bday) {
-            reading.skip(QStringLiteral("%1 skipped: it has no birthday").arg(who));
-            continue;
-        }
-        const QString bdayText = OnOneLine(VCardUnescaped(text.of(*bday)).trimmed());
-        if (!ReadVCardDate(bdayText, e.day, e.month, e.year)) {
-            text.tell(who, reading);
-            reading.skip(
-                QStringLiteral("%1 skipped: its birthday \"%2\" is no date").arg(who, bdayText));
-            continue;
-        }
-        if (YearIsOmitted(*bday, e.year))
-            e.year = 0;
-        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
-            !problem.isEmpty()) {
-            text.tell(who, reading);
-            reading.skip(QStringLiteral("%1 skipped: its birthday \"%2\" cannot be stored: %3")
-                             .arg(who, bdayText, problem));
-            continue;
-        }
-
-        QList<QString> others;
-        for (const VCardProperty* tel : card.all(QStringLiteral("TEL"))) {
-            QString number = VCardUnescaped(text.of(*tel)).trimmed();
-            if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
-                number = number.mid(4);
-            if (tel->hasType(QStringLiteral("HOME")) && e.homePhone.isEmpty())
-                e.homePhone = number;
-            else if (tel->hasType(QStringLiteral("WORK")) && e.businessPhone.isEmpty())
-                e.businessPhone = number;
-            else
-                others.append(number);
-        }
-        for (const QString& number : others) {
-            if (e.homePhone.isEmpty())
-                e.homePhone = number;
-            else if (e.businessPhone.isEmpty())
-                e.businessPhone = number;
-            else
-                reading.notes.append(
-                    QStringLiteral("%1: the telephone number %2 is not imported: both "
-                                   "telephone fields are taken")
-                        .arg(who, OnOneLine(number)));
-        }
-        const QList<const VCardProperty*> emails = card.all(QStringLiteral("EMAIL"));
-        for (qsizetype m = 0; m < emails.size(); ++m) {
-            const QString address = VCardUnescaped(text.of(*emails[m])).trimmed();
-            if (m == 0)
-                e.email = address;
-            else
-                reading.notes.append(
-                    QStringLiteral("%1: the e-mail address %2 is not imported: the "
-                                   "entry has one e-mail field")
-                        .arg(who, OnOneLine(address)));
-        }
-        text.tell(who, reading);
-        if (text.usedFallback && input.guessed)
-            reading.readAsWindows1252 = true;
-        reading.entries.append(e);
-    }
-    return true;
-}
-
-bool ReadVCardEntries(const QString& text, ImportReading& reading, QString& error)
-{
-    InputBytes input;
-    input.bytes = text.toUtf8();
-    input.encoding = QStringLiteral("UTF-8");
-    return ReadVCardInput(input, reading, error);
+    return std::make_unique<VCardReader>(input, options, report);
 }
 
 } // namespace natport

@@ -1,26 +1,30 @@
 #pragma once
 
-#include "ImportedEntry.h"
-#include "InputText.h"
+#include "formats/EntryReader.h"
+#include "formats/ImportInput.h"
+#include "formats/ImportReport.h"
 
 #include <QString>
 
+#include <memory>
+
 namespace natport {
 
-// Reads the entries of a vCard file: versions 2.1, 3.0 and 4.0. Values in
-// quoted-printable are decoded, soft line breaks included, and read in their
-// CHARSET (UTF-8, Windows-1252, ISO-8859-1), or in the file's character set
-// when they name none. The name comes from N, or from FN split at its last
-// blank when N is empty; the birthday from BDAY (YYYY-MM-DD, YYYYMMDD, --MMDD,
-// --MM-DD, a time after the date ignored; the year given in
-// X-APPLE-OMIT-YEAR stands for "not known"); telephones of type HOME and WORK
-// go to their fields, others fill a field left empty. A card without a name
-// or without a birthday that can be stored is skipped with a note. False,
-// with `error`, when the bytes are no vCard file.
-bool ReadVCardInput(const InputBytes& input, ImportReading& reading, QString& error);
+struct ImportOptions;
 
-// The same for vCard text that is already decoded.
-bool ReadVCardEntries(const QString& text, ImportReading& reading, QString& error);
+// The reader of vCard files: versions 2.1, 3.0 and 4.0, one card at a time.
+// Lines are unfolded; values in quoted-printable are decoded, soft line
+// breaks included. Each value is read in its CHARSET, else in the one its
+// card names, else as UTF-8 (--encoding overrides them all). The name comes
+// from N, or from FN split at its last blank; the birthday from BDAY
+// (YYYY-MM-DD, YYYYMMDD, --MMDD, --MM-DD, a time after the date ignored; the
+// year given in X-APPLE-OMIT-YEAR stands for "not known"); the telephone
+// fields from TEL by their types (ChoosePhones()). A card without a name or a
+// birthday that can be stored is skipped; one that cannot be read (a line that
+// is no property, no END:VCARD) is skipped as damaged. It fails only when the
+// input does not begin as a vCard file.
+std::unique_ptr<EntryReader> MakeVCardReader(ImportInput& input, const ImportOptions& options,
+                                             ImportReport& report);
 
 // A vCard date (see above) as day, month and year (0 when not given); false
 // when it is none of those forms or names no day of the calendar.

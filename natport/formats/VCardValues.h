@@ -1,31 +1,26 @@
 #pragma once
 
-#include "VCard.h"
+#include "formats/VCard.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace natport {
 
-// vCard files as older phones write them: a value in quoted-printable
-// (ENCODING=QUOTED-PRINTABLE, or the bare parameter) may end a line in "=",
-// a soft line break, and go on at the start of the next line. Each such break
-// becomes a folded line, so that the card reads as one property per line and
-// keeps its line numbers. `text` holds one character per byte of the file.
-QString JoinedSoftLineBreaks(const QString& text);
+// Whether the name and parameters of a content line (one character per byte)
+// ask for quoted-printable: ENCODING=QUOTED-PRINTABLE, or the bare parameter.
+bool StartsQuotedPrintable(const QByteArray& line);
 
-// What reading a value's bytes as text found out.
-struct VCardTextReading
-{
-    bool usedFallback = false;  // non-ASCII bytes read in the file's own character set
-    bool notAsDeclared = false; // bytes that were not the UTF-8 they were said to be
-    QString unknownCharset;     // a CHARSET natport does not know, read as the file is
-};
+// Whether a property's value is in quoted-printable.
+bool IsQuotedPrintable(const VCardProperty& p);
 
-// A property's value as text, escapes still in: its quoted-printable undone,
-// then its bytes read in its CHARSET, or in `fileEncoding` when it has none.
-// Bytes that are not valid UTF-8 where UTF-8 is expected are read as
-// Windows-1252. `p.value` holds one character per byte.
-QString VCardValueText(const VCardProperty& p, const QString& fileEncoding,
-                       VCardTextReading& reading);
+// Whether a quoted-printable line ends in a soft line break: "=" at its end,
+// maybe followed by blanks or tabs (padding that mail programs add). The
+// break, padding included, is taken off `line`.
+bool TakeSoftLineBreak(QByteArray& line);
+
+// A property's value as bytes: `p.value` holds one character per byte; its
+// quoted-printable is undone.
+QByteArray VCardValueBytes(const VCardProperty& p);
 
 } // namespace natport

@@ -1,4 +1,4 @@
-#include "DataFileReading.h"
+#include "store/DataFileReading.h"
 
 #include "RecordStore.h"
 

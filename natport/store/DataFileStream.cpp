@@ -1,4 +1,4 @@
-#include "DataFileStream.h"
+#include "store/DataFileStream.h"
 
 #include <cstring>
 

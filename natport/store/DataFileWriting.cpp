@@ -1,4 +1,4 @@
-#include "DataFileWriting.h"
+#include "store/DataFileWriting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,10 +6,8 @@
 namespace natport {
 namespace {
 constexpr qsizetype BlockRecords = 400; // 64 KiB
+} // namespace
 
-// What imports of earlier versions left when they were stopped:
-// ".NAME.natport-PID" beside the data file. Only the names go, never what a
-// link there leads to.
 void RemoveStaleReplacements(FileCalls& calls, const QString& target)
 {
     const QFileInfo data(target);
@@ -28,8 +26,6 @@ void RemoveStaleReplacements(FileCalls& calls, const QString& target)
             calls.remove(path);
     }
 }
-
-} // namespace
 
 QString ReplacementName(FileCalls& calls, const QString& path)
 {
@@ -73,6 +69,7 @@ QString ReplacementFailureText(const QString& path, const ReplacementFailure& fa
     case S::Close: step = QStringLiteral("close %1").arg(temporary); break;
     case S::Rename: step = QStringLiteral("rename %1 to %2").arg(temporary, path); break;
     case S::FolderSync: step = QStringLiteral("sync the folder of %1").arg(path); break;
+    case S::Remove: step = QStringLiteral("remove %1").arg(path); break;
     case S::Read:
     case S::Replaced:
     case S::None: step = QStringLiteral("replace %1").arg(path); break;

@@ -15,6 +15,11 @@ namespace natport {
 // removes what a stopped one left.
 QString ReplacementName(FileCalls& calls, const QString& path);
 
+// What imports of earlier versions left when they were stopped:
+// ".NAME.natport-PID" beside the data file `target` (links resolved). Only the
+// names go, never what a link there leads to.
+void RemoveStaleReplacements(FileCalls& calls, const QString& target);
+
 // Gives the data file exactly these records, in one step: they are written in
 // blocks to a new file beside it (beside a link's target, so the link stays),
 // synced to the disk, and that file is renamed over the data file, so at every

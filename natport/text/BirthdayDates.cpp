@@ -1,4 +1,4 @@
-#include "BirthdayDates.h"
+#include "text/BirthdayDates.h"
 
 #include <algorithm>
 
@@ -44,6 +44,14 @@ std::optional<int> KnownBirthYear(const BirthdayRecord& record)
 std::optional<int> KnownBirthYear(double year)
 {
     return WholeIn(year, 1000, 9999);
+}
+
+std::optional<int> PastBirthYear(const BirthdayRecord& record, QDate today)
+{
+    const std::optional<int> year = KnownBirthYear(record);
+    if (!year || *year > today.year())
+        return std::nullopt;
+    return year;
 }
 
 QDate BirthdayIn(int year, BirthDay birthDay)

@@ -28,6 +28,10 @@ std::optional<BirthDay> CalendarBirthDay(double day, double month);
 std::optional<int> KnownBirthYear(const BirthdayRecord& record);
 std::optional<int> KnownBirthYear(double year);
 
+// The year of birth when it is known and not after `today`'s year: the year
+// an age can be counted from.
+std::optional<int> PastBirthYear(const BirthdayRecord& record, QDate today);
+
 // Where a birthday falls in a given year: its own day, except that 29
 // February falls on 28 February in a year without a 29th.
 QDate BirthdayIn(int year, BirthDay birthDay);

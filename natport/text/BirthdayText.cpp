@@ -1,4 +1,4 @@
-#include "BirthdayText.h"
+#include "text/BirthdayText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "DateProblems.h"
+#include "text/DateProblems.h"
 
-#include "TextForm.h"
+#include "text/TextForm.h"
 
 #include <QDate>
 

@@ -1,10 +1,32 @@
-#include "InputText.h"
+#include "text/InputText.h"
 
 #include "Cp1252.h"
 
 #include <QStringDecoder>
 
+#include <unicode/ucnv.h>
+
 namespace natport {
+namespace {
+
+// Mac Roman through ICU's converter: every byte is a character there.
+QString MacRomanText(QByteArrayView bytes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* mac = ucnv_open("macintosh", &status);
+    if (U_FAILURE(status))
+        return QString::fromLatin1(bytes);
+    QString out(bytes.size() * 2 + 1, Qt::Uninitialized);
+    const int32_t n = ucnv_toUChars(mac, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                    bytes.data(), int32_t(bytes.size()), &status);
+    ucnv_close(mac);
+    if (U_FAILURE(status))
+        return QString::fromLatin1(bytes);
+    out.truncate(n);
+    return out;
+}
+
+} // namespace
 
 QString KnownEncoding(const QString& name)
 {
@@ -19,6 +41,8 @@ QString KnownEncoding(const QString& name)
         return QStringLiteral("Windows-1252");
     if (key == u"iso88591" || key == u"latin1" || key == u"l1")
         return QStringLiteral("ISO-8859-1");
+    if (key == u"macintosh" || key == u"mac" || key == u"macroman" || key == u"xmacroman")
+        return QStringLiteral("macintosh");
     return {};
 }
 
@@ -35,6 +59,8 @@ QString DecodedText(QByteArrayView bytes, const QString& encoding)
         return QString::fromLatin1(bytes);
     if (encoding == u"Windows-1252")
         return cp1252::toUnicode(bytes);
+    if (encoding == u"macintosh")
+        return MacRomanText(bytes);
     return QString::fromUtf8(bytes);
 }
 

@@ -7,7 +7,8 @@
 namespace natport {
 
 // The character sets natport reads other tools' files in, by their usual
-// names: "UTF-8", "Windows-1252" and "ISO-8859-1" (US-ASCII is read as
+// names: "UTF-8", "Windows-1252", "ISO-8859-1" and "macintosh" (Mac Roman,
+// also "mac", "macroman", "x-mac-roman"; US-ASCII is read as
 // Windows-1252, which holds it). `name` is matched without regard to case,
 // hyphens, underscores and blanks ("utf8", "cp1252", "latin1" too). Empty when
 // the name is none of them.

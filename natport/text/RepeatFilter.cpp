@@ -1,4 +1,4 @@
-#include "RepeatFilter.h"
+#include "text/RepeatFilter.h"
 
 #include <algorithm>
 

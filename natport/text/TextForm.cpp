@@ -1,4 +1,4 @@
-#include "TextForm.h"
+#include "text/TextForm.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "TextTable.h"
+#include "text/TextTable.h"
 
-#include "OneLine.h"
-#include "TextForm.h"
+#include "text/OneLine.h"
+#include "text/TextForm.h"
 
 namespace natport {
 

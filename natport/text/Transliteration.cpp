@@ -1,4 +1,4 @@
-#include "Transliteration.h"
+#include "text/Transliteration.h"
 
 #include "Cp1252.h"
 

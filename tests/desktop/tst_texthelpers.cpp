@@ -1,3 +1,4 @@
+#include "Cp1252.h"
 #include "TextHelpers.h"
 
 #include <QtTest>
@@ -143,16 +144,38 @@ void TestTextHelpers::oneLineText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("CR LF") << "111\r\n222"
-                           << "111  222";
+    const QChar nul(u'\0');
+    QTest::newRow("plain") << "Ann Lee"
+                           << "Ann Lee";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("CR LF is one blank") << "111\r\n222"
+                                        << "111 222";
+    QTest::newRow("LF CR is two") << "Ann\n\rLee"
+                                  << "Ann  Lee";
     QTest::newRow("LF") << "a\nb"
                         << "a b";
     QTest::newRow("tab") << "a\tb"
                          << "a b";
     QTest::newRow("at the end") << "a\r\n\t"
-                                << "a   ";
-    QTest::newRow("plain") << "Ann Lee"
-                           << "Ann Lee";
+                                << "a  ";
+    QTest::newRow("lone CR at the end") << "Ann\r"
+                                        << "Ann ";
+    QTest::newRow("NUL inside") << QStringLiteral("Ann") + nul + QStringLiteral("Lee") << "Ann Lee";
+    QTest::newRow("NULs before") << QString(2, nul) + QStringLiteral("Ann") << "  Ann";
+    QTest::newRow("01 02 1B") << QStringLiteral("a\x01\x02\x1b"
+                                                "b")
+                              << "a   b";
+    QTest::newRow("DEL") << QStringLiteral("a\x7f"
+                                           "b")
+                         << "a b";
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << "a b";
+    QTest::newRow("C1 last") << QStringLiteral("a\u009fb") << "a b";
+    QTest::newRow("not controls") << QStringLiteral("\u00a0\u00e9\u20ac\U0001F600")
+                                  << QStringLiteral("\u00a0\u00e9\u20ac\U0001F600");
+    // The bytes Windows-1252 leaves undefined, as the data file's text holds
+    // them.
+    QTest::newRow("undefined bytes") << cp1252::toUnicode("<\x81\x8d\x8f\x90\x9d>") << "<     >";
 }
 
 void TestTextHelpers::oneLineText()
@@ -160,6 +183,8 @@ void TestTextHelpers::oneLineText()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(fieldtext::OneLineText(text), shown);
+    // What comes out is one line already.
+    QCOMPARE(fieldtext::OneLineText(shown), shown);
 }
 
 void TestTextHelpers::dateText_data()

@@ -5,12 +5,12 @@
 // one left behind.
 
 #include "DataFolder.h"
-#include "ExitStatus.h"
 #include "FakeEntryView.h"
 #include "NatportRun.h"
 #include "RecordOperations.h"
 #include "StoppingFileCalls.h"
 #include "TestDoubles.h"
+#include "console/ExitStatus.h"
 
 #include <QDir>
 #include <QtTest>

@@ -259,8 +259,9 @@ void TestDataFileSafety::unwritableAtStart()
     e.ops.OpenBdyFile();
 
     QCOMPARE(e.doubles.boxes.texts(),
-             QStringList{"Birthday.bdy cannot be written: permission is denied. The editor goes "
-                         "on without it; the file is not changed."});
+             QStringList{"Birthday.bdy cannot be opened: it may not be written (permission is "
+                         "denied).\r\n\r\nThe editor goes on without a data file: what you type "
+                         "will not be kept. The file is not changed."});
     QCOMPARE(e.doubles.boxes.boxes.first().code, 48);
     QVERIFY(!e.doubles.end.ended);
     QCOMPARE(e.state.DataFileNumber, qint16(0));

@@ -18,7 +18,9 @@ private Q_SLOTS:
 
     void gotFocusSelectsWholeText_data();
     void gotFocusSelectsWholeText();
-    void clickPlacesCaret();
+    void clickSelectsWholeText_data();
+    void clickSelectsWholeText();
+    void secondClickPlacesCaret();
 
     void leavingBoxChecksDate_data();
     void leavingBoxChecksDate();
@@ -90,15 +92,63 @@ void TestFieldFocus::gotFocusSelectsWholeText()
     }
 }
 
-void TestFieldFocus::clickPlacesCaret()
+void TestFieldFocus::clickSelectsWholeText_data()
 {
-    // The focus selects the whole text; the click itself then puts the caret
-    // where it points, as the user aimed it.
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("at"); // where the click lands, in per cent of the box's width
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the box's text after the typing
+    QTest::newRow("end of the day box") << 2 << 95 << "15"
+                                        << "15";
+    QTest::newRow("start of the year box") << 4 << 3 << "1971"
+                                           << "1971";
+    QTest::newRow("middle of the last name") << 1 << 50 << "Ray"
+                                             << "Ray";
+    QTest::newRow("business phone, multi-line") << 6 << 20 << "9"
+                                                << "9";
+}
+
+void TestFieldFocus::clickSelectsWholeText()
+{
+    // A click gives the focus as Tab does: the whole text selected, so typing
+    // replaces it wherever the click landed.
+    QFETCH(int, box);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Natdesk run;
+    BirthdayRecord r = Person("Annabel", "Leeward", 14, 6, 1970);
+    r.BusinessPhone = "555 12";
+    run.writeRecords({r});
+    QVERIFY(run.start());
+    QWidget* target = run.box(box);
+    run.click(target, QPoint(target->width() * at / 100, target->height() / 2));
+    QCOMPARE(Natdesk::focus(), target);
+    const QString text = run.form->boxText(box);
+    if (auto* line = run.line(box)) {
+        QCOMPARE(line->selectionStart(), 0);
+        QCOMPARE(line->selectedText(), text);
+    } else {
+        auto* multi = qobject_cast<QPlainTextEdit*>(target);
+        QCOMPARE(multi->textCursor().selectionStart(), 0);
+        QCOMPARE(multi->textCursor().selectedText(), text);
+    }
+    Natdesk::type(typed);
+    QCOMPARE(run.form->boxText(box), stored);
+}
+
+void TestFieldFocus::secondClickPlacesCaret()
+{
+    // In the box that has the focus already, a click puts the caret where it
+    // points, for an edit in place.
     Natdesk run;
     run.writeRecords({Person("Annabel", "Lee", 5, 6, 1970)});
     QVERIFY(run.start());
-    run.click(run.box(1), QPoint(2, run.box(1)->height() / 2));
-    QCOMPARE(Natdesk::focus(), run.box(1));
+    QWidget* box = run.box(1);
+    run.click(box, QPoint(box->width() / 2, box->height() / 2));
+    QVERIFY(run.line(1)->hasSelectedText());
+    run.click(box, QPoint(2, box->height() / 2));
+    QCOMPARE(Natdesk::focus(), box);
     QVERIFY(!run.line(1)->hasSelectedText());
     QCOMPARE(run.line(1)->cursorPosition(), 0);
 }

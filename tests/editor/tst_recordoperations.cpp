@@ -1,10 +1,14 @@
+#include "DataFileHold.h"
 #include "DataFolder.h"
 #include "FakeEntryView.h"
+#include "ForwardingFileCalls.h"
 #include "RecordOperations.h"
 #include "TestDoubles.h"
 #include "TextHelpers.h"
 
 #include <QtTest>
+
+#include <cstdio>
 
 using natdesk::RecordOperations;
 
@@ -110,6 +114,13 @@ private Q_SLOTS:
     void withoutDataFile();
     void fileFailureEndsProgram_data();
     void fileFailureEndsProgram();
+    void writeFailureKeepsEdit_data();
+    void writeFailureKeepsEdit();
+    void countFailureAtStartUp();
+    void shortFileIsNeverOverwritten_data();
+    void shortFileIsNeverOverwritten();
+    void replacedFileIsNotWritten_data();
+    void replacedFileIsNotWritten();
 
     // Deleting
     void deleteEntry_data();
@@ -118,6 +129,8 @@ private Q_SLOTS:
     void deleteRefused();
     void deleteOnlyEntry_data();
     void deleteOnlyEntry();
+    void lastEntryThatCannotBeRemoved_data();
+    void lastEntryThatCannotBeRemoved();
     void deleteWithoutDataFile();
     void deleteInLargeFile();
     void deleteAfterFileWasCut();
@@ -412,8 +425,9 @@ void TestRecordOperations::moves()
     QCOMPARE(e.file().at(from - 1).Day, 12.0);
     QCOMPARE(e.state.CurrentRecord, to);
     QCOMPARE(e.view.position, RecordOperations::PositionText(to, count));
-    // Read from the file and shown again, after the box too.
-    QCOMPARE(e.reads() - reads, 1);
+    // Read from the file and shown again, after the box too (the first read
+    // keeps the record that the save overwrites, for a save that fails).
+    QCOMPARE(e.reads() - reads, 2);
     QCOMPARE(e.view.shown(), AsShown(e.file().at(to - 1)));
     QVERIFY(e.state.LoadedRecord == e.file().at(to - 1));
 }
@@ -455,6 +469,11 @@ void TestRecordOperations::withoutDataFile()
     Editor e;
     e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
+    // Told at start-up, once; nothing after that says anything of the file.
+    QCOMPARE(e.doubles.boxes.boxes.size(), 1);
+    QVERIFY(e.doubles.boxes.texts().first().startsWith("Birthday.bdy cannot be created: no more "
+                                                       "files can be opened."));
+    e.doubles.boxes.boxes.clear();
     e.view.log.clear();
     e.view.setBoxText(0, "Typed");
 
@@ -492,12 +511,8 @@ void TestRecordOperations::fileFailureEndsProgram_data()
     const auto row = [](const char* name, Action action, Op op, bool changed, qint32 current) {
         QTest::newRow(name) << int(action) << int(op) << changed << current;
     };
-    row("count at start-up", Action::Start, Op::Size, false, 0);
     row("reading the next entry", Action::Next, Op::ReadAt, false, 2);
     row("reading the same entry again", Action::Previous, Op::ReadAt, false, 1);
-    row("saving a changed entry", Action::Next, Op::WriteAt, true, 1);
-    row("saving before New Entry", Action::NewEntry, Op::WriteAt, true, 1);
-    row("writing the new entry", Action::NewEntry, Op::WriteAt, false, 1);
 }
 
 void TestRecordOperations::fileFailureEndsProgram()
@@ -642,9 +657,7 @@ void TestRecordOperations::deleteOnlyEntry_data()
 
     QTest::newRow("OK") << BoxAnswer::OK << -1 << true << true;
     QTest::newRow("Cancel") << BoxAnswer::Cancel << -1 << false << false;
-    // Another program holds the file: nothing is said, the editor closes.
-    QTest::newRow("OK, the file cannot be deleted")
-        << BoxAnswer::OK << int(Op::Remove) << false << true;
+
     // Before the deletion a failure still counts: the report, then the end.
     QTest::newRow("OK, the file cannot be closed")
         << BoxAnswer::OK << int(Op::Close) << false << false;
@@ -696,11 +709,291 @@ void TestRecordOperations::deleteOnlyEntry()
     QVERIFY(!e.view.log.contains("position"));
 }
 
+void TestRecordOperations::lastEntryThatCannotBeRemoved_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder the user may not write")
+        << int(FileError::PermissionDenied) << "the folder cannot be written";
+    QTest::newRow("the device failed")
+        << int(FileError::DeviceIO) << "the disk failed to read or write";
+}
+
+void TestRecordOperations::lastEntryThatCannotBeRemoved()
+{
+    // Refused in the same box and words as every other change that cannot be
+    // made; the editor goes on with the entry.
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    Editor e;
+    e.start(Numbered(1));
+    const QByteArray before = e.folder.read(DataFile);
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.doubles.boxes.answer(BoxAnswer::OK);
+    e.calls.fail(Op::Remove, FileErrorCode(code));
+    e.ops.DeleteEntry();
+
+    QCOMPARE(e.doubles.boxes.texts().size(), 3);
+    QCOMPARE(e.doubles.boxes.texts().last(),
+             QString("Birthday.bdy could not be changed: %1.").arg(reason));
+    QCOMPARE(e.doubles.boxes.boxes.last().code, 48);
+    QCOMPARE(e.view.closed, 0);
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.folder.read(DataFile), before);
+    QVERIFY(e.state.DataFileNumber != 0);
+    QVERIFY(e.store.isOpen(e.state.DataFileNumber));
+    QCOMPARE(e.view.position, " 1 of  1");
+    QCOMPARE(e.view.shown(), AsShown(Numbered(1).first()));
+    // And it can be deleted once the folder lets it.
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.doubles.boxes.answer(BoxAnswer::OK);
+    e.ops.DeleteEntry();
+    QVERIFY(!e.folder.exists(DataFile));
+    QCOMPARE(e.view.closed, 1);
+}
+
+void TestRecordOperations::writeFailureKeepsEdit_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("changed"); // an edit waits to be saved
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("nth"); // which write fails: a record is written in two parts
+    QTest::addColumn<QString>("text");
+
+    const QString saveDiskFull = "The entry could not be saved: the disk is full.\r\n\r\nIt "
+                                 "stays in the boxes as you typed it; moving to another entry "
+                                 "or closing the editor tries again.";
+    const QString saveDevice = "The entry could not be saved: the device failed to write it."
+                               "\r\n\r\nIt stays in the boxes as you typed it; moving to "
+                               "another entry or closing the editor tries again.";
+    const QString add = "The new entry could not be added: the disk is full.\r\n\r\nNothing "
+                        "was added to the file; New Entry tries again.";
+    const auto row = [](const char* name, Action a, bool changed, FileErrorCode code, int nth,
+                        const QString& text) {
+        QTest::newRow(name) << int(a) << changed << int(code) << nth << text;
+    };
+    row("saving on the next move, disk full", Action::Next, true, FileError::DiskFull, 1,
+        saveDiskFull);
+    row("saving on the next move, device failed", Action::Next, true, FileError::DeviceIO, 1,
+        saveDevice);
+    row("saving before New Entry", Action::NewEntry, true, FileError::DiskFull, 1, saveDiskFull);
+    row("writing the new entry", Action::NewEntry, false, FileError::DiskFull, 1, add);
+    row("putting the save on the disk", Action::Previous, true, FileError::DeviceIO, -1,
+        saveDevice);
+}
+
+namespace {
+
+// The system's file calls, with the nth write cut short: its first half is
+// written, then the disk is full.
+class HalfWrite final : public ForwardingFileCalls
+{
+public:
+    explicit HalfWrite(FileCalls& next) : ForwardingFileCalls(next) {}
+    int failAt = 0;
+    FileErrorCode code = FileError::DiskFull;
+    FileErrorCode writeAt(Handle h, qint64 offset, const char* data, qint64 length) override
+    {
+        if (--failAt != 0)
+            return ForwardingFileCalls::writeAt(h, offset, data, length);
+        ForwardingFileCalls::writeAt(h, offset, data, length / 2);
+        return code;
+    }
+};
+
+} // namespace
+
+void TestRecordOperations::writeFailureKeepsEdit()
+{
+    // The write fails half way: a box says why, the file holds no part of
+    // the record, the editor goes on with the entry as typed, and the next
+    // move saves it.
+    QFETCH(int, action);
+    QFETCH(bool, changed);
+    QFETCH(int, code);
+    QFETCH(int, nth);
+    QFETCH(QString, text);
+
+    DataFolder folder;
+    folder.writeRecords(DataFile, Numbered(3));
+    const QByteArray before = folder.read(DataFile);
+    TestDoubles doubles;
+    FaultyFileCalls faults;
+    HalfWrite calls(faults);
+    RecordStore store{calls};
+    FileRoutines routines{store, doubles.boxes};
+    EditorState state;
+    FakeEntryView view;
+    RecordOperations ops{state, routines, view};
+    ops.OpenBdyFile();
+    if (changed)
+        view.setBoxText(0, "Changed");
+    const QStringList typed = view.shown();
+    calls.code = FileErrorCode(code);
+    calls.failAt = nth;
+    if (nth < 0)
+        faults.fail(Op::Sync, FileErrorCode(code));
+
+    switch (Action(action)) {
+    case Action::Next: ops.ShowNextRecord(); break;
+    case Action::Previous: ops.ShowPreviousRecord(); break;
+    case Action::NewEntry: ops.NewEntry(); break;
+    default: break;
+    }
+
+    QVERIFY(!doubles.end.ended);
+    QCOMPARE(doubles.boxes.texts(), QStringList{text});
+    QCOMPARE(doubles.boxes.boxes.first().code, 48);
+    QCOMPARE(folder.read(DataFile), before); // whole or not at all
+    QCOMPARE(state.CurrentRecord, 1);
+    QCOMPARE(state.RecordCount, 3);
+    QCOMPARE(view.shown(), typed);
+    QCOMPARE(view.position, " 1 of  3");
+
+    // The disk has room again: the next move saves what is in the boxes.
+    calls.failAt = 0;
+    doubles.boxes.boxes.clear();
+    ops.ShowNextRecord();
+    QVERIFY(doubles.boxes.boxes.isEmpty());
+    QCOMPARE(state.CurrentRecord, 2);
+    QCOMPARE(folder.readRecords(DataFile).first().FirstName.trimmed(),
+             changed ? QString("Changed") : Numbered(1).first().FirstName.trimmed());
+}
+
+void TestRecordOperations::countFailureAtStartUp()
+{
+    // Told at start-up as every other open that fails; the editor goes on
+    // without the file, and the file is not touched.
+    Editor e;
+    e.folder.writeRecords(DataFile, Numbered(3));
+    const QByteArray before = e.folder.read(DataFile);
+    e.calls.fail(Op::Size, FileError::DeviceIO);
+    e.ops.OpenBdyFile();
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{"Birthday.bdy cannot be opened: the device failed to read or write it."
+                         "\r\n\r\nThe editor goes on without a data file: what you type will not "
+                         "be kept. The file is not changed."});
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QVERIFY(!e.routines.holdsDataFile());
+    QCOMPARE(e.folder.read(DataFile), before);
+}
+
+void TestRecordOperations::shortFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("1 byte") << 1;
+    QTest::newRow("163 bytes") << 163;
+}
+
+void TestRecordOperations::shortFileIsNeverOverwritten()
+{
+    QFETCH(int, length);
+    Editor e;
+    const QByteArray cut = Numbered(1).first().encode().left(length);
+    e.folder.write(DataFile, cut);
+    e.ops.OpenBdyFile();
+
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{QString("Birthday.bdy cannot be used: it holds no whole entry (it is %1 "
+                                 "bytes long, and an entry takes 164).\r\n\r\nThe editor goes on "
+                                 "without a data file: what you type will not be kept. The file "
+                                 "is not changed.")
+                             .arg(length)});
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QVERIFY(!e.routines.holdsDataFile());
+    QVERIFY(e.view.fileFrameEnabled);
+    QVERIFY(e.view.position.isEmpty());
+    // Nothing typed or pressed afterwards touches it.
+    e.view.setBoxText(0, "Typed");
+    e.ops.NewEntry();
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.writes(), 0);
+    QCOMPARE(e.folder.read(DataFile), cut);
+}
+
+void TestRecordOperations::replacedFileIsNotWritten_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("removed"); // removed rather than replaced
+    QTest::newRow("save on the next move") << int(Action::Next) << true << false;
+    QTest::newRow("New Entry with a typed change") << int(Action::NewEntry) << true << false;
+    QTest::newRow("New Entry without one") << int(Action::NewEntry) << false << false;
+    QTest::newRow("delete") << int(Action::Delete) << false << false;
+    QTest::newRow("delete with a typed change") << int(Action::Delete) << true << false;
+    QTest::newRow("save after the file was removed") << int(Action::Next) << true << true;
+}
+
+void TestRecordOperations::replacedFileIsNotWritten()
+{
+    // Another program renames a file of three entries over the data file of
+    // five while the editor runs (a restore from a backup, a sync tool).
+    QFETCH(int, action);
+    QFETCH(bool, typed);
+    QFETCH(bool, removed);
+    Editor e;
+    const QList<BirthdayRecord> five = Numbered(5);
+    e.start(five);
+    e.showEntry(2);
+    if (typed)
+        e.view.setBoxText(0, "Typed");
+    QList<BirthdayRecord> three;
+    for (const BirthdayRecord& r : Numbered(3))
+        three.append(Person("New " + r.FirstName.trimmed(), "Other", 9, 9).fitted());
+    if (removed) {
+        QVERIFY(QFile::remove(e.folder.file(DataFile)));
+    } else {
+        e.folder.writeRecords("backup.bdy", three);
+        QVERIFY(::rename("backup.bdy", qPrintable(DataFile)) == 0);
+    }
+    e.doubles.boxes.answer(BoxAnswer::Yes); // to the deletion's question
+
+    switch (Action(action)) {
+    case Action::Next: e.ops.ShowNextRecord(); break;
+    case Action::NewEntry: e.ops.NewEntry(); break;
+    case Action::Delete: e.ops.DeleteEntry(); break;
+    default: break;
+    }
+
+    QVERIFY(!e.doubles.end.ended);
+    // Nothing of the old view is written into the file now at the name; what
+    // was typed is added to it as a new entry.
+    QList<BirthdayRecord> expected = removed ? QList<BirthdayRecord>() : three;
+    if (typed) {
+        BirthdayRecord mine = five.at(1);
+        mine.FirstName = FitField("Typed", 30);
+        expected.append(mine);
+    }
+    if (expected.isEmpty())
+        expected.append(NewEntryRecord());
+    QCOMPARE(e.file(), expected);
+    const QString box = e.doubles.boxes.texts().last();
+    QVERIFY2(box.startsWith("Another program replaced or removed Birthday.bdy after the editor "
+                            "opened it. Nothing was written to it"),
+             qPrintable(box));
+    QCOMPARE(box.contains(QString("added to that file as entry %1.").arg(removed ? 1 : 4)), typed);
+    // Its first entry on show, in the file now held.
+    QCOMPARE(e.state.CurrentRecord, 1);
+    QCOMPARE(e.state.RecordCount, expected.size());
+    QCOMPARE(e.view.shown(), AsShown(expected.first()));
+    QVERIFY(DataFileIsHeld(DataFile));
+    // And from now on the editor writes into that file.
+    e.view.setBoxText(1, "Later");
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.file().first().LastName.trimmed(), QString("Later"));
+}
+
 void TestRecordOperations::deleteWithoutDataFile()
 {
     Editor e;
     e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
+    // Told at start-up, once; nothing after that says anything of the file.
+    QCOMPARE(e.doubles.boxes.boxes.size(), 1);
+    QVERIFY(e.doubles.boxes.texts().first().startsWith("Birthday.bdy cannot be created: no more "
+                                                       "files can be opened."));
+    e.doubles.boxes.boxes.clear();
     e.view.log.clear();
     e.doubles.boxes.answer(BoxAnswer::Yes);
     e.ops.DeleteEntry();

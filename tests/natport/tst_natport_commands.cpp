@@ -1,11 +1,11 @@
 // The commands through the program's entry point: what goes to standard
 // output, what to standard error, and the exit status.
 
-#include "CommandLine.h"
-#include "ExitStatus.h"
 #include "HelpText.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
+#include "commands/CommandLine.h"
+#include "console/ExitStatus.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // Birthdays on the calendar: the days that count, 29 February, ages, and the
 // upcoming command's table.
 
-#include "BirthdayDates.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "text/BirthdayDates.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 // natport's server commands without a server: the URL, the credentials, the
 // listing's XML and the resources made from the entries.
 
-#include "CommandLine.h"
-#include "Credentials.h"
-#include "DavItems.h"
-#include "DavListing.h"
-#include "DavUrl.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "commands/CommandLine.h"
+#include "console/ExitStatus.h"
+#include "dav/Credentials.h"
+#include "dav/DavItems.h"
+#include "dav/DavListing.h"
+#include "dav/DavUrl.h"
 #include "text/MessageText.h"
 
 #include <QtTest>

@@ -3,9 +3,9 @@
 // and natport never overwrites or deletes what the phone changed.
 
 #include "DavTestServer.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "console/ExitStatus.h"
 #include "dav/DavClient.h"
 #include "dav/DavSession.h"
 

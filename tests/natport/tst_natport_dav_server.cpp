@@ -3,12 +3,12 @@
 // (vdirsyncer, then khal and khard) reads back.
 
 #include "DataFileHold.h"
-#include "DavClient.h"
-#include "DavSession.h"
 #include "DavTestServer.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "console/ExitStatus.h"
+#include "dav/DavClient.h"
+#include "dav/DavSession.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,10 +2,10 @@
 // for the answers a real server cannot be made to give: failures, broken
 // XML, a connection that stalls, and Digest authentication.
 
-#include "DavClient.h"
-#include "DavSession.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "dav/DavClient.h"
+#include "dav/DavSession.h"
 
 #include <QCryptographicHash>
 #include <QMap>

@@ -1,17 +1,17 @@
 // Export: iCalendar read back with libical, vCard read back with natport's
 // reader and held against the rules of the format, CSV as text.
 
-#include "BirthdayDates.h"
-#include "CsvEntries.h"
-#include "EntryUid.h"
-#include "ExitStatus.h"
-#include "ExportFormats.h"
 #include "HelpText.h"
-#include "ICalendarExport.h"
 #include "NatportRun.h"
-#include "VCard.h"
-#include "VCardExport.h"
-#include "VCardImport.h"
+#include "console/ExitStatus.h"
+#include "formats/CsvEntries.h"
+#include "formats/EntryUid.h"
+#include "formats/ExportFormats.h"
+#include "formats/ICalendarExport.h"
+#include "formats/VCard.h"
+#include "formats/VCardExport.h"
+#include "formats/VCardImport.h"
+#include "text/BirthdayDates.h"
 
 #include <libical/ical.h>
 

@@ -5,9 +5,9 @@
 // data file has no place for. Each fixture is written here in the shape those
 // programs give their files.
 
-#include "ExitStatus.h"
-#include "ImportFormats.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "formats/ImportFormats.h"
 
 #include <QtTest>
 
@@ -142,15 +142,15 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
                       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ren=E9;Zo=EB;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
         << U("Zo\u00eb") << U("Ren\u00e9")
-        << QStringList{U("card 1 on line 1 (Zo\u00eb Ren\u00e9): its N is not UTF-8 text; it is "
-                         "read as Windows-1252")};
+        << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                       "first on line 3 (--encoding chooses another character set)"};
     QTest::newRow("unknown character set")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:Lee;=C3=A5se;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
         << U("\u00e5se") << "Lee"
-        << QStringList{U("card 1 on line 1 (\u00e5se Lee): the character set \"KOI8-R\" of its N "
-                         "is not known; it is read as UTF-8")};
+        << QStringList{"card 1 on line 1: the character set \"KOI8-R\" of its N on line 3 is not "
+                       "known; it is read as UTF-8"};
 }
 
 void TestNatportForeign::vcardTextAsPhonesWriteIt()
@@ -174,8 +174,8 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QStringList>("notes");
 
-    const QString guessed = "in.csv is not UTF-8 text; it is read as Windows-1252 (--encoding "
-                            "chooses another character set)";
+    const QString guessed = "in.csv: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                            "first on line 1 (--encoding chooses another character set)";
     // A spreadsheet saved in the Windows code page.
     QTest::newRow("Windows-1252 CSV")
         << "csv"
@@ -188,7 +188,7 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << "\"First Name\",\"Last Name\",\"Birthday\",\"E-mail Address\"\r\n" +
                Cp1252("\"Fran\u00e7ois\",\"L\u00e9v\u00eaque\",\"12/31/1969\",\"f@example.fr\"\r\n")
         << QStringList() << U("Fran\u00e7ois")
-        << QStringList{guessed, "line 1: the columns are those of a CSV file from Outlook"};
+        << QStringList{"line 1: the columns are those of a CSV file from Outlook", guessed};
     QTest::newRow("chosen: ISO-8859-1")
         << "csv"
         << "FirstName,LastName,Day,Month,Year\r\n" + Cp1252("J\u00fcrgen,Gro\u00df,1,2,1980\r\n")
@@ -216,8 +216,8 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Gro\xdf;J\xfcrgen;;;\r\n"
                       "BDAY:1980-02-01\r\nEND:VCARD\r\n")
         << QStringList() << U("J\u00fcrgen")
-        << QStringList{"in.vcf is not UTF-8 text; it is read as Windows-1252 (--encoding "
-                       "chooses another character set)"};
+        << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
+                       "first on line 3 (--encoding chooses another character set)"};
     // The file is not UTF-8 only where its own CHARSET says what it is.
     QTest::newRow("vCard, not UTF-8 where it says so")
         << "vcf"
@@ -268,11 +268,12 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts",
                        "line 2 (Ann Marie Lee): the e-mail address ann@work.example is not "
                        "imported: the entry has one e-mail field",
+                       "line 3 (Bob Marsh): the telephone number 555 2 is not imported: the "
+                       "home phone field takes 555 1",
                        "line 4 (Cy Ng) skipped: it has no birthday"}
         << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
                       "ann@home.example"),
-                Entry("Bob", "Marsh", 29, 2, 0, "555 1", "555 2"),
-                Entry("Dee Ann", "Ox", 2, 1, 1980)});
+                Entry("Bob", "Marsh", 29, 2, 0, "555 1"), Entry("Dee Ann", "Ox", 2, 1, 1980)});
     // Google Contacts' newer form: First/Middle/Last Name and labels.
     QTest::newRow("Google Contacts, newer")
         << QByteArray("First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,"
@@ -360,21 +361,35 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
+    // The option to write is guessed from the words of the column names.
     QTest::newRow("semicolons, other names")
-        << QByteArray("Vorname;Nachname;Geburtstag\r\nAnn;Lee;20.12.1970\r\n") << QStringList()
-        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no Google Contacts or Outlook header either; it has the columns \"Vorname\", "
-           "\"Nachname\", \"Geburtstag\", parted by semicolons";
+        << QByteArray("Nombre;Apellido;Cumplea\xc3\xb1os;Tel\xc3\xa9\x66ono;Correo;Notas\r\n"
+                      "Ann;Lee;20/12/1970;555;a@example.org;\r\n")
+        << QStringList()
+        << U("in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and "
+             "is no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+             "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
+             "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
+             "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
+             "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
-        << "in.csv: line 1: the header row has no column Month, and is no Google Contacts or "
-           "Outlook header either; it has the columns \"FirstName\", \"LastName\", \"Day\", "
-           "parted by tabs";
+        << "in.csv: line 1: the header row has no column Month, and is no header of Google "
+           "Contacts, Thunderbird or Outlook either; it has the columns \"FirstName\", "
+           "\"LastName\", \"Day\", parted by tabs; to read it, say which column holds which "
+           "field: --columns \"FirstName=FirstName,LastName=LastName,Birthday=COLUMN\"";
+    // A name that the option cannot give is left for the user.
     QTest::newRow("a line break in a column's name")
         << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no Google Contacts or Outlook header either; it has the columns \"Given Name\", "
-           "\"Surname\", parted by commas";
+           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "\"Given Name\", \"Surname\", parted by commas; to read it, say which column holds "
+           "which field: --columns \"LastName=Surname,Birthday=COLUMN\"";
+    QTest::newRow("no column looks like a field")
+        << QByteArray("a,b\r\n1,2\r\n") << QStringList()
+        << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
+           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "\"a\", \"b\", parted by commas";
     QTest::newRow("--columns names a column not there")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname,Birthday=Geburtsdatum"}
@@ -564,13 +579,10 @@ void TestNatportForeign::nearFormsOfCharacters()
     const Imported i =
         Import("csv", "FirstName,LastName,Day,Month\r\n" + given.toUtf8() + ",X,1,1\r\n");
     QCOMPARE(i.run.status, int(Success));
-    const QString note =
-        lost ? QString("line 2 (%1 X): the first name \"%1\" holds characters the data file "
-                       "cannot store; they are stored as \"?\"")
-                   .arg(given)
-             : QString("line 2 (%1 X): the first name \"%1\" holds characters the data file "
-                       "cannot store; it is stored as \"%2\"")
-                   .arg(given, stored);
+    Q_UNUSED(lost);
+    const QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
+                                 "file cannot store; it is stored as \"%2\"")
+                             .arg(given, stored);
     QStringList notes{"1 entry added to Birthday.bdy, which now holds 1"};
     if (stored != given.normalized(QString::NormalizationForm_C))
         notes.prepend(note);
@@ -600,7 +612,8 @@ void TestNatportForeign::readsBytesFromMemory()
     QCOMPARE(error, "line 1: text outside a card (BEGIN:VCARD ... END:VCARD)");
     // An error quotes the file in its own characters.
     QVERIFY(!ReadImport("vcf", "BEGIN:VCARD\r\nJ\xc3\xb6rg\r\nEND:VCARD\r\n", {}, reading, error));
-    QCOMPARE(error, U("line 2: \"J\u00f6rg\" is no vCard property (no colon)"));
+    QCOMPARE(error, U("card 1 on line 1 skipped as damaged: line 2: \"J\u00f6rg\" is no vCard "
+                      "property (no colon)"));
     QVERIFY(!ReadImport("ldif", card, {}, reading, error));
 }
 

@@ -2,10 +2,10 @@
 // data file is replaced whole or not at all.
 
 #include "DataFileHold.h"
-#include "DataFileWriting.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
+#include "console/ExitStatus.h"
+#include "store/DataFileWriting.h"
 
 #include <QDir>
 #include <QtTest>
@@ -155,18 +155,17 @@ void TestNatportImport::cutsAreCutAndSaid()
                            "cut to its first 30 characters: \"Maximilian-Alexander-Friedrich\"",
                      who + ": the last name \"Featherstonehaugh-Cholmondeley-Smythe\" is cut "
                            "to its first 30 characters: \"Featherstonehaugh-Cholmondeley\"",
-                     who + ": the home phone \"+44 20 7946 0958 ext 12\" is cut to its first "
-                           "15 characters: \"+44 20 7946 095\"",
+                     who + ": the home phone \"+44 20 7946 0958 ext 12\" is left out: it is "
+                           "longer than its field (15 characters) even without blanks and dashes",
                      who + ": the e-mail address "
                            "\"a.much.longer.address.than.fifty.characters@example.co.uk\" is "
-                           "cut to its first 50 characters: "
-                           "\"a.much.longer.address.than.fifty.characters@exampl\"",
-                     "1 entry added to Birthday.bdy, which now holds 1"}));
+                           "left out: it is longer than its field (50 characters)",
+                     "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
+                     "out"}));
     const QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0],
-             Entry("Maximilian-Alexander-Friedrich", "Featherstonehaugh-Cholmondeley", 20, 12, 1970,
-                   "+44 20 7946 095", {}, "a.much.longer.address.than.fifty.characters@exampl"));
+    QCOMPARE(records[0], Entry("Maximilian-Alexander-Friedrich", "Featherstonehaugh-Cholmondeley",
+                               20, 12, 1970));
 }
 
 void TestNatportImport::cardsWithoutNameOrBirthdayAreSkipped()
@@ -213,11 +212,12 @@ void TestNatportImport::cardsOfOtherTools()
     const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(),
-             QStringList({"card 1 on line 1 (Ann Marie Lee): the telephone number 555-0198 is not "
-                          "imported: both telephone fields are taken",
+             QStringList({"card 1 on line 1 (Ann Marie Lee): the telephone number 555-0198 (fax) "
+                          "is left out: a fax or pager number goes in neither telephone field",
                           "card 1 on line 1 (Ann Marie Lee): the e-mail address ann@home.example "
                           "is not imported: the entry has one e-mail field",
-                          "2 entries added to Birthday.bdy, which now holds 2"}));
+                          "2 entries added to Birthday.bdy, which now holds 2; 1 telephone number "
+                          "left out"}));
     QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
              Joined({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1-555-0100", "555-0199",
                            "ann@work.example"),
@@ -312,11 +312,9 @@ void TestNatportImport::nothingWrittenOnUnreadableInput_data()
                              << "cannot read none.csv: No such file or directory";
     QTest::newRow("a folder") << "vcf"
                               << "." << QByteArray() << "cannot read .: ";
-    QTest::newRow("card not closed")
-        << "vcf"
-        << "in.vcf"
-        << QByteArray("BEGIN:VCARD\nN:Lee;Ann;;;\nBDAY:--1220\nEND:VCARD\nBEGIN:VCARD\nN:X;Y\n")
-        << "in.vcf: line 5: the card that begins here has no END:VCARD";
+    QTest::newRow("card not closed") << "vcf"
+                                     << "in.vcf" << QByteArray("BEGIN:VCARD\nN:X;Y\nBDAY:--1220\n")
+                                     << "card 1 on line 1 skipped as damaged: it has no END:VCARD";
     QTest::newRow("quote not closed")
         << "csv"
         << "in.csv" << QByteArray("FirstName,LastName,Day,Month\r\nA,B,1,1\r\n\"C,D,1,1\r\n")
@@ -328,7 +326,7 @@ void TestNatportImport::nothingWrittenOnUnreadableInput_data()
     QTest::newRow("a CSV file read as vCard")
         << "vcf"
         << "in.csv" << QByteArray("FirstName,LastName,Day,Month\r\nA,B,1,1\r\n")
-        << "in.csv: line 1: \"FirstName,LastName,Day,Month\" is no vCard property (no colon)";
+        << "in.csv: line 1: text outside a card (BEGIN:VCARD ... END:VCARD)";
     QTest::newRow("empty CSV") << "csv"
                                << "in.csv" << QByteArray("") << "in.csv: no header row";
 }

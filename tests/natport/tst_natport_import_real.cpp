@@ -2,8 +2,8 @@
 // 4.0), abook's vCard conversion and python-vobject's cards, each read back
 // by natport import. A test skips when its program is not installed.
 
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Text for a line of its own: control characters become blanks.
 
-#include "OneLine.h"
+#include "text/OneLine.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 // a home folder of its own, so it never sees the user's files; a test whose
 // program is missing skips.
 
-#include "ExitStatus.h"
 #include "NatportRun.h"
+#include "console/ExitStatus.h"
 
 #include <QProcess>
 #include <QRegularExpression>

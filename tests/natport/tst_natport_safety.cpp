@@ -4,9 +4,9 @@
 // file, by whatever path or link it is named.
 
 #include "DataFileHold.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
+#include "console/ExitStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,7 +146,7 @@ void TestNatportSafety::import()
 
     FaultyFileCalls calls;
     if (s == Setup::FileRefused)
-        calls.failAt(Op::Open, 2, FileError::PermissionDenied); // after the reading
+        calls.failAt(Op::Open, 1, FileError::PermissionDenied); // asked before anything is read
     if (s == Setup::FolderRefused)
         calls.fail(Op::CreateNew, FileError::PermissionDenied);
     if (s == Setup::DiskFull)

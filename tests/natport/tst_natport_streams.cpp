@@ -1,15 +1,15 @@
 // natport on data files longer than one block read: the commands pass over
 // the file in streams and give what they would give with every entry held.
 
-#include "BirthdayDates.h"
-#include "EntryUid.h"
-#include "ExitStatus.h"
 #include "NatportRun.h"
 #include "RecordStore.h"
-#include "RepeatFilter.h"
 #include "TestDoubles.h"
-#include "TextForm.h"
-#include "TextTable.h"
+#include "console/ExitStatus.h"
+#include "formats/EntryUid.h"
+#include "text/BirthdayDates.h"
+#include "text/RepeatFilter.h"
+#include "text/TextForm.h"
+#include "text/TextTable.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -1,13 +1,14 @@
 // The text forms natport reads and writes: numbers, CSV, vCard lines, the
 // fitting of imported text into fields, and the command line.
 
-#include "CommandLine.h"
-#include "Csv.h"
-#include "CsvImport.h"
-#include "ImportedEntry.h"
-#include "TextForm.h"
-#include "VCard.h"
-#include "VCardImport.h"
+#include "commands/CommandLine.h"
+#include "formats/Csv.h"
+#include "formats/CsvImport.h"
+#include "formats/ImportReport.h"
+#include "formats/ImportedEntry.h"
+#include "formats/VCard.h"
+#include "formats/VCardImport.h"
+#include "text/TextForm.h"
 
 #include <QtTest>
 
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void vcardDates();
 
     void importedTextIsFitted();
+    void compactPhoneNumbers_data();
+    void compactPhoneNumbers();
     void importedTextWithinWidthsHasNoNotes();
 
     void commandLine_data();
@@ -464,16 +467,19 @@ void TestNatportText::importedTextIsFitted()
     e.day = 1;
     e.month = 2;
     e.year = 1990;
-    // Polish letters have near forms; Cyrillic ones have none.
-    e.homePhone = QString::fromUtf8("\u0141\u00f3d\u017a \u042e\u0433 123");
+    // A number too long as written, that fits without its blanks.
+    e.homePhone = "+33 1 42 68 53 00";
+    // One that fits in no way: never stored cut, which would be another number.
     e.businessPhone = "1234567890123456";
-    e.email = QString(50, u'e');
+    e.email = QString(51, u'e');
     QStringList notes;
-    const BirthdayRecord r = FitImported(e, notes);
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    const BirthdayRecord r = FitImported(e, report);
     QCOMPARE(r.FirstName, QString(30, u'f'));
     QCOMPARE(r.LastName, FitField("Two Lines", 30));
-    QCOMPARE(r.BusinessPhone, QString("123456789012345"));
-    QCOMPARE(r.Email, QString(50, u'e'));
+    QCOMPARE(r.HomePhone, QString("+33142685300   "));
+    QCOMPARE(r.BusinessPhone, QString(15, u' '));
+    QCOMPARE(r.Email, QString(50, u' '));
     QCOMPARE(r.Day, 1.0);
     QCOMPARE(r.Year, 1990.0);
     QCOMPARE(notes,
@@ -481,14 +487,35 @@ void TestNatportText::importedTextIsFitted()
                               "\" is cut to its first 30 characters: \"" + QString(30, u'f') + "\"",
                           "card 1 (X): line breaks or control characters in the last name made "
                           "blanks",
-                          QString::fromUtf8("card 1 (X): the home phone \"\u0141\u00f3d\u017a "
-                                            "\u042e\u0433 123\" holds characters the data file "
-                                            "cannot store; they are stored as \"?\""),
-                          "card 1 (X): the business phone \"1234567890123456\" is cut to its "
-                          "first 15 characters: \"123456789012345\""}));
-    // What the data file really holds.
-    const BirthdayRecord stored = BirthdayRecord::decode(r.encode());
-    QCOMPARE(stored.HomePhone, FitField(QString::fromUtf8("L\u00f3dz ?? 123"), 15));
+                          "card 1 (X): the home phone \"+33 1 42 68 53 00\" is stored as "
+                          "\"+33142685300\" to fit its field",
+                          "card 1 (X): the business phone \"1234567890123456\" is left out: it is "
+                          "longer than its field (15 characters) even without blanks and dashes",
+                          "card 1 (X): the e-mail address \"" + QString(51, u'e') +
+                              "\" is left out: it is longer than its field (50 characters)"}));
+    QCOMPARE(report.leftOutCount(), 1);
+}
+
+void TestNatportText::compactPhoneNumbers_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("compact");
+    QTest::newRow("blanks") << "+48 22 123 45 67"
+                            << "+48221234567";
+    QTest::newRow("brackets, dashes") << "(030) 123-45-67"
+                                      << "0301234567";
+    QTest::newRow("dots") << "+1.555.867.5309"
+                          << "+15558675309";
+    QTest::newRow("no-break space") << QString::fromUtf8("06\u00a012\u00a034") << "061234";
+    // Only the marks go: what else a number holds is part of it.
+    QTest::newRow("extension kept") << "555 1234 ext 5"
+                                    << "5551234ext5";
+}
+
+void TestNatportText::compactPhoneNumbers()
+{
+    QFETCH(QString, given);
+    QTEST(CompactPhoneNumber(given), "compact");
 }
 
 void TestNatportText::importedTextWithinWidthsHasNoNotes()
@@ -497,11 +524,14 @@ void TestNatportText::importedTextWithinWidthsHasNoNotes()
     e.source = "line 2";
     e.firstName = QString(30, u'a');
     e.lastName = QString::fromUtf8("Gro\u00df \u20ac");
+    e.homePhone = QString(15, u'1');
     e.email = QString(50, u'e');
     QStringList notes;
-    const BirthdayRecord r = FitImported(e, notes);
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    const BirthdayRecord r = FitImported(e, report);
     QVERIFY2(notes.isEmpty(), qPrintable(notes.join('\n')));
     QCOMPARE(r.FirstName, QString(30, u'a'));
+    QCOMPARE(r.HomePhone, QString(15, u'1'));
 }
 
 void TestNatportText::commandLine_data()

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void noBirthdayTodayEndsMinimized();
     void matchesShownOneAtATime_data();
     void matchesShownOneAtATime();
+    void leapDayAmongThe28th();
     void restoredAtEveryMatch();
     void dayAndMonthCompareExactly_data();
     void dayAndMonthCompareExactly();
@@ -221,6 +222,25 @@ void TestScanner::matchesShownOneAtATime()
     QCOMPARE(scene.calls.calls(FaultyFileCalls::Op::ReadAt), 1);
 }
 
+void TestScanner::leapDayAmongThe28th()
+{
+    // On 28 February of a year without 29 February the people of both days
+    // are shown, in the file's order.
+    ScannerScene scene;
+    scene.doubles.clock.date = QDate(2027, 2, 28);
+    scene.writeRecords({Person("Ann", "One", 28, 2), Person("Bea", "Two", 29, 2),
+                        Person("Cid", "Three", 1, 3), Person("Dot", "Four", 29, 2)});
+    Mainform& form = scene.start();
+    QStringList shown;
+    while (!scene.ended()) {
+        shown.append(scene.text("NameLabel"));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+    }
+    QCOMPARE(shown, (QStringList{"That means Ann One's Birthday today !!!",
+                                 "That means Bea Two's Birthday today !!!",
+                                 "That means Dot Four's Birthday today !!!"}));
+}
+
 void TestScanner::restoredAtEveryMatch()
 {
     ScannerScene scene;
@@ -248,8 +268,18 @@ void TestScanner::dayAndMonthCompareExactly_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("29 Feb on 29 Feb") << 29.0 << 2.0 << 1980.0 << QDate(2028, 2, 29) << true;
-    QTest::newRow("29 Feb on 28 Feb") << 29.0 << 2.0 << 1980.0 << QDate(2027, 2, 28) << false;
+    QTest::newRow("29 Feb on 28 Feb of 2027")
+        << 29.0 << 2.0 << 1980.0 << QDate(2027, 2, 28) << true;
+    QTest::newRow("29 Feb on 28 Feb of 2100")
+        << 29.0 << 2.0 << 1980.0 << QDate(2100, 2, 28) << true;
+    QTest::newRow("29 Feb on 28 Feb of a leap year")
+        << 29.0 << 2.0 << 1980.0 << QDate(2028, 2, 28) << false;
+    QTest::newRow("29 Feb on 28 Feb of 2000")
+        << 29.0 << 2.0 << 1980.0 << QDate(2000, 2, 28) << false;
     QTest::newRow("29 Feb on 1 Mar") << 29.0 << 2.0 << 1980.0 << QDate(2027, 3, 1) << false;
+    QTest::newRow("29.5 Feb on 28 Feb") << 29.5 << 2.0 << 1980.0 << QDate(2027, 2, 28) << false;
+    QTest::newRow("29 Mar on 28 Mar") << 29.0 << 3.0 << 1980.0 << QDate(2027, 3, 28) << false;
+    QTest::newRow("28 Feb on 28 Feb") << 28.0 << 2.0 << 1980.0 << QDate(2027, 2, 28) << true;
     QTest::newRow("day 5.5 on the 5th") << 5.5 << 5.0 << 1980.0 << QDate(2026, 5, 5) << false;
     QTest::newRow("day 5.5 on the 6th") << 5.5 << 5.0 << 1980.0 << QDate(2026, 5, 6) << false;
     QTest::newRow("day 5 on the 5th") << 5.0 << 5.0 << 1980.0 << QDate(2026, 5, 5) << true;

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Cp1252.h"
 #include "KorvaneForm.h"
 #include "ScannerScene.h"
 #include "Twips.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void aboutGoesWithTheProgram();
     void activatingMainBringsAboutBack_data();
     void activatingMainBringsAboutBack();
+    void labelsShowOneLine_data();
     void labelsShowOneLine();
 
 private:
@@ -455,20 +457,62 @@ void TestScannerWindows::activatingMainBringsAboutBack()
     QCOMPARE(form.about().state(), SecondaryWindow::State::Hidden);
 }
 
-// A line break or tab stored in a field shows as a blank in the one-line
-// labels; what the record holds is not changed.
+// A control character stored in a field shows as a blank in the one-line
+// labels, a CR LF as one; what the record holds is not changed.
+void TestScannerWindows::labelsShowOneLine_data()
+{
+    QTest::addColumn<QByteArray>("first"); // as the data file holds them
+    QTest::addColumn<QByteArray>("business");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("tab, CR LF") << QByteArray("Ann\tMarie") << QByteArray("111\r\n222")
+                                << "Ann Marie"
+                                << "111 222";
+    QTest::newRow("NUL inside") << QByteArray("Ann\0Marie", 9)
+                                << QByteArray("1\0"
+                                              "2",
+                                              3)
+                                << "Ann Marie"
+                                << "1 2";
+    QTest::newRow("NULs before") << QByteArray("\0\0Ann", 5)
+                                 << QByteArray("\0"
+                                               "5",
+                                               2)
+                                 << "  Ann"
+                                 << " 5";
+    QTest::newRow("01, 02, ESC") << QByteArray("A\x01\x02\x1b"
+                                               "B")
+                                 << QByteArray("\x1b[31m1") << "A   B"
+                                 << " [31m1";
+    QTest::newRow("undefined bytes") << QByteArray("<\x81\x8d\x8f\x90\x9d>")
+                                     << QByteArray("\x81"
+                                                   "2")
+                                     << "<     >"
+                                     << " 2";
+}
+
 void TestScannerWindows::labelsShowOneLine()
 {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, business);
+    QFETCH(QString, name);
+    QFETCH(QString, phone);
     ScannerScene scene;
-    BirthdayRecord r = Person("Ann\tMarie", "Lee", 20, 12);
-    r.BusinessPhone = "111\r\n222";
+    BirthdayRecord r = Person(cp1252::toUnicode(first), "Lee", 20, 12);
+    r.BusinessPhone = cp1252::toUnicode(business);
     scene.writeRecords({r});
     Mainform& form = scene.start();
     waitActive(&form);
-    QCOMPARE(scene.shownTexts(), ExpectedTexts("Ann Marie", "Lee", "", "111  222", ""));
-    auto* business = scene.control("BusiPhoneLabel");
-    QVERIFY(business->height() < 2 * business->fontMetrics().height());
-    QCOMPARE(form.scanner().state().Record.BusinessPhone, FitField("111\r\n222", 15));
+    QCOMPARE(scene.shownTexts(), ExpectedTexts(name, "Lee", "", phone, ""));
+    for (const char* label : {"NameLabel", "BusiPhoneLabel"}) {
+        QLabel* shown = scene.control(label);
+        QVERIFY(shown->height() < 2 * shown->fontMetrics().height());
+        // Drawn with glyphs of the label's font alone: no box for a code.
+        for (const QChar c : shown->text())
+            QVERIFY2(c == u' ' || c.isPrint(), qPrintable(shown->text()));
+    }
+    QCOMPARE(form.scanner().state().Record.BusinessPhone,
+             FitField(cp1252::toUnicode(business), 15));
 }
 
 QTEST_MAIN(TestScannerWindows)

@@ -231,7 +231,7 @@ FileErrorCode FaultyFileCalls::renewHold(Handle holdHandle)
 TestDoubles::TestDoubles()
 {
     desktop::installMessageBoxes(&boxes);
-    desktop::installClock(&clock);
+    InstallProgramClock(&clock);
     desktop::installProgramEnd(&end);
     desktop::installProgramLauncher(&launcher);
 }
@@ -239,7 +239,7 @@ TestDoubles::TestDoubles()
 TestDoubles::~TestDoubles()
 {
     desktop::installMessageBoxes(nullptr);
-    desktop::installClock(nullptr);
+    InstallProgramClock(nullptr);
     desktop::installProgramEnd(nullptr);
     desktop::installProgramLauncher(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "FixedClock.h"
 #include "ForwardingFileCalls.h"
 #include "MessageBoxService.h"
 #include "ProgramEnd.h"
@@ -37,14 +37,6 @@ public:
 
 private:
     QList<int> m_answers;
-};
-
-class FixedClock final : public desktop::Clock
-{
-public:
-    explicit FixedClock(QDate day = QDate(2026, 12, 20)) : date(day) {}
-    QDate today() const override { return date; }
-    QDate date;
 };
 
 // Records the end instead of ending the test process, and hides every window

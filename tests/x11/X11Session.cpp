@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr int kStartMs = 15000;
+// Generous: under load a server, a window manager or one tool run can take
+// many seconds, and nothing here waits longer than what it waits for needs.
+constexpr int kStartMs = 60000;
+constexpr int kToolMs = 60000;
 
 QString windowArg(quint64 window)
 {
@@ -119,7 +122,9 @@ QByteArray X11Session::run(const QString& program, const QStringList& arguments,
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(program, arguments);
-    const bool finished = p.waitForFinished(10000);
+    // A tool giving input is never cut short: half a key sequence would be
+    // worse than a slow one.
+    const bool finished = p.waitForFinished(kToolMs);
     if (ok)
         *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return p.readAllStandardOutput();

@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// How long the test waits for what it looks for, polling: a window, a state,
+// a picture. Generous, since a loaded machine can take many seconds to start
+// a program; a check that passes returns as soon as it sees its result.
+constexpr int kWaitMs = 60000;
 
 // The design places of the controls the test aims at, in pixels of the client
 // area (15 twips a pixel).
@@ -170,7 +173,9 @@ quint64 TestX11Desktop::waitForWindow(const QProcess* program, const QString& ti
         },
         kWaitMs);
     if (!found)
-        qWarning("no window \"%s\"", qPrintable(title));
+        qWarning("no window \"%s\" of process %lld (%s) within %d ms", qPrintable(title),
+                 program->processId(),
+                 program->state() == QProcess::NotRunning ? "ended" : "running", kWaitMs);
     return found;
 }
 

@@ -1,7 +1,5 @@
 #include "LocalDay.h"
 
-namespace desktop {
-
 QDate LocalDay::dateAt(std::time_t time)
 {
     if (time >= m_dayStart && time < m_nextDayStart)
@@ -32,5 +30,3 @@ QDate LocalDay::dateAt(std::time_t time)
         m_nextDayStart = m_dayStart;
     return m_date;
 }
-
-} // namespace desktop

@@ -1,9 +1,9 @@
-#include "CommandLine.h"
+#include "commands/CommandLine.h"
 
-#include "CsvLayouts.h"
-#include "ExportFormats.h"
-#include "ImportFormats.h"
-#include "InputText.h"
+#include "formats/CsvLayouts.h"
+#include "formats/ExportFormats.h"
+#include "formats/ImportFormats.h"
+#include "text/InputText.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "NatportClock.h"
+#include "console/NatportClock.h"
 
 namespace natport {
 namespace {

@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "console/Console.h"
 
 namespace natport {
 

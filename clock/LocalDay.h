@@ -4,8 +4,6 @@
 
 #include <ctime>
 
-namespace desktop {
-
 // The local date of a system time, converted once a day: the day found last
 // is kept with its first second and the first second of the next day, and a
 // time between them gives that day without a conversion.
@@ -19,5 +17,3 @@ private:
     std::time_t m_dayStart = 0;
     std::time_t m_nextDayStart = 0;
 };
-
-} // namespace desktop

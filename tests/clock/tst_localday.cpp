@@ -74,7 +74,7 @@ void TestLocalDay::sameAsEveryConversion()
 #endif
     qputenv("TZ", zone);
     tzset();
-    desktop::LocalDay day;
+    LocalDay day;
     // Every minute, and every second around each change of the date.
     for (std::time_t t = std::time_t(from); t < std::time_t(from + hours * 3600); t += 60) {
         QCOMPARE(day.dateAt(t), Converted(t));
@@ -88,7 +88,7 @@ void TestLocalDay::sameAsEveryConversion()
 void TestLocalDay::timeGoingBack()
 {
     // The clock set back across midnight gives the day before again.
-    desktop::LocalDay day;
+    LocalDay day;
     const std::time_t noon = Utc(2026, 12, 20, 12, 0);
     QCOMPARE(day.dateAt(noon), QDate(2026, 12, 20));
     QCOMPARE(day.dateAt(noon - 13 * 3600), QDate(2026, 12, 19));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileCalls.h"
-#include "NatportClock.h"
+#include "console/NatportClock.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -4,10 +4,10 @@
 // the messages caught, and a fixture of entries.
 
 #include "BirthdayRecord.h"
-#include "Console.h"
 #include "DataFolder.h"
 #include "Natport.h"
-#include "NatportClock.h"
+#include "console/Console.h"
+#include "console/NatportClock.h"
 
 #include <QBuffer>
 #include <QDate>

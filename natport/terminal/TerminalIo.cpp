@@ -1,6 +1,6 @@
 // The terminal of this program's run: the only system-specific part of
 // natport's server commands.
-#include "TerminalIo.h"
+#include "terminal/TerminalIo.h"
 
 #include <algorithm>
 #include <cstdio>

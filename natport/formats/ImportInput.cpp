@@ -1,0 +1,118 @@
+#include "formats/ImportInput.h"
+
+namespace natport {
+namespace {
+constexpr qint64 BlockSize = 64 * 1024;
+}
+
+ImportInput::ImportInput(QIODevice& device) : m_device(device) {}
+
+bool ImportInput::fill()
+{
+    if (m_atEnd)
+        return false;
+    if (m_at > 0) {
+        m_buffer.remove(0, m_at);
+        m_at = 0;
+    }
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    const qint64 got = m_device.read(block.data(), BlockSize);
+    if (got < 0) {
+        m_error = m_device.errorString();
+        m_atEnd = true;
+        return false;
+    }
+    if (got == 0) {
+        // A sequential device may only have nothing yet.
+        if (m_device.isSequential() && !m_device.atEnd() && m_device.waitForReadyRead(-1))
+            return fill();
+        m_atEnd = true;
+        if (m_utf16) {
+            const QString rest = (*m_utf16)(QByteArrayView());
+            m_buffer += rest.toUtf8();
+        }
+        return false;
+    }
+    block.truncate(got);
+    if (m_utf16)
+        m_buffer += QString((*m_utf16)(block)).toUtf8();
+    else
+        m_buffer += block;
+    return true;
+}
+
+void ImportInput::start()
+{
+    m_started = true;
+    while (m_buffer.size() < 3 && fill()) {
+    }
+    if (m_buffer.startsWith("\xEF\xBB\xBF")) {
+        m_buffer.remove(0, 3);
+        m_marked = QStringLiteral("UTF-8");
+    } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
+        const bool little = m_buffer.startsWith("\xFF\xFE");
+        m_utf16.emplace(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QByteArray raw = m_buffer.mid(2);
+        m_buffer = QString((*m_utf16)(raw)).toUtf8();
+        m_marked = QStringLiteral("UTF-8");
+    }
+}
+
+bool ImportInput::nextLine(QByteArray& line)
+{
+    if (!m_started)
+        start();
+    line.clear();
+    m_cut = false;
+    m_end.clear();
+    while (true) {
+        // Where this line ends in what is held.
+        qsizetype end = m_at;
+        const qsizetype size = m_buffer.size();
+        const char* data = m_buffer.constData();
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const qsizetype room = MaxLine - line.size();
+        if (room > 0)
+            line.append(data + m_at, qMin(end - m_at, room));
+        if (end - m_at > room)
+            m_cut = true;
+        if (end < size) {
+            if (data[end] == '\r') {
+                // CR LF may be parted by a block's end.
+                if (end + 1 >= size) {
+                    m_at = end;
+                    if (fill())
+                        continue;
+                    m_at = end + 1;
+                    m_end = "\r";
+                } else if (data[end + 1] == '\n') {
+                    m_at = end + 2;
+                    m_end = "\r\n";
+                } else {
+                    m_at = end + 1;
+                    m_end = "\r";
+                }
+            } else {
+                m_at = end + 1;
+                m_end = "\n";
+            }
+            ++m_line;
+            return true;
+        }
+        m_at = end;
+        if (!fill()) {
+            if (failed())
+                return false;
+            // The last line, without a line end.
+            if (m_at < m_buffer.size())
+                continue;
+            if (line.isEmpty() && !m_cut)
+                return false;
+            ++m_line;
+            return true;
+        }
+    }
+}
+
+} // namespace natport
