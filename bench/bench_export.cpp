@@ -3,9 +3,9 @@
 // ran. Prints its figures; asserts nothing.
 
 #include "BenchSupport.h"
+#include "Clock.h"
 #include "Natport.h"
 #include "console/Console.h"
-#include "console/NatportClock.h"
 #include "formats/ExportFormats.h"
 
 #include <QBuffer>
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         QBuffer err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        natport::Console console(nullptr, out, err, natport::SystemClock());
+        natport::Console console(nullptr, out, err, SystemClock());
         ResetPeak();
         QElapsedTimer timer;
         timer.start();

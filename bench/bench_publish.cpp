@@ -10,10 +10,10 @@
 // Radicale spends a growing time on each upload as a collection grows.
 
 #include "BenchSupport.h"
+#include "Clock.h"
 #include "DavTestServer.h"
 #include "Natport.h"
 #include "console/Console.h"
-#include "console/NatportClock.h"
 #include "dav/DavItems.h"
 #include "dav/DavSession.h"
 
@@ -33,7 +33,7 @@ int Natport(const QStringList& arguments, QByteArray* messages = nullptr)
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    natport::Console console(nullptr, out, err, natport::SystemClock());
+    natport::Console console(nullptr, out, err, SystemClock());
     const int status = natport::RunNatport(arguments, console);
     if (messages)
         *messages = err.data();

@@ -68,21 +68,16 @@ QString TrimmedField(const QString& text)
     return text.mid(start, end - start);
 }
 
-namespace {
-
-// C0, DEL and C1: all of Unicode's "Cc".
-bool IsControl(QChar c)
+bool IsControlCharacter(QChar c)
 {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
-
-} // namespace
 
 QString OneLineText(const QString& text)
 {
     // Most texts have nothing to change, and are given back as they are.
     qsizetype first = 0;
-    while (first < text.size() && !IsControl(text[first]))
+    while (first < text.size() && !IsControlCharacter(text[first]))
         ++first;
     if (first == text.size())
         return text;
@@ -90,7 +85,7 @@ QString OneLineText(const QString& text)
     out.reserve(text.size());
     for (qsizetype i = first; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!IsControl(c)) {
+        if (!IsControlCharacter(c)) {
             out += c;
             continue;
         }

@@ -30,6 +30,8 @@ QString TrimmedField(const QString& text);
 // reader hears the whole text; a line-based reader gets one line, a table
 // keeps its columns.
 QString OneLineText(const QString& text);
+// The characters that rule turns into blanks: C0, DEL and C1 (Unicode's "Cc").
+bool IsControlCharacter(QChar c);
 
 // "d mmmm, yyyy." with the full month name of the locale: "20 December, 2026.".
 QString DateText(const QDate& date, const QLocale& locale = QLocale());

@@ -43,8 +43,8 @@ constexpr HelpText kTexts[] = {
 
 QWidget* CreateHelpForm()
 {
-    // A top-level window of its own with a sizable border and only the close
-    // command; no layout, so a resize moves and stretches nothing.
+    // A top-level window of its own with only the close command, of a fixed
+    // size so that no window manager maximizes it; no layout.
     auto* form = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     form->setObjectName(QStringLiteral("HelpForm"));
@@ -53,6 +53,7 @@ QWidget* CreateHelpForm()
     const QFont arial = desktop::DesignFont(QStringLiteral("Arial"), 9.75);
     form->setFont(arial);
     form->setGeometry(desktop::TwipsRect(1635, 1650, 6690, 3915));
+    form->setFixedSize(form->size());
 
     // Plain text in fixed boxes: the leading blanks stay and indent the first line.
     for (const HelpText& t : kTexts) {

@@ -56,9 +56,11 @@ void Mainform::buildWindow()
     setWindowIcon(desktop::ProgramIcon());
     const QFont windowFont = WindowFont();
     setFont(windowFont);
-    // The client area at its design place; the border is sizable and the
-    // controls keep their places, as nothing lays them out.
+    // The client area at its design place, and of a fixed size: a window
+    // manager that does not heed the missing maximize command cannot
+    // maximize it either. Nothing lays the controls out.
     setGeometry(TwipsRect(870, 1530, 8040, 4515));
+    setFixedSize(size());
 
     m_label10 = desktop::DesignLabel(
         this, {"Label10", QStringLiteral("Korvane Birthdays"), TwipsRect(300, 75, 4965, 540),

@@ -54,6 +54,7 @@ void RecordOperations::OpenBdyFile()
     m_state.DataFileNumber = 0;
     m_state.DataFileName = QStringLiteral("Birthday.bdy");
     const bool existed = somethingAtName();
+    m_fileExisted = existed;
     m_state.DataFileNumber =
         m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
     // An empty window would look as if every entry were lost: every failure
@@ -320,6 +321,12 @@ void RecordOperations::NewEntry()
 
     // The new entry is in the file at once, before anything is typed.
     if (const FileErrorCode e = writeWhole(m_state.RecordCount + 1, m_state.EditRecord)) {
+        // The first entry of an empty file: no entry to go back to, so the
+        // editor goes on without the file, as at any start-up that fails.
+        if (m_state.RecordCount == 0) {
+            giveUpFile(CannotOpenText(m_state.DataFileName, e, m_fileExisted));
+            return;
+        }
         desktop::MessageBox(CannotAddText(e), BoxCode::OKWithExclamation, QString());
         // Back to the entry that was on show, saved as it is.
         showCurrent();

@@ -82,6 +82,7 @@ private:
     FileRoutines& m_routines;
     EntryView& m_view;
     SaveMoment m_saveMoment = SaveMoment::Moving;
+    bool m_fileExisted = true; // whether the start-up found a data file
 };
 
 } // namespace natdesk

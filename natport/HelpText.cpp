@@ -110,7 +110,7 @@ left out; "natport check" lists them.
 )") + Text(kCommon);
     case Command::Export: return ExportHelp() + Text(kCommon);
     case Command::Import:
-        return Text(uR"(Usage: natport import --format vcf|csv FILE [--encoding NAME]
+        return Text(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
                       [--columns MAP] [--keep-duplicates] [--file PATH]
        natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
 
@@ -136,6 +136,10 @@ data file, which is created when it is missing.
                 a business number; fax and pager numbers neither. A header
                 row that is not understood is answered with the --columns
                 option that would read it.
+  --format ldif the LDIF that Thunderbird and Evolution export: givenName and
+                sn (or cn), birthyear, birthmonth and birthday (or birthDate),
+                homePhone (else mobile) and telephoneNumber (the business
+                number), the first mail. Mailing lists are passed over.
   --columns MAP which column holds what, for any other header row:
                 FIELD=Header pairs parted by commas, FIELD one of FirstName,
                 LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,

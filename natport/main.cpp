@@ -1,9 +1,9 @@
 // natport: the birthdays of the data file on the command line, and in the
 // formats of calendars, address books and spreadsheets.
 
+#include "Clock.h"
 #include "Natport.h"
 #include "console/Console.h"
-#include "console/NatportClock.h"
 #include "terminal/TerminalIo.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     const bool haveIn = in.open(fileno(stdin), QIODevice::ReadOnly);
     out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
-    natport::Console console(haveIn ? &in : nullptr, out, err, natport::SystemClock());
+    natport::Console console(haveIn ? &in : nullptr, out, err, SystemClock());
     console.setMessagesOnTerminal(natport::StandardErrorIsTerminal());
     return natport::RunNatport(QCoreApplication::arguments().mid(1), console);
 }

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 using desktop::DesignFont;
 using desktop::DesignLabel;
@@ -45,6 +46,9 @@ Mainform::Mainform(FileCalls& calls)
     setObjectName(QStringLiteral("Mainform"));
     setWindowTitle(ProgramTitle());
     setGeometry(TwipsRect(1800, 1335, 6135, 4620));
+    // A fixed size, so that no window manager maximizes it; it grows only
+    // for a line that does not fit (fitLongestLine).
+    setFixedSize(size());
     // On a day without birthdays the window is never seen: its labels are
     // sized only when it is shown in normal size.
     desktop::HoldLabelSizing(this, true);
@@ -129,6 +133,31 @@ void Mainform::showBirthday(const BirthdayTexts& texts)
     desktop::SetLabelText(HomePhoneLabel, OneLineText(texts.HomePhone));
     desktop::SetLabelText(BusiPhoneLabel, OneLineText(texts.BusiPhone));
     desktop::SetLabelText(EmailLabel, OneLineText(texts.Email));
+    fitLongestLine();
+}
+
+void Mainform::fitLongestLine()
+{
+    // The design width, or wider by what the longest line needs, with the
+    // labels' left margin on its right too; never wider than the screen.
+    const QRect design = TwipsRect(1800, 1335, 6135, 4620);
+    const int margin = NameLabel->x();
+    int width = design.width();
+    for (const QLabel* label : {NameLabel, HomePhoneLabel, BusiPhoneLabel, EmailLabel, WishLabel})
+        width = qMax(width, label->x() + label->sizeHint().width() + margin);
+    QRect place = geometry();
+    if (const QScreen* screen = this->screen(); screen && width > design.width()) {
+        const QRect available = screen->availableGeometry();
+        width = qMin(width, available.width());
+        // A grown window that would cross the screen's right edge moves left.
+        if (place.x() + width > available.right() + 1)
+            place.moveLeft(qMax(available.left(), available.right() + 1 - width));
+    }
+    if (width == this->width())
+        return;
+    place.setSize(QSize(width, design.height()));
+    setFixedSize(place.size());
+    setGeometry(place);
 }
 
 } // namespace natwatch

@@ -37,6 +37,8 @@ private:
     void showNormalWindow() override;
     void setTodayText(const QString& text) override;
     void showBirthday(const BirthdayTexts& texts) override;
+    // Wide enough for the longest line on show; the design width when all fit.
+    void fitLongestLine();
 
     RecordStore m_store;
     BirthdayScanner m_scanner;

@@ -1,10 +1,11 @@
 #include "commands/Commands.h"
 
+#include "FieldText.h"
+
 #include "commands/CommandSupport.h"
 #include "console/ExitStatus.h"
 #include "formats/Csv.h"
 #include "text/BirthdayDates.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 #include "text/TextTable.h"
 
@@ -81,7 +82,8 @@ public:
         m_text += first;
         m_text += last;
         const QString full = FullName(names);
-        if (const qsizetype width = CharacterCount(OneLine(full)); width > m_widestWidth) {
+        if (const qsizetype width = CharacterCount(fieldtext::OneLineText(full));
+            width > m_widestWidth) {
             m_widest = full;
             m_widestWidth = width;
         }

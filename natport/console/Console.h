@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Clock.h"
 #include "FileCalls.h"
-#include "console/NatportClock.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,8 +1,9 @@
 #include "formats/BirthdaysExport.h"
 
+#include "FieldText.h"
+
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 
 namespace natport {
@@ -29,7 +30,7 @@ public:
                     .arg(EntryNoteLabel(number, r), PlainNumber(r.Day), PlainNumber(r.Month)));
             return {};
         }
-        const QString name = OneLine(FullName(r));
+        const QString name = fieldtext::OneLineText(FullName(r));
         if (name.isEmpty()) {
             notes.append(QStringLiteral("entry %1: it has no name; it is left out").arg(number));
             return {};

@@ -1,10 +1,11 @@
 #include "formats/CsvImport.h"
 
+#include "FieldText.h"
+
 #include "formats/Csv.h"
 #include "formats/ImportFormats.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
-#include "text/MessageText.h"
 #include "text/TextForm.h"
 
 #include <QMap>
@@ -28,7 +29,7 @@ QString ColumnsFound(const QStringList& header)
     constexpr qsizetype shown = 12;
     QStringList quoted;
     for (qsizetype i = 0; i < header.size() && i < shown; ++i) {
-        quoted.append(u'"' + OnOneLine(header[i]) + u'"');
+        quoted.append(u'"' + fieldtext::OneLineText(header[i]) + u'"');
     }
     QString text = quoted.join(QStringLiteral(", "));
     if (header.size() > shown)
@@ -164,7 +165,8 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
             numbers = ReadPlainNumber(year, e.year);
         if (!numbers) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(OnOneLine(day), OnOneLine(month), OnOneLine(year));
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year));
             return false;
         }
         if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
@@ -174,7 +176,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
             return false;
         }
     } else {
-        const QString text = OnOneLine(birthday.trimmed());
+        const QString text = fieldtext::OneLineText(birthday.trimmed());
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {
         case BirthdayTextForm::Empty: why = QStringLiteral("it has no birthday"); return false;
         case BirthdayTextForm::NoDate:
@@ -219,15 +221,15 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
             continue;
         if (kind == CsvField::NotVoice)
             notes.append(QStringLiteral("%1: the fax or pager number %2 is not imported")
-                             .arg(e.source, OnOneLine(number)));
+                             .arg(e.source, fieldtext::OneLineText(number)));
         else
-            notes.append(
-                QStringLiteral("%1: the telephone number %2 is not imported: the %3 "
-                               "field takes %4")
-                    .arg(e.source, OnOneLine(number),
-                         kind == CsvField::Business ? QStringLiteral("business phone")
-                                                    : QStringLiteral("home phone"),
-                         OnOneLine(kind == CsvField::Business ? e.businessPhone : e.homePhone)));
+            notes.append(QStringLiteral("%1: the telephone number %2 is not imported: the %3 "
+                                        "field takes %4")
+                             .arg(e.source, fieldtext::OneLineText(number),
+                                  kind == CsvField::Business ? QStringLiteral("business phone")
+                                                             : QStringLiteral("home phone"),
+                                  fieldtext::OneLineText(
+                                      kind == CsvField::Business ? e.businessPhone : e.homePhone)));
     }
     for (const QString& address : emails) {
         if (e.email.trimmed().isEmpty())
@@ -235,7 +237,7 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         else
             notes.append(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
                                         "has one e-mail field")
-                             .arg(e.source, OnOneLine(address)));
+                             .arg(e.source, fieldtext::OneLineText(address)));
     }
     return true;
 }
@@ -294,7 +296,7 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         if (const QString option = ColumnsOptionFor(header.fields);
             map.isEmpty() && !option.isEmpty())
             error += QStringLiteral("; to read it, say which column holds which field: %1")
-                         .arg(OnOneLine(option));
+                         .arg(fieldtext::OneLineText(option));
         return false;
     }
     if (separator != u',')
@@ -310,7 +312,7 @@ bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReadin
         if (layout.columns[i].field == CsvField::None)
             reading.notes.append(QStringLiteral("line %1: column \"%2\" is not read")
                                      .arg(header.line)
-                                     .arg(OnOneLine(header.fields[i])));
+                                     .arg(fieldtext::OneLineText(header.fields[i])));
     }
 
     bool fromLocale = false;

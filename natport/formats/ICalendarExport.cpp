@@ -1,9 +1,10 @@
 #include "formats/ICalendarExport.h"
 
+#include "FieldText.h"
+
 #include "formats/EntryUid.h"
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 
 #include <libical/ical.h>
@@ -96,7 +97,7 @@ Component EventOf(qint32 number, const BirthdayRecord& r, const QString& uid,
     // For 29 February in a year without one this is the 28th: the last day
     // of February, the first day the rule below gives.
     const QDate start = BirthdayIn(StartYear(number, r, settings, notes), *birthDay);
-    const QString summary = QStringLiteral("Birthday: %1").arg(OneLine(FullName(r)));
+    const QString summary = QStringLiteral("Birthday: %1").arg(fieldtext::OneLineText(FullName(r)));
 
     Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
     icalcomponent* e = event.get();

@@ -1,6 +1,7 @@
 #include "formats/ImportFormats.h"
 
 #include "formats/CsvImport.h"
+#include "formats/LdifImport.h"
 #include "formats/VCardImport.h"
 
 #include <QBuffer>
@@ -17,9 +18,10 @@ struct ImportFormat
                                          ImportReport& report);
 };
 
-constexpr std::array<ImportFormat, 2> kImportFormats = {{
+constexpr std::array<ImportFormat, 3> kImportFormats = {{
     {u"vcf", MakeVCardReader},
     {u"csv", MakeCsvReader},
+    {u"ldif", MakeLdifReader},
 }};
 
 const ImportFormat* Find(const QString& name)

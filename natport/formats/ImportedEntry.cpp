@@ -1,8 +1,9 @@
 #include "formats/ImportedEntry.h"
 
+#include "FieldText.h"
+
 #include "Cp1252.h"
 #include "formats/ImportReport.h"
-#include "text/MessageText.h"
 #include "text/TextForm.h"
 #include "text/Transliteration.h"
 
@@ -64,7 +65,7 @@ QString FitPhone(const ImportedEntry& entry, const QString& what, const QString&
     }
     report.leftOut(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                   "(%4 characters) even without blanks and dashes")
-                       .arg(entry.source, what, OnOneLine(text))
+                       .arg(entry.source, what, fieldtext::OneLineText(text))
                        .arg(width));
     return {};
 }
@@ -77,7 +78,7 @@ QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport&
         return text;
     report.note(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                "(%4 characters)")
-                    .arg(entry.source, what, OnOneLine(text))
+                    .arg(entry.source, what, fieldtext::OneLineText(text))
                     .arg(BirthdayRecord::EmailWidth));
     return {};
 }

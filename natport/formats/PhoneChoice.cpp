@@ -1,8 +1,9 @@
 #include "formats/PhoneChoice.h"
 
+#include "FieldText.h"
+
 #include "formats/ImportReport.h"
 #include "formats/ImportedEntry.h"
-#include "text/MessageText.h"
 
 namespace natport {
 
@@ -47,16 +48,18 @@ void ChoosePhones(const QList<OfferedPhone>& phones, ImportedEntry& entry, Impor
         const OfferedPhone& p = phones[i];
         if (i == home || i == work || p.number.trimmed().isEmpty())
             continue;
-        const QString what =
-            p.label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(OnOneLine(p.label));
+        const QString what = p.label.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (%1)").arg(fieldtext::OneLineText(p.label));
         const QString why =
             p.kind == PhoneKind::NotVoice
                 ? QStringLiteral("a fax or pager number goes in neither telephone field")
                 : QStringLiteral("the %1 field is taken")
                       .arg(p.kind == PhoneKind::Work ? QStringLiteral("business")
                                                      : QStringLiteral("home"));
-        report.leftOut(QStringLiteral("%1: the telephone number %2%3 is left out: %4")
-                           .arg(entry.source, OnOneLine(p.number.trimmed()), what, why));
+        report.leftOut(
+            QStringLiteral("%1: the telephone number %2%3 is left out: %4")
+                .arg(entry.source, fieldtext::OneLineText(p.number.trimmed()), what, why));
     }
 }
 

@@ -1,8 +1,9 @@
 #include "formats/RemindExport.h"
 
+#include "FieldText.h"
+
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 
 #include <array>
@@ -52,7 +53,7 @@ public:
         if (m_settings.warnDays)
             line += " +" + QByteArray::number(*m_settings.warnDays);
         line += " MSG Birthday:";
-        if (const QString name = OneLine(FullName(r)); !name.isEmpty())
+        if (const QString name = fieldtext::OneLineText(FullName(r)); !name.isEmpty())
             line += ' ' + MessageText(name);
         if (const std::optional<int> year = PastBirthYear(r, m_settings.today))
             line += ", turns [year(trigdate())-" + QByteArray::number(*year) + ']';

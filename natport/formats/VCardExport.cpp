@@ -1,10 +1,11 @@
 #include "formats/VCardExport.h"
 
+#include "FieldText.h"
+
 #include "formats/EntryUid.h"
 #include "formats/VCard.h"
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 
 #include <QUuid>
@@ -20,7 +21,7 @@ QString TwoDigits(int n)
 // A field as a vCard text value: trimmed, on one line, escaped.
 QString Value(const QString& field)
 {
-    return VCardEscaped(OneLine(TrimmedField(field)));
+    return VCardEscaped(fieldtext::OneLineText(TrimmedField(field)));
 }
 
 // Where the names of urn:uuid identities made from our UIDs live.
@@ -70,7 +71,7 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
                                                : VCardEscaped(uid));
     out += VCardLine(QStringLiteral("N"),
                      QStringLiteral("%1;%2;;;").arg(Value(r.LastName), Value(r.FirstName)));
-    out += VCardLine(QStringLiteral("FN"), VCardEscaped(OneLine(FullName(r))));
+    out += VCardLine(QStringLiteral("FN"), VCardEscaped(fieldtext::OneLineText(FullName(r))));
     out += BirthdayLine(number, r, version, notes);
     if (const QString home = Value(r.HomePhone); !home.isEmpty())
         out += VCardLine(QStringLiteral("TEL;TYPE=HOME"), home);

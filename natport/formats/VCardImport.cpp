@@ -1,12 +1,13 @@
 #include "formats/VCardImport.h"
 
+#include "FieldText.h"
+
 #include "formats/ImportFormats.h"
 #include "formats/PhoneChoice.h"
 #include "formats/VCard.h"
 #include "formats/VCardValues.h"
 #include "text/DateProblems.h"
 #include "text/InputText.h"
-#include "text/MessageText.h"
 #include "text/ValueText.h"
 
 #include <QDate>
@@ -288,11 +289,12 @@ bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& t
         if (encoding.isEmpty()) {
             encoding = QStringLiteral("UTF-8");
             if (!given.isEmpty() || !card.charset.isEmpty())
-                m_report.note(QStringLiteral("%1: the character set \"%2\" of its %3 on line %4 "
-                                             "is not known; it is read as UTF-8")
-                                  .arg(card.label(),
-                                       OnOneLine(given.isEmpty() ? card.charset : given), p.name)
-                                  .arg(p.line));
+                m_report.note(
+                    QStringLiteral("%1: the character set \"%2\" of its %3 on line %4 "
+                                   "is not known; it is read as UTF-8")
+                        .arg(card.label(),
+                             fieldtext::OneLineText(given.isEmpty() ? card.charset : given), p.name)
+                        .arg(p.line));
         }
     }
     switch (ReadValueBytes(bytes, encoding, forced, text)) {
@@ -306,7 +308,7 @@ bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& t
                                  "left out")
                       .arg(card.label(), p.name)
                       .arg(p.line)
-                      .arg(encoding, OnOneLine(VCardUnescaped(text))));
+                      .arg(encoding, fieldtext::OneLineText(VCardUnescaped(text))));
     text.clear();
     return false;
 }
@@ -376,7 +378,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         return false;
     }
     valueText(card, *bday, text);
-    const QString bdayText = OnOneLine(VCardUnescaped(text).trimmed());
+    const QString bdayText = fieldtext::OneLineText(VCardUnescaped(text).trimmed());
     if (!ReadVCardDate(bdayText, e.day, e.month, e.year)) {
         m_report.skip(
             QStringLiteral("%1 skipped: its birthday \"%2\" is no date").arg(who, bdayText));
@@ -418,7 +420,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         else
             m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
                                          "has one e-mail field")
-                              .arg(who, OnOneLine(addresses[i])));
+                              .arg(who, fieldtext::OneLineText(addresses[i])));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "text/MessageText.h"
 
+#include "FieldText.h"
+
 namespace natport {
 namespace {
 
@@ -16,15 +18,6 @@ QString Hex(char16_t c, int digits)
 
 } // namespace
 
-QString OnOneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return text;
-}
-
 QString ServerText(const QString& text, qsizetype longest)
 {
     QString shown;
@@ -33,7 +26,7 @@ QString ServerText(const QString& text, qsizetype longest)
         if (kept == longest)
             return shown + QStringLiteral("...");
         const char16_t c = text[i].unicode();
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+        if (fieldtext::IsControlCharacter(text[i]))
             shown += QStringLiteral("\\x") + Hex(c, 2);
         else if (TurnsDirection(c) || c == 0x2028 || c == 0x2029)
             shown += QStringLiteral("\\u") + Hex(c, 4);

@@ -1,6 +1,7 @@
 #include "text/TextTable.h"
 
-#include "text/OneLine.h"
+#include "FieldText.h"
+
 #include "text/TextForm.h"
 
 namespace natport {
@@ -22,7 +23,7 @@ void TextTable::widen(const QStringList& cells)
     for (qsizetype c = 0; c < cells.size(); ++c) {
         if (m_widths.size() <= c)
             m_widths.append(0);
-        m_widths[c] = qMax(m_widths[c], CharacterCount(OneLine(cells[c])));
+        m_widths[c] = qMax(m_widths[c], CharacterCount(fieldtext::OneLineText(cells[c])));
     }
 }
 
@@ -31,7 +32,7 @@ QByteArray TextTable::line(const QStringList& row) const
     QByteArray line;
     line.reserve(128);
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
-        const QString cell = c < row.size() ? OneLine(row[c]) : QString();
+        const QString cell = c < row.size() ? fieldtext::OneLineText(row[c]) : QString();
         const QByteArray fill(qMax<qsizetype>(0, m_widths[c] - CharacterCount(cell)), ' ');
         if (c > 0)
             line += "  ";

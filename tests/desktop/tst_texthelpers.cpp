@@ -163,6 +163,7 @@ void TestTextHelpers::oneLineText_data()
                                         << "Ann ";
     QTest::newRow("NUL inside") << QStringLiteral("Ann") + nul + QStringLiteral("Lee") << "Ann Lee";
     QTest::newRow("NULs before") << QString(2, nul) + QStringLiteral("Ann") << "  Ann";
+    QTest::newRow("first character") << QStringLiteral("\x01x") << " x";
     QTest::newRow("01 02 1B") << QStringLiteral("a\x01\x02\x1b"
                                                 "b")
                               << "a   b";

@@ -59,7 +59,7 @@ Run Perform(Operation operation, FileCalls& calls)
 {
     Run run;
     if (operation == Operation::Import) {
-        const FixedNatportClock clock;
+        const FixedClock clock;
         run.status = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls).status;
         return run;
     }
@@ -169,7 +169,7 @@ void TestCrashPoints::stoppedAtEveryCall()
         // The next writer holding the file clears what the stopped one left.
         const QByteArray left = folder.read(DataFile);
         StoppingFileCalls next;
-        const FixedNatportClock clock;
+        const FixedClock clock;
         QCOMPARE(RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, next).status,
                  int(natport::Success));
         QVERIFY2(!folder.exists(TemporaryFile), at.constData());

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <unistd.h>
@@ -64,6 +65,40 @@ struct Editor
     RecordOperations ops{state, routines, view};
 };
 
+// A tmpfs of `kilobytes` mounted on a new folder `name` (we run as root),
+// filled up to the last byte with a file of its own.
+struct TinyDisk
+{
+    QString path;
+    bool mounted = false;
+
+    TinyDisk(const DataFolder& folder, const QString& name, int kilobytes)
+    {
+        path = folder.file(name);
+        QDir(folder.path()).mkdir(name);
+        mounted =
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes),
+                                        "tmpfs", path}) == 0;
+    }
+    ~TinyDisk()
+    {
+        if (mounted)
+            QProcess::execute("umount", {path});
+    }
+    void fill() const
+    {
+        QFile filler(path + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(512, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        // The last bytes that fit.
+        while (filler.write("f", 1) == 1 && filler.flush()) {
+        }
+    }
+};
+
 } // namespace
 
 class TestDataFileSafety : public QObject
@@ -76,6 +111,9 @@ private Q_SLOTS:
     void lastEntryWithHardLinks();
     void unwritableAtStart_data();
     void unwritableAtStart();
+    void fullDisk_data();
+    void fullDisk();
+    void folderAtTheDataFileName();
 };
 
 void TestDataFileSafety::deleteEntry_data()
@@ -234,6 +272,103 @@ void TestDataFileSafety::lastEntryWithHardLinks()
     QCOMPARE(folder.read(DataFile), before);
     QCOMPARE(folder.read("copy.bdy"), before);
     QCOMPARE(e.state.DataFileNumber, qint16(1));
+}
+
+void TestDataFileSafety::fullDisk_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box"); // "" : none
+    QTest::newRow("start-up without a data file")
+        << "start"
+        << "Birthday.bdy cannot be created: the disk is full.";
+    QTest::newRow("New Entry") << "new"
+                               << "The new entry could not be added: the disk is full.";
+    QTest::newRow("delete") << "delete"
+                            << "Birthday.bdy could not be changed: the disk is full.";
+    // Rewriting a record in place takes no new room: it is saved.
+    QTest::newRow("a changed entry saved in place") << "save"
+                                                    << "";
+}
+
+void TestDataFileSafety::fullDisk()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    if (!RunningAsRoot())
+        QSKIP("Mounting a tiny file system needs root");
+    DataFolder folder;
+    TinyDisk disk(folder, "disk", 256);
+    if (!disk.mounted)
+        QSKIP("tmpfs cannot be mounted here");
+    QVERIFY(QDir::setCurrent(disk.path));
+    // 1,024 records end at a page's end: one more takes a page the disk has not.
+    const QList<BirthdayRecord> stored = Stored().mid(0, 1024);
+    if (action != "start")
+        folder.writeRecords("disk/" + DataFile, stored);
+    disk.fill();
+
+    Editor e;
+    e.ops.OpenBdyFile();
+    if (action == "start") {
+        QCOMPARE(e.doubles.boxes.texts().size(), 1);
+        QVERIFY2(e.doubles.boxes.texts().first().startsWith(box),
+                 qPrintable(e.doubles.boxes.texts().first()));
+        QCOMPARE(e.state.DataFileNumber, qint16(0));
+        QCOMPARE(folder.size("disk/" + DataFile), 0); // no part of a record
+        QVERIFY(!e.doubles.end.ended);
+        QVERIFY(QDir::setCurrent(folder.path()));
+        return;
+    }
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+    e.view.setBoxText(0, "Typed");
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    if (action == "new")
+        e.ops.NewEntry();
+    else if (action == "delete")
+        e.ops.DeleteEntry();
+    else
+        e.ops.ShowNextRecord();
+
+    QVERIFY(!e.doubles.end.ended);
+    QStringList said = e.doubles.boxes.texts();
+    said.removeAll("Really Delete Entry ??");
+    if (box.isEmpty()) {
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(" | ")));
+    } else {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(box), qPrintable(said.first()));
+    }
+    // The file is the old one or the new one, whole; the typed entry is in
+    // it or still in the boxes.
+    const QList<BirthdayRecord> now = folder.readRecords("disk/" + DataFile);
+    QCOMPARE(folder.size("disk/" + DataFile) % RecordLength, 0);
+    const bool saved = now.first().FirstName.trimmed() == "Typed";
+    QVERIFY(saved || e.view.boxes[0] == "Typed");
+    if (!saved)
+        QCOMPARE(now, stored);
+    else
+        QCOMPARE(now.mid(1), stored.mid(1));
+    QCOMPARE(saved, action == "save" || action == "new");
+    QVERIFY(!QFileInfo::exists(disk.path + "/" + TemporaryFile));
+    e.store.CloseAllFiles();
+    QVERIFY(QDir::setCurrent(folder.path()));
+}
+
+void TestDataFileSafety::folderAtTheDataFileName()
+{
+    // No data file can be had: said at once, and nothing typed is taken for
+    // kept.
+    DataFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir(DataFile));
+    Editor e;
+    e.ops.OpenBdyFile();
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{"Birthday.bdy cannot be opened: a folder, or something else that is no "
+                         "ordinary file, has its name.\r\n\r\nThe editor goes on without a data "
+                         "file: what you type will not be kept. The file is not changed."});
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QVERIFY(QFileInfo(folder.file(DataFile)).isDir());
+    QVERIFY(!e.doubles.end.ended);
 }
 
 void TestDataFileSafety::unwritableAtStart_data()

@@ -157,7 +157,9 @@ void TestHelpForm::window()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(form->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); // sizable
+    // A fixed size: no window manager can maximize it.
+    QCOMPARE(form->minimumSize(), form->size());
+    QCOMPARE(form->maximumSize(), form->size());
 
     auto* ok = form->findChild<QPushButton*>("Command1");
     QVERIFY(ok);
@@ -378,8 +380,10 @@ void TestHelpForm::resizeMovesNothing()
         before.insert(child->objectName(), child->geometry());
     QCOMPARE(before.size(), 7);
 
+    const QSize design = help->size();
     help->resize(size);
-    QTRY_COMPARE(help->size(), size);
+    QCoreApplication::processEvents();
+    QCOMPARE(help->size(), design);
     for (QWidget* child : help->findChildren<QWidget*>())
         QCOMPARE(child->geometry(), before.value(child->objectName()));
     QCOMPARE(main.help->state(), State::Shown);

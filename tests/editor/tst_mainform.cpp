@@ -162,7 +162,9 @@ void TestMainform::window()
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!form.windowIcon().isNull());
-    QCOMPARE_NE(form.minimumSize(), form.maximumSize()); // sizable
+    // A fixed size: no window manager can maximize it.
+    QCOMPARE(form.minimumSize(), form.size());
+    QCOMPARE(form.maximumSize(), form.size());
 
     auto* title = form.findChild<QLabel*>("Label10");
     QCOMPARE(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -183,11 +185,12 @@ void TestMainform::window()
     QCOMPARE(business->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(business->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    // The controls keep their places when the window is resized.
+    // A resize asked for changes neither the window nor its controls.
     QWidget* next = form.findChild<QWidget*>("NextButton");
     const QRect before = next->geometry();
     form.show();
     form.resize(300, 200);
+    QCOMPARE(form.size(), TwipsRect(870, 1530, 8040, 4515).size());
     QCOMPARE(next->geometry(), before);
     QCOMPARE(form.FieldBoxes(7)->geometry(), TwipsRect(150, 3900, 5595, 420));
 }

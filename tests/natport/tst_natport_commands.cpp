@@ -206,7 +206,7 @@ void TestNatportCommands::unreadableDataFile()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
     FaultyFileCalls calls;
-    const FixedNatportClock clock;
+    const FixedClock clock;
     calls.fail(FaultyFileCalls::Op::Open, FileError::PermissionDenied);
     RunResult r = RunNatportWith({"list"}, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
@@ -300,7 +300,7 @@ void TestNatportCommands::outputThatCannotBeWritten()
     QBuffer out; // not open: every write fails
     QBuffer err;
     err.open(QIODevice::WriteOnly);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     Console console(nullptr, out, err, clock);
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): device not open");
     QCOMPARE(RunNatport({"list"}, console), int(FileFailure));

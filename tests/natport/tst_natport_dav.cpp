@@ -697,7 +697,7 @@ void TestNatportDav::progressOnlyOnATerminal()
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     Console console(nullptr, out, errors, clock);
     console.setMessagesOnTerminal(terminal);
     console.progress("1 of 1,000");

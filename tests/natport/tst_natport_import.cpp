@@ -382,7 +382,7 @@ void TestNatportImport::nothingWrittenWhenWritingFails()
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\nCy,Ng,2,2\r\n");
     FaultyFileCalls calls;
     calls.fail(FaultyFileCalls::Op(op), code);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages(), QStringList({message, "nothing imported; Birthday.bdy is unchanged"}));
@@ -419,7 +419,7 @@ void TestNatportImport::nothingToImport()
 void TestNatportImport::fromStandardInput()
 {
     DataFolder folder;
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "vcf", "-"}, clock, SystemFileCalls(),
                                        "BEGIN:VCARD\nN:Lee;Ann;;;\nBDAY:1970-12-20\nEND:VCARD\n");
     QCOMPARE(r.status, int(Success));
@@ -479,7 +479,7 @@ void TestNatportImport::holdsTheFileWhileWriting()
     DataFolder folder;
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     HoldWitness calls;
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
     QCOMPARE(r.status, int(Success));
     QVERIFY(calls.heldAtReplace);

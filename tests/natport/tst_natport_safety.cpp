@@ -151,7 +151,7 @@ void TestNatportSafety::import()
         calls.fail(Op::CreateNew, FileError::PermissionDenied);
     if (s == Setup::DiskFull)
         calls.fail(Op::WriteAt, FileError::DiskFull);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r =
         RunNatportWith({"import", "--file", dataFile, "--format", "csv", "in.csv"}, clock, calls);
     QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
@@ -199,7 +199,7 @@ void TestNatportSafety::noFileAtTheName()
     QVERIFY(QDir(folder.path()).mkdir("sub"));
 
     FaultyFileCalls calls;
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r =
         RunNatportWith({"import", "--file", dataFile, "--format", "csv", "in.csv"}, clock, calls);
 
@@ -232,7 +232,7 @@ void TestNatportSafety::readingAPipeEnds()
     QFETCH(QStringList, command);
     DataFolder folder;
     QCOMPARE(::mkfifo(qPrintable(folder.file("pipe.bdy")), 0600), 0);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r =
         RunNatportWith(command + QStringList{"--file", "pipe.bdy"}, clock, SystemFileCalls());
     QCOMPARE(r.status, int(FileFailure));

@@ -262,7 +262,7 @@ void TestNatportStreams::readFailureMidway()
     // The first block comes, the second fails.
     calls.fail(FaultyFileCalls::Op::ReadAt, FileError::None, 1);
     calls.fail(FaultyFileCalls::Op::ReadAt, FileError::DeviceIO);
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith(arguments, clock, calls);
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: device input/output "
@@ -299,7 +299,7 @@ void TestNatportStreams::fileChangedBetweenPasses()
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.write(Entry("Ann", "Lee", 20, 12, 1970).encode());
     };
-    const FixedNatportClock clock;
+    const FixedClock clock;
     const RunResult r = RunNatportWith(arguments, clock, calls);
     QVERIFY(reads > blocks);
     QCOMPARE(r.status, int(FileFailure));

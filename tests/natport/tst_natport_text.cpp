@@ -680,7 +680,7 @@ void TestNatportText::commandLineFaults_data()
         << QStringList{"export", "--format", "pdf"}
         << "export --format takes ics, vcf, vcf4, csv, remind, birthdays, not \"pdf\"";
     QTest::newRow("import ics") << QStringList{"import", "--format", "ics", "x.ics"}
-                                << "import --format takes vcf, csv, not \"ics\"";
+                                << "import --format takes vcf, csv, ldif, not \"ics\"";
     QTest::newRow("import without file")
         << QStringList{"import", "--format", "csv"} << "import needs the file to read";
     QTest::newRow("extra argument") << QStringList{"check", "now"} << "unexpected argument \"now\"";

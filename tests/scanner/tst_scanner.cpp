@@ -1,8 +1,10 @@
 #include "Application.h"
 #include "ScannerScene.h"
+#include "Twips.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QtEndian>
 #include <QtTest>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+using desktop::TwipsRect;
 using natwatch::Mainform;
 
 // Natwatch from its start-up to its end: the missing data file, the scan for
@@ -37,8 +40,10 @@ private Q_SLOTS:
     void textsOfAMatch_data();
     void textsOfAMatch();
     void textsShownAsTheyAre();
-    void longTextCutOffAtTheEdge();
+    void longLineGrowsTheWindow_data();
+    void longLineGrowsTheWindow();
     void partialRecordAtTheEndIsNeverRead();
+    void fileCutDuringTheScanIsAFailure();
     void matchesAtTheEdgesOfBlocks_data();
     void matchesAtTheEdgesOfBlocks();
     void dateReadAfreshPastMidnight();
@@ -370,21 +375,63 @@ void TestScanner::textsShownAsTheyAre()
     QCOMPARE(scene.text("EmailLabel"), "Or E-mail him/her @   <b@x.org>  .");
 }
 
-void TestScanner::longTextCutOffAtTheEdge()
+void TestScanner::longLineGrowsTheWindow_data()
 {
+    QTest::addColumn<QList<BirthdayRecord>>("records"); // shown one after the other
+    QTest::addColumn<QList<bool>>("grown");
+    const BirthdayRecord longNames = Full(QString(30, 'W'), QString(30, 'M'), 20, 12, "", "", "");
+    const BirthdayRecord longEmail = Full("Ann", "Lee", 20, 12, "", "", QString(50, 'W'));
+    const BirthdayRecord plain = Full("Ann", "Lee", 20, 12, "555 0100", "", "ann@x.org");
+    QTest::newRow("30 + 30 letters of a name")
+        << QList<BirthdayRecord>{longNames} << QList<bool>{true};
+    QTest::newRow("50 letters of e-mail") << QList<BirthdayRecord>{longEmail} << QList<bool>{true};
+    QTest::newRow("texts that fit") << QList<BirthdayRecord>{plain} << QList<bool>{false};
+    QTest::newRow("long, then short, then long")
+        << QList<BirthdayRecord>{longNames, plain, longEmail} << QList<bool>{true, false, true};
+}
+
+void TestScanner::longLineGrowsTheWindow()
+{
+    // A line that does not fit widens the window to show it whole, with the
+    // labels' margin on its right, as far as the screen allows (the test's
+    // screen is 800 pixels wide: the widest name is cut there); texts that fit
+    // leave the design size. The labels stay one line each, and no control
+    // moves.
+    QFETCH(QList<BirthdayRecord>, records);
+    QFETCH(QList<bool>, grown);
     ScannerScene scene;
-    scene.writeRecords(
-        {Full(QString(30, 'W'), QString(30, 'M'), 20, 12, "", "", QString(50, 'W'))});
+    scene.writeRecords(records);
     Mainform& form = scene.start();
-    const QSize size = form.size();
-    for (const char* name : {"NameLabel", "EmailLabel"}) {
-        QLabel* label = scene.control(name);
-        QVERIFY(label->geometry().right() > form.width());
-        QCOMPARE(label->x(), 35);
-        // One line: no wrapping.
-        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+    const QRect design = TwipsRect(1800, 1335, 6135, 4620);
+    const QRect next = scene.nextButton()->geometry();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QVERIFY(!scene.ended());
+        int right = 0;
+        for (const char* name :
+             {"NameLabel", "HomePhoneLabel", "BusiPhoneLabel", "EmailLabel", "WishLabel"}) {
+            QLabel* label = scene.control(name);
+            QCOMPARE(label->width(), label->sizeHint().width());
+            QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+            right = qMax(right, label->geometry().right() + 1);
+        }
+        QCOMPARE(scene.control("NameLabel")->x(), 35);
+        QCOMPARE(form.height(), design.height());
+        if (grown[i]) {
+            // Never wider than the screen, and never past its edge.
+            const QRect screen = form.screen()->availableGeometry();
+            QCOMPARE(form.width(), qMin(right + 35, screen.width()));
+            QVERIFY(screen.contains(form.geometry()));
+        } else {
+            QVERIFY(right + 35 <= design.width());
+            QCOMPARE(form.width(), design.width());
+        }
+        // Still a fixed size, so that no window manager can maximize it.
+        QCOMPARE(form.minimumSize(), form.size());
+        QCOMPARE(form.maximumSize(), form.size());
+        QCOMPARE(scene.nextButton()->geometry(), next);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     }
-    QCOMPARE(form.size(), size);
+    QVERIFY(scene.ended());
 }
 
 void TestScanner::partialRecordAtTheEndIsNeverRead()
@@ -399,6 +446,31 @@ void TestScanner::partialRecordAtTheEndIsNeverRead()
     QVERIFY(!scene.watch->everNormal());
     QCOMPARE(form.scanner().state().RecordCount, 2);
     QCOMPARE(form.scanner().state().CurrentRecord, 3);
+}
+
+void TestScanner::fileCutDuringTheScanIsAFailure()
+{
+    // Another program cuts the file after Natwatch counted it: the records
+    // that are gone are not read as blank ones, and the scan does not end as
+    // if it had seen the whole file.
+    ScannerScene scene;
+    QList<BirthdayRecord> records{Person("Ann", "One", 20, 12)};
+    while (records.size() < 3 * RecordStore::ReadAheadBytes / RecordLength)
+        records.append(Person("Not", "Today", 1, 1));
+    records.append(Person("Bea", "Two", 20, 12));
+    scene.writeRecords(records);
+    scene.calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op == FaultyFileCalls::Op::ReadAt && scene.calls.calls(op) == 1)
+            QFile::resize(scene.dataFile(), qint64(records.size() / 2) * RecordLength + 10);
+    };
+    scene.start();
+    QCOMPARE(scene.text("NameLabel"), "That means Ann One's Birthday today !!!");
+    QTest::mouseClick(scene.nextButton(), Qt::LeftButton);
+    QVERIFY(scene.ended());
+    QCOMPARE(scene.doubles.end.exitCode, 1);
+    QCOMPARE(scene.doubles.boxes.boxes.size(), 1);
+    const QString text = scene.doubles.boxes.boxes.first().text;
+    QVERIFY2(text.contains("62") && text.contains("input past end of file"), qPrintable(text));
 }
 
 void TestScanner::matchesAtTheEdgesOfBlocks_data()

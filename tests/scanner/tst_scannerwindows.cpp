@@ -191,12 +191,15 @@ void TestScannerWindows::reminderWindowSettings()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(form.maximumSize().width() > form.width()); // sizable
+    // A fixed size: no window manager can maximize it.
+    QCOMPARE(form.minimumSize(), form.size());
+    QCOMPARE(form.maximumSize(), form.size());
     QVERIFY(!form.windowIcon().isNull());
 
-    // Resizing moves no control.
+    // A resize asked for changes neither the window nor its controls.
     const QRect next = scene.nextButton()->geometry();
     form.resize(200, 150);
+    QCOMPARE(form.size(), TwipsRect(1800, 1335, 6135, 4620).size());
     QCOMPARE(scene.nextButton()->geometry(), next);
 }
 

@@ -5,24 +5,15 @@
 
 #include "BirthdayRecord.h"
 #include "DataFolder.h"
+#include "FixedClock.h"
 #include "Natport.h"
 #include "console/Console.h"
-#include "console/NatportClock.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
-
-class FixedNatportClock final : public natport::Clock
-{
-public:
-    explicit FixedNatportClock(QDate day = QDate(2026, 12, 20)) : date(day) {}
-    QDateTime now() const override { return QDateTime(date, QTime(12, 0), Qt::UTC); }
-    QDate today() const override { return date; }
-    QDate date;
-};
 
 struct RunResult
 {
@@ -41,7 +32,7 @@ struct RunResult
     QString text() const { return QString::fromUtf8(out); }
 };
 
-inline RunResult RunNatportWith(const QStringList& arguments, const natport::Clock& clock,
+inline RunResult RunNatportWith(const QStringList& arguments, const Clock& clock,
                                 FileCalls& calls = SystemFileCalls(), const QByteArray& input = {})
 {
     QBuffer in;
@@ -61,7 +52,7 @@ inline RunResult RunNatportWith(const QStringList& arguments, const natport::Clo
 
 inline RunResult RunNatportOn(const QStringList& arguments, QDate today = QDate(2026, 12, 20))
 {
-    const FixedNatportClock clock(today);
+    const FixedClock clock(today);
     return RunNatportWith(arguments, clock);
 }
 

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // How long the test waits for what it looks for, polling: a window, a state,
@@ -83,11 +85,14 @@ private Q_SLOTS:
     void secondaryWindowHoldsTheInput_data();
     void secondaryWindowHoldsTheInput();
     void scannerAboutComesBackWithTheFocus();
+    void hardLinkedPairMeetsOneHold();
 
 private:
     // A copy of both programs beside a data file of `data`.
     void prepareFolder(const QByteArray& data);
-    QProcess* startProgram(const char* name);
+    void copyPrograms(const QString& folder);
+    // From `folder`, the test's folder when empty.
+    QProcess* startProgram(const char* name, const QString& folder = {});
     quint64 waitForWindow(const QProcess* program, const QString& title,
                           const QList<quint64>& except = {});
     // Waits until `window` is active and stays so for a moment: the window
@@ -134,26 +139,31 @@ void TestX11Desktop::cleanup()
     m_folder.reset();
 }
 
-void TestX11Desktop::prepareFolder(const QByteArray& data)
+void TestX11Desktop::copyPrograms(const QString& folder)
 {
     for (const char* program : {KB_NATDESK, KB_NATWATCH}) {
         const QString from = QString::fromLocal8Bit(program);
-        const QString to = m_folder->filePath(QFileInfo(from).fileName());
-        QVERIFY(QFile::copy(from, to));
+        QVERIFY(QFile::copy(from, QDir(folder).filePath(QFileInfo(from).fileName())));
     }
+}
+
+void TestX11Desktop::prepareFolder(const QByteArray& data)
+{
+    copyPrograms(m_folder->path());
     QFile file(m_folder->filePath(QStringLiteral("Birthday.bdy")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(data), data.size());
 }
 
-QProcess* TestX11Desktop::startProgram(const char* name)
+QProcess* TestX11Desktop::startProgram(const char* name, const QString& folder)
 {
     auto* p = new QProcess;
     m_programs.append(p);
     p->setProcessEnvironment(m_session->environment());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->setWorkingDirectory(QDir::tempPath());
-    p->start(m_folder->filePath(QString::fromLatin1(name)), {});
+    p->start(QDir(folder.isEmpty() ? m_folder->path() : folder).filePath(QString::fromLatin1(name)),
+             {});
     if (!p->waitForStarted(kWaitMs))
         qWarning("%s did not start", name);
     return p;
@@ -274,7 +284,8 @@ void TestX11Desktop::boxesOpenOverTheirWindow_data()
         << 1 << false << QStringList{"alt+d"}
         << QStringList{"Confirm Delete", "alt+y", "Deleting file!", "Escape"};
     QTest::newRow("file error at start-up")
-        << 1 << true << QStringList{} << QStringList{"File Error", "Return"};
+        << 1 << true << QStringList{}
+        << QStringList{"File Error", "Return", "Korvane Birthdays", "Return"};
 }
 
 void TestX11Desktop::boxesOpenOverTheirWindow()
@@ -414,6 +425,43 @@ void TestX11Desktop::scannerAboutComesBackWithTheFocus()
     QVERIFY(staysActive(window));
     m_session->keys({QStringLiteral("Return")});
     QVERIFY(scanner->waitForFinished(kWaitMs));
+}
+
+void TestX11Desktop::hardLinkedPairMeetsOneHold()
+{
+    // Two program folders, the data file of the second a hard link of the
+    // first's: the second editor is told the file is already open, then that
+    // it goes on without it; the file is not touched.
+    const QByteArray data = Records(2);
+    prepareFolder(data);
+    QTemporaryDir second;
+    QVERIFY(second.isValid());
+    copyPrograms(second.path());
+    const QString dataFile = m_folder->filePath(QStringLiteral("Birthday.bdy"));
+    QCOMPARE(
+        ::link(qPrintable(dataFile), qPrintable(second.filePath(QStringLiteral("Birthday.bdy")))),
+        0);
+
+    QProcess* first = startProgram("Natdesk");
+    const quint64 window = waitForWindow(first, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    QProcess* other = startProgram("Natdesk", second.path());
+    const quint64 otherWindow = waitForWindow(other, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(otherWindow);
+    for (const QString& title :
+         {QStringLiteral("File Error"), QStringLiteral("Korvane Birthdays")}) {
+        const quint64 box = waitForWindow(other, title, {otherWindow});
+        verifyBoxOver(box, title, otherWindow);
+        QVERIFY(staysActive(box));
+        m_session->keys({QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
+    }
+    QVERIFY(first->state() == QProcess::Running);
+    QVERIFY(other->state() == QProcess::Running);
+    QFile file(dataFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
 }
 
 QTEST_MAIN(TestX11Desktop)

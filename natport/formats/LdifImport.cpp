@@ -1,0 +1,308 @@
+#include "formats/LdifImport.h"
+
+#include "FieldText.h"
+
+#include "formats/ImportFormats.h"
+#include "formats/PhoneChoice.h"
+#include "text/BirthdayText.h"
+#include "text/DateProblems.h"
+#include "text/TextForm.h"
+#include "text/ValueText.h"
+
+namespace natport {
+
+const LdifAttribute* LdifRecord::first(const QByteArray& name) const
+{
+    for (const LdifAttribute& a : attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+QList<QByteArray> LdifRecord::all(const QByteArray& name) const
+{
+    QList<QByteArray> values;
+    for (const LdifAttribute& a : attributes) {
+        if (a.name == name)
+            values.append(a.value);
+    }
+    return values;
+}
+
+bool LdifRecords::line(QByteArray& text, int& number)
+{
+    if (!m_nextLine(text))
+        return false;
+    number = ++m_lineNumber;
+    return true;
+}
+
+bool LdifRecords::next(LdifRecord& record, QString& damaged)
+{
+    record = LdifRecord();
+    damaged.clear();
+    QByteArray text;
+    int number = 0;
+    // The logical lines of one record: each with the number of its first line.
+    QList<std::pair<QByteArray, int>> lines;
+    bool comment = false;
+    while (line(text, number)) {
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (text.startsWith(' ')) {
+            if (comment)
+                continue;
+            if (lines.isEmpty()) {
+                if (!m_started) {
+                    m_error =
+                        QStringLiteral("line %1: no LDIF: it begins with a blank").arg(number);
+                    return false;
+                }
+                continue;
+            }
+            lines.last().first += text.mid(1);
+            continue;
+        }
+        comment = text.startsWith('#');
+        if (comment)
+            continue;
+        if (text.isEmpty()) {
+            if (lines.isEmpty())
+                continue;
+            break;
+        }
+        if (!m_started) {
+            m_started = true;
+            const QByteArray lower = text.toLower();
+            if (lower.startsWith("version:"))
+                continue;
+            if (!lower.startsWith("dn:")) {
+                m_error = QStringLiteral("line %1: no LDIF: it does not begin with \"dn:\" or "
+                                         "\"version:\"")
+                              .arg(number);
+                return false;
+            }
+        }
+        lines.append({text, number});
+    }
+    if (lines.isEmpty())
+        return false;
+
+    record.line = lines.first().second;
+    for (const auto& [logical, at] : lines) {
+        const qsizetype colon = logical.indexOf(':');
+        if (colon <= 0) {
+            damaged = QStringLiteral("line %1: \"%2\" is no attribute")
+                          .arg(at)
+                          .arg(fieldtext::OneLineText(QString::fromUtf8(logical.left(60))));
+            continue;
+        }
+        QByteArray name = logical.left(colon).trimmed().toLower();
+        if (const qsizetype semicolon = name.indexOf(';'); semicolon >= 0)
+            name.truncate(semicolon);
+        QByteArray value = logical.mid(colon + 1);
+        if (value.startsWith(':')) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                value.mid(1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                record.spoiled.append(QStringLiteral("line %1: the %2 is not base64")
+                                          .arg(at)
+                                          .arg(QString::fromLatin1(name)));
+                continue;
+            }
+            value = *decoded;
+        } else if (value.startsWith('<')) {
+            continue; // a value at a URL: not fetched
+        } else {
+            qsizetype fill = 0;
+            while (fill < value.size() && value[fill] == ' ')
+                ++fill;
+            value.remove(0, fill);
+        }
+        record.attributes.append({name, value, at});
+    }
+    return true;
+}
+
+namespace {
+
+class LdifReader final : public EntryReader
+{
+public:
+    LdifReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report),
+          m_records([&input](QByteArray& line) { return input.nextLine(line); })
+    {
+    }
+
+    Step next(ImportedEntry& entry) override
+    {
+        LdifRecord record;
+        QString damaged;
+        while (m_records.next(record, damaged)) {
+            ++m_count;
+            ImportedEntry e;
+            e.source = QStringLiteral("entry %1 on line %2").arg(m_count).arg(record.line);
+            if (!damaged.isEmpty()) {
+                m_report.damaged(
+                    QStringLiteral("%1 skipped as damaged: %2").arg(e.source, damaged));
+                continue;
+            }
+            if (IsList(record))
+                continue;
+            m_record = &record;
+            QString why;
+            if (!read(e, why)) {
+                m_report.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
+                continue;
+            }
+            entry = e;
+            return Step::Entry;
+        }
+        if (!m_records.error().isEmpty())
+            return fail(m_records.error());
+        if (m_input.failed())
+            return fail(QStringLiteral("cannot read on after line %1: %2")
+                            .arg(m_input.lineNumber())
+                            .arg(m_input.error()));
+        return Step::End;
+    }
+
+private:
+    static bool IsList(const LdifRecord& record)
+    {
+        for (const QByteArray& c : record.all("objectclass")) {
+            if (c.trimmed().toLower() == "groupofnames")
+                return true;
+        }
+        return false;
+    }
+
+    // An attribute's value as text, in UTF-8 unless --encoding says otherwise;
+    // a value whose bytes are damaged is left out with a line.
+    QString text(const char* name, const QString& who)
+    {
+        const LdifAttribute* a = m_record->first(name);
+        if (!a)
+            return {};
+        const bool forced = !m_options.encoding.isEmpty();
+        QString value;
+        switch (ReadValueBytes(a->value, forced ? m_options.encoding : QStringLiteral("UTF-8"),
+                               forced, value)) {
+        case ValueReading::Text: return value;
+        case ValueReading::ReadAsWindows1252:
+            m_report.readAsWindows1252(QStringLiteral("line %1").arg(a->line));
+            return value;
+        case ValueReading::Spoiled: break;
+        }
+        m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
+                          .arg(who)
+                          .arg(a->line)
+                          .arg(QString::fromLatin1(a->name), fieldtext::OneLineText(value),
+                               forced ? m_options.encoding : QStringLiteral("UTF-8")));
+        return {};
+    }
+
+    bool read(ImportedEntry& e, QString& why);
+
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    LdifRecords m_records;
+    const LdifRecord* m_record = nullptr;
+    int m_count = 0;
+};
+
+bool LdifReader::read(ImportedEntry& e, QString& why)
+{
+    const LdifRecord& record = *m_record;
+    for (const QString& spoiled : record.spoiled)
+        m_report.note(QStringLiteral("%1: %2; it is left out").arg(e.source, spoiled));
+    const QString where = e.source;
+    e.firstName = text("givenname", where);
+    e.lastName = text("sn", where);
+    if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
+        // As a vCard's FN: the last word is the last name.
+        const QString full = text("cn", where).simplified();
+        const qsizetype blank = full.lastIndexOf(u' ');
+        e.firstName = blank < 0 ? full : full.left(blank);
+        e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+    }
+    if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
+        why = QStringLiteral("it has no name");
+        return false;
+    }
+    e.source =
+        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    const QString& who = e.source;
+
+    const QString day = text("birthday", who);
+    const QString month = text("birthmonth", who);
+    const QString year = text("birthyear", who);
+    const QString date = fieldtext::OneLineText(text("birthdate", who).trimmed());
+    if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty()) {
+        bool numbers = ReadPlainNumber(day, e.day) && ReadPlainNumber(month, e.month);
+        if (numbers && !year.trimmed().isEmpty())
+            numbers = ReadPlainNumber(year, e.year);
+        if (!numbers) {
+            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year));
+            return false;
+        }
+        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
+            !problem.isEmpty()) {
+            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year), problem);
+            return false;
+        }
+    } else if (!date.isEmpty()) {
+        if (ReadBirthdayText(date, DateOrder::DayFirst, e.day, e.month, e.year) !=
+            BirthdayTextForm::Date) {
+            why = QStringLiteral("its birthDate \"%1\" is no date").arg(date);
+            return false;
+        }
+        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
+            !problem.isEmpty()) {
+            why = QStringLiteral("its birthDate \"%1\" cannot be stored: %2").arg(date, problem);
+            return false;
+        }
+    } else {
+        why = QStringLiteral("it has no birthday");
+        return false;
+    }
+
+    // Thunderbird's "Work Phone" is telephoneNumber.
+    QList<OfferedPhone> phones;
+    for (const auto& [name, kind] :
+         {std::pair{"homephone", PhoneKind::Home}, std::pair{"mobile", PhoneKind::Mobile},
+          std::pair{"telephonenumber", PhoneKind::Work},
+          std::pair{"facsimiletelephonenumber", PhoneKind::NotVoice},
+          std::pair{"pager", PhoneKind::NotVoice}}) {
+        if (const QString number = text(name, who); !number.trimmed().isEmpty())
+            phones.append({kind, number, QString::fromLatin1(name)});
+    }
+    ChoosePhones(phones, e, m_report);
+    e.email = text("mail", who).trimmed();
+    if (const QString second = text("mozillasecondemail", who).trimmed(); !second.isEmpty()) {
+        if (e.email.isEmpty())
+            e.email = second;
+        else
+            m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                                         "has one e-mail field")
+                              .arg(who, fieldtext::OneLineText(second)));
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<EntryReader> MakeLdifReader(ImportInput& input, const ImportOptions& options,
+                                            ImportReport& report)
+{
+    return std::make_unique<LdifReader>(input, options, report);
+}
+
+} // namespace natport

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "formats/EntryReader.h"
+#include "formats/ImportInput.h"
+#include "formats/ImportReport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace natport {
+
+// One record of an LDIF file (RFC 2849): its attributes in file order, names
+// in lower case without their options ("cn;lang-de" is "cn"), values as the
+// bytes they stand for (base64 "::" values decoded).
+struct LdifAttribute
+{
+    QByteArray name;
+    QByteArray value;
+    int line = 0;
+};
+
+struct LdifRecord
+{
+    int line = 0; // where its first line is, from 1
+    QList<LdifAttribute> attributes;
+    QStringList spoiled; // "line N: why" for each value that could not be read
+    const LdifAttribute* first(const QByteArray& name) const;
+    QList<QByteArray> all(const QByteArray& name) const;
+};
+
+// Reads LDIF records from lines given one at a time (without their line
+// ends): a line that begins with a blank continues the one before, "#"
+// lines are comments, an empty line ends a record, "version: 1" may come
+// first. Holds one record at a time.
+class LdifRecords
+{
+public:
+    using NextLine = std::function<bool(QByteArray& line)>;
+    explicit LdifRecords(NextLine nextLine) : m_nextLine(std::move(nextLine)) {}
+
+    // The next record; false at the end, or when the text is no LDIF, which
+    // `error()` then says. A line in a record that is no attribute spoils only
+    // that record: `damaged` says where and why, and the record is passed over.
+    bool next(LdifRecord& record, QString& damaged);
+    const QString& error() const { return m_error; }
+
+private:
+    bool line(QByteArray& text, int& number);
+
+    NextLine m_nextLine;
+    int m_lineNumber = 0;
+    bool m_started = false;
+    QString m_error;
+};
+
+struct ImportOptions;
+
+// The reader of the LDIF that Thunderbird and Evolution export: the name from
+// givenName and sn (or cn), the birthday from birthyear, birthmonth and
+// birthday (or birthDate), homePhone, mobile and telephoneNumber (the
+// business number) as PhoneChoice has them, the first mail. Values are UTF-8
+// unless --encoding says otherwise. A record without a name or a birthday is
+// skipped, a damaged one skipped as damaged; a mailing list is passed over.
+// It fails when the input is no LDIF.
+std::unique_ptr<EntryReader> MakeLdifReader(ImportInput& input, const ImportOptions& options,
+                                            ImportReport& report);
+
+} // namespace natport
