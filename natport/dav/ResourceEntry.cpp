@@ -6,7 +6,6 @@
 #include "formats/ImportReport.h"
 #include "formats/ImportedEntry.h"
 #include "text/BirthdayDates.h"
-#include "text/OneLine.h"
 #include "text/TextForm.h"
 
 namespace natport {
