@@ -56,6 +56,15 @@ FileErrorCode RecordStore::OpenRecordFile(const QString& name, qint16 number, qi
         return FileError::BadFileNameOrNumber;
     if (isOpen(number))
         return FileError::AlreadyOpen;
+    // Records are kept in an ordinary file: a device at the name (or at the
+    // end of its links) is none, whatever reading it gives.
+    QString target = name;
+    FileCalls::Entry entry;
+    if (m_calls.resolveLink(name, target) == FileError::None &&
+        m_calls.inspect(target, entry) == FileError::None &&
+        (entry.kind == FileCalls::Entry::Kind::Other ||
+         entry.kind == FileCalls::Entry::Kind::Folder))
+        return FileError::PathFileAccess;
     FileCalls::Handle h;
     if (const FileErrorCode e = m_calls.open(name, access, h))
         return e;

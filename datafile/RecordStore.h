@@ -26,6 +26,8 @@ public:
     // The lowest number no open file uses, or 0 when all are taken. It is not
     // reserved until a file is opened under it.
     qint16 AvailableFileNumber() const;
+    // FileError::PathFileAccess for a name that stands for no ordinary file
+    // (a folder, a device, a pipe).
     FileErrorCode OpenRecordFile(const QString& name, qint16 number, qint16 recordLength,
                                  FileCalls::Access access = FileCalls::Access::ReadWrite);
     FileErrorCode RecordFileLength(qint16 number, qint32& length);

@@ -64,7 +64,7 @@ QString NumberList(const QList<qsizetype>& numbers)
 
 } // namespace
 
-int RunCheck(const Invocation& invocation, Console& console)
+static int RunCheck(const Invocation& invocation, Console& console)
 {
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
@@ -164,6 +164,27 @@ int RunCheck(const Invocation& invocation, Console& console)
                             .arg(problems == 1 ? QString() : QStringLiteral("s")));
     out.flush();
     return problems == 0 ? Success : ProblemsFound;
+}
+
+const CommandSpec& CheckCommand(); // named in the registry
+const CommandSpec& CheckCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("check"),
+        QStringLiteral("look the data file over"),
+        QStringLiteral("Usage: natport check [--file PATH]\n"),
+        QStringLiteral(
+            "Looks the data file over and reports its length, its number of records, stray\n"
+            "bytes after the last whole record, entries whose date is no calendar date\n"
+            "(a year of 0 means \"not known\" and is fine) or a date of birth after today,\n"
+            "entries with no name, and entries that are there twice (same name and\n"
+            "birthday). The exit status is 0 when nothing is wrong and 1 otherwise.\n"),
+        {},
+        {},
+        {},
+        RunCheck,
+    };
+    return command;
 }
 
 } // namespace natport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/CsvLayouts.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -8,14 +10,13 @@
 
 namespace natport {
 
-enum class Command { None, Help, List, Upcoming, Export, Import, Check, Publish, Sync };
-
-// The command and options the program was started with.
+// The command and options the program was started with, each value read
+// and checked by the command that takes it.
 struct Invocation
 {
-    Command command = Command::None;
-    bool help = false;                 // --help, or the help command
-    Command helpTopic = Command::None; // the command whose help is asked for
+    QString command;   // "list", "upcoming", ...; empty for none
+    bool help = false; // --help, or the help command
+    QString helpTopic; // the command whose help is asked for; empty: the program's
     QString dataFile = QStringLiteral("Birthday.bdy");
     bool csv = false;             // list and upcoming --csv
     int days = 14;                // upcoming --days N
@@ -29,8 +30,8 @@ struct Invocation
     QString user;                 // --user NAME for the server
     // import --encoding: the name of a character set natport knows, or empty
     QString encoding;
-    // import --columns FIELD=Header,...
-    QString columns;
+    // import --columns FIELD=Header,...: which column holds which field
+    CsvColumnMap columns;
     // import --keep-duplicates
     bool keepDuplicates = false;
     // publish and sync --prune: delete even most of natport's resources
@@ -39,16 +40,10 @@ struct Invocation
     QString prefer;
 };
 
-constexpr int MaxUpcomingDays = 3660;
-// The most days ahead --alarm and --warn take: a year.
-constexpr int MaxAheadDays = 366;
-
-// Reads the arguments after the program's name. Options may come before or
-// after the command, as "--name value" or "--name=value"; "--" ends the
-// options. False, with `error` for the user, on anything it cannot take.
-bool ParseCommandLine(const QStringList& arguments, Invocation& invocation, QString& error);
-
-// "list", "upcoming", ...: the name a user types.
-QString CommandName(Command command);
+// Reads the arguments after the program's name against the commands'
+// declarations. Options may come before or after the command, as
+// "--name value" or "--name=value"; "--" ends the options. False, with
+// `error` for the user, on anything it cannot take.
+bool ReadCommandLine(const QStringList& arguments, Invocation& invocation, QString& error);
 
 } // namespace natport

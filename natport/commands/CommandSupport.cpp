@@ -10,12 +10,29 @@ bool ReportedReading(const Invocation& invocation, Console& console, FileErrorCo
         console.message(QStringLiteral("there is no data file %1").arg(invocation.dataFile));
         return false;
     }
-    if (e) {
-        console.message(QStringLiteral("cannot read the data file %1: %2")
-                            .arg(invocation.dataFile, FailureText(e)));
-        return false;
+    // The cases a user can act on, by name.
+    QString why;
+    switch (e) {
+    case FileError::None: return true;
+    case FileError::InputPastEnd:
+        why = QStringLiteral("another program cut it short while it was read; run the command "
+                             "again");
+        break;
+    case FileError::FileTooLarge:
+        why = QStringLiteral("it is too large to be a data file (more than 2 GB, where a data "
+                             "file holds at most 32,767 entries of 164 bytes)");
+        break;
+    case FileError::PathFileAccess:
+        why = QStringLiteral("it is no ordinary file (a folder, a device or a pipe)");
+        break;
+    case FileError::LinkLoop:
+        why = QStringLiteral("its symbolic links lead round in a loop");
+        break;
+    default: why = FailureText(e); break;
     }
-    return true;
+    console.message(
+        QStringLiteral("cannot read the data file %1: %2").arg(invocation.dataFile, why));
+    return false;
 }
 
 } // namespace

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "commands/CommandLine.h"
+#include "commands/CommandSpec.h"
 #include "console/Console.h"
 
 namespace natport {
 
-// Each command: its work on the data file, its output, and its exit status.
-int RunList(const Invocation& invocation, Console& console);
-int RunUpcoming(const Invocation& invocation, Console& console);
-int RunExport(const Invocation& invocation, Console& console);
+// Each command file defines one function that returns its declaration,
+// named in the registry (CommandRegistry.cpp):
+//   const CommandSpec& ListCommand();
+
+// Import from a file and from a server share the writing of the data file.
 int RunImport(const Invocation& invocation, Console& console);
-int RunCheck(const Invocation& invocation, Console& console);
-int RunPublish(const Invocation& invocation, Console& console);
-int RunSync(const Invocation& invocation, Console& console);
 int RunImportFromServer(const Invocation& invocation, Console& console);
 
 } // namespace natport

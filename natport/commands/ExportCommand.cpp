@@ -44,7 +44,7 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
 
 } // namespace
 
-int RunExport(const Invocation& invocation, Console& console)
+static int RunExport(const Invocation& invocation, Console& console)
 {
     // "-o -" is standard output, as "-" is standard input for import.
     const bool toStandardOutput = invocation.output.isEmpty() || invocation.output == u"-";
@@ -120,6 +120,148 @@ int RunExport(const Invocation& invocation, Console& console)
         return FileFailure;
     }
     return Success;
+}
+
+namespace {
+
+// The most days ahead --alarm and --warn take: a year.
+constexpr int MaxAheadDays = 366;
+
+// A whole number of days from 0 to MaxAheadDays.
+bool ReadAheadDays(const QString& option, const QString& text, std::optional<int>& days,
+                   QString& error)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0 || n > MaxAheadDays || text.trimmed() != text) {
+        error = QStringLiteral("%1 takes a whole number of days from 0 to %2, not \"%3\"")
+                    .arg(option)
+                    .arg(MaxAheadDays)
+                    .arg(text);
+        return false;
+    }
+    days = n;
+    return true;
+}
+
+// "--format ics" or "--format remind or birthdays": the formats an option
+// goes with.
+QString FormatsTaking(bool ExportFormat::*takes)
+{
+    QStringList names;
+    for (const ExportFormat& f : ExportFormats()) {
+        if (f.*takes)
+            names.append(QString::fromUtf16(f.name));
+    }
+    return QStringLiteral("--format ") + names.join(QStringLiteral(" or "));
+}
+
+// --alarm or --warn, when given: only with a format that takes it.
+bool CheckAheadDays(const GivenOptions& given, const QString& option, bool ExportFormat::*takes,
+                    const ExportFormat& format, std::optional<int>& days, QString& error)
+{
+    if (!given.has(option))
+        return true;
+    if (!(format.*takes)) {
+        error = QStringLiteral("option %1 goes with %2").arg(option, FormatsTaking(takes));
+        return false;
+    }
+    return ReadAheadDays(option, given.value(option), days, error);
+}
+
+bool CheckExport(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    if (!NoWordsLeft(words, error))
+        return false;
+    inv.format = given.value(QStringLiteral("--format"));
+    const QStringList formats = ExportFormatNames();
+    if (inv.format.isEmpty()) {
+        error = QStringLiteral("export needs --format %1").arg(formats.join(u'|'));
+        return false;
+    }
+    const ExportFormat* format = FindExportFormat(inv.format);
+    if (!format) {
+        error = QStringLiteral("export --format takes %1, not \"%2\"")
+                    .arg(formats.join(QStringLiteral(", ")), inv.format);
+        return false;
+    }
+    if (!CheckAheadDays(given, QStringLiteral("--alarm"), &ExportFormat::takesAlarm, *format,
+                        inv.alarmDays, error) ||
+        !CheckAheadDays(given, QStringLiteral("--warn"), &ExportFormat::takesWarn, *format,
+                        inv.warnDays, error))
+        return false;
+    inv.output = given.value(QStringLiteral("--output"));
+    if (given.has(QStringLiteral("--output")) && inv.output.isEmpty()) {
+        error = QStringLiteral("option -o needs a file name");
+        return false;
+    }
+    return true;
+}
+
+// The --format lines of the help: one for each format of the table.
+QString FormatsHelp()
+{
+    constexpr qsizetype indent = 16;
+    QString text;
+    for (const ExportFormat& f : ExportFormats()) {
+        QString first = QStringLiteral("  --format ") + QString::fromUtf16(f.name);
+        const QStringList lines = QString::fromUtf16(f.help).split(u'\n');
+        if (first.size() + 2 <= indent)
+            first += QString(indent - first.size(), u' ');
+        else
+            first += u'\n' + QString(indent, u' ');
+        text += first + lines.join(u'\n' + QString(indent, u' ')) + u'\n';
+    }
+    return text;
+}
+
+} // namespace
+
+const CommandSpec& ExportCommand(); // named in the registry
+const CommandSpec& ExportCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("export"),
+        QStringLiteral("the entries as iCalendar, vCard, CSV, remind or birthday lines"),
+        QStringLiteral("Usage: natport export --format FORMAT [-o FILE] [--alarm N] [--warn N]\n"
+                       "                      [--file PATH]\n"),
+        QStringLiteral("Writes the entries in another tool's format, to standard output or "
+                       "FILE.\nFORMAT is one of %1.\n")
+            .arg(ExportFormatNames().join(QStringLiteral(", "))),
+        {
+            {QStringLiteral("--format"), {}, true, FormatsHelp()},
+            {QStringLiteral("--output"), QStringLiteral("-o"), true,
+             QString::fromUtf16(uR"(  -o, --output FILE
+                write to FILE (replaced whole) instead of standard output;
+                "-o -" is standard output
+)")},
+            {QStringLiteral("--alarm"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --alarm N     (ics) a reminder alarm N days before each birthday, 0 to 366;
+                0 is at the start of the day
+)")},
+            {QStringLiteral("--warn"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --warn N      (remind, birthdays) show each birthday from N days before,
+                0 to 366
+)")},
+        },
+        QString::fromUtf16(
+            uR"(Control characters in names and telephone numbers (a tab, a line break) are
+written as blanks, except in CSV, which keeps them as they are (a line break
+inside quotes). A CSV text that begins with =, +, -, @, a tab or a CR is
+written with an apostrophe before it, so that a spreadsheet shows it as text
+and never runs it as a formula; import takes that apostrophe off. Entries whose day or month is no calendar day get no event,
+card birthday or line; a line on standard error names each.
+)"),
+        CheckExport,
+        RunExport,
+    };
+    return command;
 }
 
 } // namespace natport

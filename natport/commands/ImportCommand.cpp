@@ -8,6 +8,7 @@
 #include "formats/ImportFormats.h"
 #include "formats/ImportedEntry.h"
 #include "store/DataFileWriting.h"
+#include "text/InputText.h"
 
 #include <QFile>
 
@@ -101,10 +102,28 @@ public:
         if (!m_replacement.begin())
             return failed();
         RemoveStaleReplacements(m_console.calls(), m_target);
-        if (!exists)
+        // The rename goes only over the file read here (or none, where there
+        // was none), never over one another program put there meanwhile.
+        if (!exists) {
+            m_replacement.expect(FileCalls::FileId());
             return true;
+        }
         DataFileStream stream(m_console.calls());
         if (!OpenDataFile(m_invocation, m_console, stream)) {
+            m_replacement.abandon();
+            return false;
+        }
+        m_replacement.expect(stream.fileId());
+        // Bytes that make no whole entry may be a record cut short: they are
+        // not the import's to drop.
+        if (stream.count() == 0 && stream.length() > 0) {
+            m_console.message(QStringLiteral("cannot import into the data file %1: it holds no "
+                                             "whole entry (it is %2 bytes long, and an entry "
+                                             "takes 164)")
+                                  .arg(m_invocation.dataFile)
+                                  .arg(stream.length()));
+            m_console.message(
+                QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
             m_replacement.abandon();
             return false;
         }
@@ -140,6 +159,11 @@ public:
     }
 
     void abandon() { m_replacement.abandon(); }
+    // After commit(): why the change may not be on the disk yet, or empty.
+    QString unsynced() const
+    {
+        return m_replacement.unsynced() ? m_replacement.failure().reason() : QString();
+    }
     qint32 oldCount() const { return m_oldCount; }
     qint64 added() const { return m_added; }
     qint64 strayBytes() const { return m_strayBytes; }
@@ -204,10 +228,7 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileFailure;
     ImportOptions options;
     options.encoding = invocation.encoding;
-    if (!invocation.columns.isEmpty()) {
-        QString wrong;
-        ParseCsvColumnMap(invocation.columns, options.columns, wrong);
-    }
+    options.columns = invocation.columns;
     ImportInput input(*device);
     ImportReport report([&console](const QString& line) { console.message(line); });
     const std::unique_ptr<EntryReader> reader =
@@ -290,7 +311,198 @@ int RunImport(const Invocation& invocation, Console& console)
                         .arg(invocation.dataFile)
                         .arg(writing.oldCount() + writing.added())
                         .arg(more));
+    if (const QString why = writing.unsynced(); !why.isEmpty()) {
+        console.message(QStringLiteral("but %1").arg(why));
+        return FileFailure;
+    }
     return quiet;
+}
+
+namespace {
+
+// import --from URL: the cards of an address book, read as vCards.
+bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& error)
+{
+    if (given.has(QStringLiteral("--format")) &&
+        given.value(QStringLiteral("--format")) != u"vcf") {
+        error = QStringLiteral("import --from reads vCards: --format vcf or none");
+        return false;
+    }
+    inv.format = QStringLiteral("vcf");
+    inv.url = given.value(QStringLiteral("--from"));
+    for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns")}) {
+        if (given.has(option)) {
+            error = QStringLiteral("option %1 does not go with import --from").arg(option);
+            return false;
+        }
+    }
+    inv.user = given.value(QStringLiteral("--user"));
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+        return false;
+    if (inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("import --from needs the URL of a address book");
+        return false;
+    }
+    return true;
+}
+
+// import FILE: the format and how to read it.
+bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocation& inv,
+                         QString& error)
+{
+    if (given.has(QStringLiteral("--user"))) {
+        error = QStringLiteral("option --user goes with import --from URL");
+        return false;
+    }
+    if (words.isEmpty()) {
+        error = QStringLiteral("import needs the file to read");
+        return false;
+    }
+    inv.input = words.takeFirst();
+    if (!NoWordsLeft(words, error))
+        return false;
+    const QStringList formats = ImportFormatNames();
+    inv.format = given.value(QStringLiteral("--format"));
+    if (inv.format.isEmpty()) {
+        error = QStringLiteral("import needs --format %1").arg(formats.join(u'|'));
+        return false;
+    }
+    if (!formats.contains(inv.format)) {
+        error = QStringLiteral("import --format takes %1, not \"%2\"")
+                    .arg(formats.join(QStringLiteral(", ")), inv.format);
+        return false;
+    }
+    if (given.has(QStringLiteral("--encoding"))) {
+        inv.encoding = KnownEncoding(given.value(QStringLiteral("--encoding")));
+        if (inv.encoding.isEmpty()) {
+            error = QStringLiteral("--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not "
+                                   "\"%1\"")
+                        .arg(given.value(QStringLiteral("--encoding")));
+            return false;
+        }
+    }
+    if (given.has(QStringLiteral("--columns"))) {
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--columns goes with --format csv");
+            return false;
+        }
+        if (!ParseCsvColumnMap(given.value(QStringLiteral("--columns")), inv.columns, error))
+            return false;
+    }
+    return true;
+}
+
+bool CheckImport(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    inv.keepDuplicates = given.has(QStringLiteral("--keep-duplicates"));
+    if (given.has(QStringLiteral("--from"))) {
+        return CheckImportFromServer(given, inv, error) && NoWordsLeft(words, error);
+    }
+    return CheckImportFromFile(given, words, inv, error);
+}
+
+} // namespace
+
+const CommandSpec& ImportCommand(); // named in the registry
+const CommandSpec& ImportCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("import"),
+        QStringLiteral("add entries from vCard or CSV, or from an address book server"),
+        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
+                      [--columns MAP] [--keep-duplicates] [--file PATH]
+       natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
+)"),
+        QString::fromUtf16(
+            uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
+data file, which is created when it is missing.
+)"),
+        {
+            {QStringLiteral("--format"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
+                from BDAY, TEL of type HOME and WORK, the first EMAIL. Values
+                in quoted-printable (soft line breaks too) and in the
+                CHARSET they name (UTF-8, Windows-1252, ISO-8859-1) are read.
+                --MMDD, --MM-DD and a year named in X-APPLE-OMIT-YEAR mean
+                the year is not known.
+  --format csv  CSV with a header row: natport's own columns FirstName,
+                LastName, Day, Month and optionally Year, HomePhone,
+                BusinessPhone, Email (as "natport export --format csv" writes
+                them), or the CSV of Google Contacts, Thunderbird, Outlook
+                (English, German or French) or a list with German column
+                names (Vorname, Nachname, Geburtstag), known by their header
+                rows. Commas, semicolons or tabs part the columns, whichever
+                the header row uses; lines end in CR LF, LF or CR. Of the
+                telephone columns, the home field takes a home number, else
+                a mobile one, else one of no place; the business field takes
+                a business number; fax and pager numbers neither. A header
+                row that is not understood is answered with the --columns
+                option that would read it.
+  --format ldif the LDIF that Thunderbird and Evolution export: givenName and
+                sn (or cn), birthyear, birthmonth and birthday (or birthDate),
+                homePhone (else mobile) and telephoneNumber (the business
+                number), the first mail. Mailing lists are passed over.
+)")},
+            {QStringLiteral("--columns"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --columns MAP which column holds what, for any other header row:
+                FIELD=Header pairs parted by commas, FIELD one of FirstName,
+                LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,
+                --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
+                BusinessPhone, Email. Example:
+                --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
+)")},
+            {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
+                the character set of FILE: UTF-8, Windows-1252 or
+                ISO-8859-1. Without it, a file that is not UTF-8 is read as
+                Windows-1252 (the data file's own), with a line saying so.
+)")},
+            {QStringLiteral("--keep-duplicates"),
+             {},
+             false,
+             QString::fromUtf16(uR"(  --keep-duplicates
+                import an entry even when the data file, or FILE before it,
+                already holds one with the same names and birthday (without
+                it such entries are left out, with one line counting them)
+)")},
+            {QStringLiteral("--from"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --from URL    read the cards of a CardDAV address book instead of FILE;
+                those with a birthday are imported as from a vCard file.
+)")},
+            {QStringLiteral("--user"),
+             {},
+             true,
+             QString::fromUtf16(
+                 uR"(  --user NAME   the user name on that server (see "natport help publish"
+                for the password)
+)")},
+        },
+        QString::fromUtf16(
+            uR"(Text longer than its field is cut to the field's width, with a line on
+standard error for each cut. A character the data file cannot store is stored
+as its nearest form where it has one ("ł" as "l"), else as "?", with a line
+for each text that changed. An entry without a name, or without a birthday
+that names a day of the calendar (and a year from 1000 to 9999 when it has
+one), is skipped, with a line saying which and why. Nothing is written unless
+the whole of FILE could be read: the new content is written beside the data
+file and then takes its place in one step. While the editor (Natdesk) has the
+data file open, import refuses and changes nothing.
+)"),
+        CheckImport,
+        [](const Invocation& invocation, Console& console) {
+            return invocation.url.isEmpty() ? RunImport(invocation, console)
+                                            : RunImportFromServer(invocation, console);
+        },
+    };
+    return command;
 }
 
 } // namespace natport

@@ -51,7 +51,7 @@ public:
             return {};
         if (!r.refused.isEmpty())
             return leaveOut(r.href, r.refused);
-        // No card at all: the collection itself, as some servers answer it.
+        // Some servers answer for the collection itself too, without data.
         if (r.data.trimmed().isEmpty())
             return {};
         if (!m_session.isMember(r.href))
@@ -203,8 +203,10 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
     int status = query(kCardsQuery, &refused);
     if (status && refused.status != 0) {
         console.message(QStringLiteral("the server does not pick out the cards with a birthday "
-                                       "(%1); natport reads every card and picks them out itself")
-                            .arg(session.problem(refused, session.target.url)));
+                                       "(it answers %1 %2); natport reads every card and picks "
+                                       "them out itself")
+                            .arg(refused.status)
+                            .arg(ServerText(QString::fromUtf8(refused.reason).trimmed())));
         refused = DavReply();
         status = query(kAllCardsQuery, &refused);
         if (status && refused.status != 0)

@@ -18,7 +18,7 @@ QStringList Cells(qint32 number, const BirthdayRecord& r)
 
 } // namespace
 
-int RunList(const Invocation& invocation, Console& console)
+static int RunList(const Invocation& invocation, Console& console)
 {
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
@@ -55,6 +55,32 @@ int RunList(const Invocation& invocation, Console& console)
         return FileFailure;
     out.flush();
     return Success;
+}
+
+const CommandSpec& ListCommand(); // named in the registry
+const CommandSpec& ListCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("list"),
+        QStringLiteral("every entry, in columns or as CSV"),
+        QStringLiteral("Usage: natport list [--csv] [--file PATH]\n"),
+        QStringLiteral(
+            "Shows every entry of the data file: its number, first and last name, day,\n"
+            "month and year, home and business telephone and e-mail address, in columns.\n"
+            "A tab or a line break in a text is shown as a blank; --csv keeps it.\n"),
+        {{QStringLiteral("--csv"),
+          {},
+          false,
+          QStringLiteral("  --csv         the same as CSV (RFC 4180) with a header row, in UTF-8, "
+                         "as\n                \"natport export --format csv\" writes it\n")}},
+        {},
+        [](const GivenOptions& given, QStringList& words, Invocation& inv, QString& error) {
+            inv.csv = given.has(QStringLiteral("--csv"));
+            return NoWordsLeft(words, error);
+        },
+        RunList,
+    };
+    return command;
 }
 
 } // namespace natport

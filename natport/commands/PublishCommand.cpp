@@ -7,6 +7,7 @@
 #include "dav/PublishStateFile.h"
 
 namespace natport {
+namespace {
 
 int RunPublish(const Invocation& invocation, Console& console)
 {
@@ -36,6 +37,80 @@ int RunPublish(const Invocation& invocation, Console& console)
                             .arg(statePath, error));
     console.message(result.summary);
     return result.status;
+}
+
+bool CheckPublish(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    inv.user = given.value(QStringLiteral("--user"));
+    inv.prune = given.has(QStringLiteral("--prune"));
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+        return false;
+    if (!words.isEmpty())
+        inv.url = words.takeFirst();
+    if (inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("publish needs the URL of a calendar or address book");
+        return false;
+    }
+    return NoWordsLeft(words, error);
+}
+
+} // namespace
+
+const CommandSpec& PublishCommand(); // named in the registry
+const CommandSpec& PublishCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("publish"),
+        QStringLiteral("show the entries in a CalDAV calendar or CardDAV address book"),
+        QStringLiteral("Usage: natport publish URL [--user NAME] [--prune] [--file PATH]\n"),
+        QString::fromUtf16(
+            uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
+file, and says which of the two it found there. In a calendar each entry is
+one yearly all-day event, in an address book one vCard with its birthday,
+as "natport export" writes them.
+
+New entries are created, changed ones updated, entries gone from the data
+file deleted; a second publish with nothing changed sends no change at all.
+The server holds the user's data too:
+- natport changes or deletes only resources it knows it wrote from this data
+  file; everything else in the collection is left as it is.
+- A resource another client changed or deleted is left as the server has it
+  and named: "natport sync" takes the change into the data file.
+- Updating its own resource, natport replaces only its own properties (name,
+  birthday, the home and work telephone, the first e-mail; an event's
+  summary, dates and rule); what other clients added stays.
+- A publish that would delete more than half of natport's resources, or all
+  of them, deletes none; --prune deletes them.
+- In an address book, an entry whose person already has a card there (same
+  names, day and month, and year where both have one) gets no second card.
+The data file is only read.
+)"),
+        {{QStringLiteral("--user"),
+          {},
+          true,
+          QStringLiteral("  --user NAME   the user name on the server\n")},
+         {QStringLiteral("--prune"),
+          {},
+          false,
+          QStringLiteral("  --prune       delete even most or all of natport's resources\n")}},
+        QString::fromUtf16(
+            uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
+else from the variable NATPORT_PASSWORD, else it is asked on the terminal
+without echo; it is never given on the command line. A password is sent only
+over https, or to this machine itself (localhost); certificates are checked
+against the system's. What natport knows of the collection is kept in the
+user's cache folder (korvane-birthdays/collection-*.state); without it,
+natport compares the server's copies with the entries and sends nothing that
+is already there.
+
+Examples:
+  natport publish https://cloud.example.org/remote.php/dav/calendars/ann/birthdays/ --user ann
+  natport publish https://dav.example.org/ann/contacts/ --user ann
+)"),
+        CheckPublish,
+        RunPublish,
+    };
+    return command;
 }
 
 } // namespace natport

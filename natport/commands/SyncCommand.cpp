@@ -9,6 +9,7 @@
 #include "store/DataFileWriting.h"
 
 namespace natport {
+namespace {
 
 int RunSync(const Invocation& invocation, Console& console)
 {
@@ -21,6 +22,10 @@ int RunSync(const Invocation& invocation, Console& console)
                             .arg(invocation.dataFile));
         return FileHeld;
     }
+    // Which file is read: the replace refuses to put the entries over another
+    // one put at the name meanwhile.
+    FileCalls::FileId readFrom;
+    console.calls().identify(invocation.dataFile, readFrom);
     DataFileContent content;
     if (!LoadDataFile(invocation, console, content))
         return FileFailure;
@@ -54,7 +59,8 @@ int RunSync(const Invocation& invocation, Console& console)
                                 .arg(content.strayBytes())
                                 .arg(invocation.dataFile));
         ReplacementFailure failure;
-        if (!ReplaceDataFile(console.calls(), invocation.dataFile, result.records, failure)) {
+        if (!ReplaceDataFile(console.calls(), invocation.dataFile, result.records, readFrom,
+                             failure)) {
             console.message(ReplacementFailureText(invocation.dataFile, failure));
             console.message(QStringLiteral("nothing taken in; %1 is unchanged; the next sync "
                                            "takes the server's changes in again")
@@ -62,6 +68,9 @@ int RunSync(const Invocation& invocation, Console& console)
             console.message(result.summary);
             return FileFailure;
         }
+        if (failure)
+            console.message(ReplacementFailureText(invocation.dataFile, failure) +
+                            QStringLiteral("; the new entries may not be on the disk yet"));
     }
     QString error;
     if (result.stateChanged && !SavePublishState(statePath, result.state, error))
@@ -70,6 +79,73 @@ int RunSync(const Invocation& invocation, Console& console)
                             .arg(statePath, error));
     console.message(result.summary);
     return result.status;
+}
+
+bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    inv.user = given.value(QStringLiteral("--user"));
+    inv.prune = given.has(QStringLiteral("--prune"));
+    inv.prefer = given.value(QStringLiteral("--prefer"));
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+        return false;
+    if (given.has(QStringLiteral("--prefer")) && inv.prefer != u"local" &&
+        inv.prefer != u"server") {
+        error = QStringLiteral("--prefer takes local or server, not \"%1\"").arg(inv.prefer);
+        return false;
+    }
+    if (!words.isEmpty())
+        inv.url = words.takeFirst();
+    if (inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("sync needs the URL of a calendar or address book");
+        return false;
+    }
+    return NoWordsLeft(words, error);
+}
+
+} // namespace
+
+const CommandSpec& SyncCommand(); // named in the registry
+const CommandSpec& SyncCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("sync"),
+        QStringLiteral("publish, and take the server's changes into the data file"),
+        QStringLiteral("Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]\n"
+                       "                    [--file PATH]\n"),
+        QString::fromUtf16(
+            uR"(Publishes as "natport publish" does, and in the same run takes the changes
+other clients made to natport's own resources into the data file: a changed
+name, birthday, telephone or e-mail updates the entry; a resource deleted on
+the server deletes its entry when the entry is unchanged since the last sync.
+Where both sides changed, nothing is overwritten on either side and each
+conflict is named; --prefer settles them. A sync that would delete more than
+half of the entries, or all of them, because the server lost them deletes
+none; --prune deletes them. The data file is written as import writes it (in
+one step, refused while the editor holds it, before anything is sent), and
+only when something came in.
+)"),
+        {{QStringLiteral("--user"),
+          {},
+          true,
+          QStringLiteral("  --user NAME   the user name on the server (password: see \"natport "
+                         "help publish\")\n")},
+         {QStringLiteral("--prefer"),
+          {},
+          true,
+          QStringLiteral("  --prefer local   where both changed, the data file's entry wins: a\n"
+                         "                   resource deleted there is made again, one whose\n"
+                         "                   entry was deleted here is deleted\n"
+                         "  --prefer server  the server's wins: an entry whose resource was\n"
+                         "                   deleted is deleted, one deleted here comes back\n")},
+         {QStringLiteral("--prune"),
+          {},
+          false,
+          QStringLiteral("  --prune       delete even most or all of the entries or resources\n")}},
+        {},
+        CheckSync,
+        RunSync,
+    };
+    return command;
 }
 
 } // namespace natport

@@ -119,7 +119,7 @@ private:
 
 } // namespace
 
-int RunUpcoming(const Invocation& invocation, Console& console)
+static int RunUpcoming(const Invocation& invocation, Console& console)
 {
     DataFileStream stream(console.calls());
     if (!OpenDataFile(invocation, console, stream))
@@ -215,6 +215,83 @@ int RunUpcoming(const Invocation& invocation, Console& console)
         out.add(table.line(cells(f.occurrence(today))));
     out.flush();
     return Success;
+}
+
+namespace {
+
+constexpr int MaxUpcomingDays = 3660;
+
+bool CheckUpcoming(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    if (!NoWordsLeft(words, error))
+        return false;
+    inv.csv = given.has(QStringLiteral("--csv"));
+    if (given.has(QStringLiteral("--days"))) {
+        const QString text = given.value(QStringLiteral("--days"));
+        bool ok = false;
+        const int days = text.toInt(&ok);
+        if (!ok || days < 0 || days > MaxUpcomingDays || text.trimmed() != text) {
+            error = QStringLiteral("--days takes a whole number of days from 0 to %1, not \"%2\"")
+                        .arg(MaxUpcomingDays)
+                        .arg(text);
+            return false;
+        }
+        inv.days = days;
+    }
+    if (given.has(QStringLiteral("--from"))) {
+        const QString text = given.value(QStringLiteral("--from"));
+        inv.from = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!inv.from.isValid() || inv.from.addDays(MaxUpcomingDays).year() > 9999) {
+            error = QStringLiteral("--from takes a date as YYYY-MM-DD, not \"%1\"").arg(text);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const CommandSpec& UpcomingCommand(); // named in the registry
+const CommandSpec& UpcomingCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("upcoming"),
+        QStringLiteral("the birthdays of today and the next days"),
+        QStringLiteral("Usage: natport upcoming [--days N] [--from DATE] [--csv] [--file PATH]\n"),
+        QStringLiteral(
+            "Shows whose birthday falls today or in the next N days, soonest first: the day\n"
+            "(\"today\", \"tomorrow\" or the date), the entry's number, the name, and in words\n"
+            "the age reached and when: \"turns 47 in 3 days\", \"turns 47 today\". When the\n"
+            "year of birth is not known (0, or outside 1000 to 9999) it says \"birthday in 3\n"
+            "days\"; on the day of birth itself, \"born today\".\n"
+            "\n"
+            "A birthday on 29 February is shown on 28 February in years without a 29th.\n"
+            "Entries whose day or month is no calendar day (0, a fraction, 31 April) are\n"
+            "left out; \"natport check\" lists them.\n"),
+        {
+            {QStringLiteral("--days"),
+             {},
+             true,
+             QStringLiteral("  --days N      how many days after today to look at, 0 to 3660 "
+                            "(default 14)\n")},
+            {QStringLiteral("--from"),
+             {},
+             true,
+             QStringLiteral("  --from DATE   start on DATE (YYYY-MM-DD) instead of today, as if "
+                            "it were\n                today\n")},
+            {QStringLiteral("--csv"),
+             {},
+             false,
+             QStringLiteral(
+                 "  --csv         the same as CSV (RFC 4180) with a header row: Date "
+                 "(YYYY-MM-DD),\n                Number, FirstName, LastName, Age (empty when not "
+                 "known), Days\n                (from today) and When (the words above)\n")},
+        },
+        {},
+        CheckUpcoming,
+        RunUpcoming,
+    };
+    return command;
 }
 
 } // namespace natport

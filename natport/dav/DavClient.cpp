@@ -2,6 +2,7 @@
 
 #include "dav/DataSize.h"
 #include "dav/DavListing.h"
+#include "dav/HeldBackBody.h"
 #include "text/MessageText.h"
 
 #include <QAuthenticator>
@@ -20,6 +21,8 @@ namespace {
 // Of an answer that is not the one hoped for, only its start is kept.
 constexpr qint64 kFailureBodyKept = 64 * 1024;
 constexpr qint64 kPieceSize = 64 * 1024;
+constexpr qint64 kPassedOverFactor = 16;
+constexpr qint64 kReadAhead = 4 * kPieceSize;
 
 QString Where(const QUrl& url)
 {
@@ -200,12 +203,35 @@ void DavClient::run(const QList<DavRequest>& requests,
             for (const auto& [name, value] : r.headers)
                 request.setRawHeader(name, value);
             ++DavRequestsSent()[r.method];
-            QNetworkReply* reply = m_nam.sendCustomRequest(request, r.method, r.body);
-            reply->setReadBufferSize(4 * kPieceSize);
+            QNetworkReply* reply = nullptr;
+            if (r.sink && r.body.size() > 1) {
+                // Bounded reading ahead must be in place before the server
+                // can answer: the body's last byte goes once the first have
+                // gone, and with them the bound.
+                auto* body = new HeldBackBody(r.body);
+                request.setHeader(QNetworkRequest::ContentLengthHeader, r.body.size());
+                reply = m_nam.sendCustomRequest(request, r.method, body);
+                body->setParent(reply);
+                QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                                 [reply, body](qint64 sent, qint64) {
+                                     if (sent <= 0 || body->released())
+                                         return;
+                                     reply->setReadBufferSize(kReadAhead);
+                                     body->release();
+                                 });
+            } else {
+                reply = m_nam.sendCustomRequest(request, r.method, r.body);
+            }
+            reply->setReadBufferSize(kReadAhead);
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                             [reply]() { reply->setReadBufferSize(kReadAhead); });
             ++running;
             auto intake = std::make_shared<Intake>();
-            intake->limit = r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
-                                                                           : tuning.itemBytes;
+            // What a sink passes over (a card beyond the item limit) costs
+            // no memory: its answer may be larger than what is kept of it.
+            intake->limit = r.sink ? tuning.listingBytes * kPassedOverFactor
+                            : r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
+                                                                             : tuning.itemBytes;
             auto* deadline = new QTimer(reply);
             deadline->setSingleShot(true);
             QObject::connect(deadline, &QTimer::timeout, reply, [reply, intake, &r, &tuning]() {

@@ -45,11 +45,13 @@ struct DavReply
 // only: "stall=MS,deadline=MS,listing=BYTES,item=BYTES").
 struct DavTuning
 {
-    int stallMilliseconds = 30000;          // no byte moving for this long ends a request
-    int deadlineMilliseconds = 120000;      // no request runs longer
-    qint64 listingBytes = 64 * 1024 * 1024; // an answer to PROPFIND or REPORT
-    qint64 itemBytes = 1024 * 1024;         // any other answer; one card or event
-    int parallel = 6;                       // requests at a time (Qt's connections per host)
+    int stallMilliseconds = 30000;     // no byte moving for this long ends a request
+    int deadlineMilliseconds = 120000; // no request runs longer
+    // An answer to PROPFIND or REPORT; one read piece by piece may be 16
+    // times larger, so long as no more than this is kept of it.
+    qint64 listingBytes = 64 * 1024 * 1024;
+    qint64 itemBytes = 1024 * 1024; // any other answer; one card or event
+    int parallel = 6;               // requests at a time (Qt's connections per host)
 };
 DavTuning& DavClientTuning();
 // The tuning the variable NATPORT_DAV_TUNING gives, over the defaults.

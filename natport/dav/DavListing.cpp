@@ -70,6 +70,10 @@ bool MultistatusReader::take(QByteArrayView chunk)
     QByteArray passed;
     if (!m_intake.take(chunk, passed))
         return fail(m_intake.error());
+    m_kept += passed.size();
+    if (m_kept > m_limits.keptBytes)
+        return failBeyondBounds(
+            QStringLiteral("more than %1").arg(DataSizeText(m_limits.keptBytes)));
     m_xml.addData(passed);
     return pump();
 }

@@ -32,15 +32,16 @@ struct DavResource
 // How much of a multistatus answer is read.
 struct MultistatusLimits
 {
-    qint64 itemBytes = 1024 * 1024; // one member's calendar or address data
+    qint64 itemBytes = 1024 * 1024;      // one member's calendar or address data
+    qint64 keptBytes = 64 * 1024 * 1024; // of the answer, all but what is passed over
     qsizetype members = 100000;
 };
 
 // Reads a multistatus answer (RFC 4918) as it arrives, in pieces of any
 // size, and hands over each response as soon as it is complete. Memory stays
 // bounded by the limits whatever the answer holds: data larger than the
-// item limit is not kept (the member is refused), nor are an href or ETag
-// longer than 8 KiB.
+// item limit is passed over (the member is refused), as are an href or ETag
+// longer than 8 KiB; the rest of the answer may not exceed the kept limit.
 class MultistatusReader
 {
 public:
@@ -85,6 +86,7 @@ private:
     MultistatusLimits m_limits;
     Each m_each;
     XmlIntake m_intake;
+    qint64 m_kept = 0;
     QXmlStreamReader m_xml;
     std::vector<Role> m_roles;
     bool m_sawMultistatus = false;

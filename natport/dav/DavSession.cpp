@@ -65,6 +65,7 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
 {
     MultistatusLimits limits;
     limits.itemBytes = DavClientTuning().itemBytes;
+    limits.keptBytes = DavClientTuning().listingBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
     request.sink = [&](QByteArrayView piece, QString& error) {
@@ -102,6 +103,8 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
 int DavSession::propfind(Console& console, const QByteArray& query, const char* depth,
                          const QString& what, QList<DavResource>& found)
 {
+    // What the members take in memory, counted high: half what the answer
+    // itself may hold.
     const qint64 keptLimit = DavClientTuning().listingBytes / 2;
     qint64 kept = 0;
     found.clear();

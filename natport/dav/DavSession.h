@@ -43,7 +43,7 @@ struct DavSession
     // The message for an answer that is not the one hoped for, about `url`.
     QString problem(const DavReply& reply, const QUrl& url) const;
     // One PROPFIND of the collection; a failure is told and gives its status.
-    // What is kept of the answer is bounded by half the listing limit.
+    // What is kept of the members is bounded by half the listing limit.
     int propfind(Console& console, const QByteArray& query, const char* depth, const QString& what,
                  QList<DavResource>& found);
     // Sends `request` (a PROPFIND or REPORT) and reads its multistatus answer

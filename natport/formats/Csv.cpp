@@ -3,19 +3,6 @@
 namespace natport {
 namespace {
 
-// How many characters the line break at `i` takes: CR LF 2, LF or a CR alone
-// (classic Mac OS, Excel for Mac) 1, none 0.
-int LineBreakAt(const QString& text, qsizetype i)
-{
-    if (i >= text.size())
-        return 0;
-    if (text[i] == u'\n')
-        return 1;
-    if (text[i] == u'\r')
-        return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
-    return 0;
-}
-
 bool StartsAFormula(QChar c)
 {
     return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
@@ -61,78 +48,124 @@ QByteArray CsvRecord(const QStringList& fields)
     return line.toUtf8();
 }
 
+CsvRecords::Got CsvRecords::next(CsvRawRecord& record, QString& why)
+{
+    record = CsvRawRecord();
+    QByteArray line;
+    QByteArray end;
+    bool cut = false;
+    do {
+        if (!m_nextLine(line, end, cut))
+            return Got::End;
+        ++m_line;
+    } while (line.isEmpty());
+    record.line = m_line;
+
+    qsizetype size = 0;
+    qsizetype i = 0;
+    // Passes over the rest of the record's line.
+    const auto damaged = [&](const QString& reason) {
+        why = QStringLiteral("line %1: %2").arg(m_line).arg(reason);
+        return Got::Damaged;
+    };
+    if (cut)
+        return damaged(QStringLiteral("it is longer than a line can be"));
+    while (true) {
+        QByteArray field;
+        if (i < line.size() && line[i] == '"') {
+            const int opened = m_line;
+            ++i;
+            while (true) {
+                if (i >= line.size()) {
+                    // The field goes on after the line break.
+                    field += end;
+                    size += line.size() + end.size();
+                    if (end.isEmpty() || !m_nextLine(line, end, cut)) {
+                        why = QStringLiteral("line %1: a quoted field is never closed").arg(opened);
+                        return Got::Failed;
+                    }
+                    ++m_line;
+                    i = 0;
+                    if (cut || size > MaxRecord) {
+                        why = QStringLiteral("line %1: a quoted field is never closed (it goes on "
+                                             "beyond %2 MiB)")
+                                  .arg(opened)
+                                  .arg(MaxRecord >> 20);
+                        return Got::Failed;
+                    }
+                    continue;
+                }
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            if (i < line.size() && line[i] != m_separator)
+                return damaged(QStringLiteral("text after the closing quote of a field"));
+        } else {
+            const qsizetype start = i;
+            while (i < line.size() && line[i] != m_separator) {
+                if (line[i] == '"')
+                    return damaged(
+                        QStringLiteral("a double quote inside a field that is not in double "
+                                       "quotes"));
+                ++i;
+            }
+            field = line.mid(start, i - start);
+        }
+        record.fields.append(field);
+        if (i >= line.size())
+            return Got::Record;
+        ++i; // the separator
+    }
+}
+
 bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator)
 {
     rows.clear();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    while (i < n) {
-        CsvRow row;
-        row.line = line;
-        // An empty line is no record.
-        if (const int lineBreak = LineBreakAt(text, i)) {
-            i += lineBreak;
-            ++line;
+    const QByteArray bytes = text.toUtf8();
+    qsizetype at = 0;
+    CsvRecords records(
+        [&bytes, &at](QByteArray& line, QByteArray& end, bool& cut) {
+            if (at >= bytes.size())
+                return false;
+            qsizetype stop = at;
+            while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
+                ++stop;
+            line = bytes.mid(at, stop - at);
+            qsizetype breakSize = 0;
+            if (stop < bytes.size())
+                breakSize =
+                    bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2
+                                                                                              : 1;
+            end = bytes.mid(stop, breakSize);
+            at = stop + breakSize;
+            cut = false;
+            return true;
+        },
+        static_cast<char>(separator.unicode()));
+    CsvRawRecord record;
+    while (true) {
+        switch (records.next(record, error)) {
+        case CsvRecords::Got::Record: {
+            CsvRow row;
+            row.line = record.line;
+            for (const QByteArray& f : record.fields)
+                row.fields.append(QString::fromUtf8(f));
+            rows.append(row);
             continue;
         }
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            QString field;
-            if (i < n && text[i] == u'"') {
-                const int opened = line;
-                ++i;
-                bool closed = false;
-                while (i < n) {
-                    if (text[i] == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            field += u'"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    // CR LF counts once, at its LF.
-                    if (LineBreakAt(text, i) == 1)
-                        ++line;
-                    field += text[i++];
-                }
-                if (!closed) {
-                    error = QStringLiteral("line %1: a quoted field is never closed").arg(opened);
-                    return false;
-                }
-                if (i < n && text[i] != separator && LineBreakAt(text, i) == 0) {
-                    error = QStringLiteral("line %1: text after the closing quote of a field")
-                                .arg(line);
-                    return false;
-                }
-            } else {
-                while (i < n && text[i] != separator && LineBreakAt(text, i) == 0) {
-                    if (text[i] == u'"') {
-                        error = QStringLiteral("line %1: a double quote inside a field that is "
-                                               "not in double quotes")
-                                    .arg(line);
-                        return false;
-                    }
-                    field += text[i++];
-                }
-            }
-            row.fields.append(field);
-            if (i >= n) {
-                endOfRecord = true;
-            } else if (text[i] == separator) {
-                ++i;
-            } else {
-                i += LineBreakAt(text, i);
-                ++line;
-                endOfRecord = true;
-            }
+        case CsvRecords::Got::End: error.clear(); return true;
+        case CsvRecords::Got::Damaged:
+        case CsvRecords::Got::Failed: return false;
         }
-        rows.append(row);
     }
-    return true;
 }
 
 } // namespace natport

@@ -4,9 +4,11 @@
 
 #include "formats/Csv.h"
 #include "formats/ImportFormats.h"
+#include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
 #include "text/TextForm.h"
+#include "text/ValueText.h"
 
 #include <QMap>
 
@@ -37,47 +39,18 @@ QString ColumnsFound(const QStringList& header)
     return text;
 }
 
-// The order of day and month in a layout's slashed dates: what the file's own
-// dates show (a first number above 12 is a day), else the user's language.
-DateOrder OrderOfDates(const QList<CsvRow>& rows, const CsvLayout& layout, bool& fromLocale)
+// What a telephone column of the layout, or a Google Contacts type ("* Home",
+// "Work Fax", "Mobile"), makes of its number.
+PhoneKind KindOf(CsvField field, const QString& type)
 {
-    fromLocale = false;
-    const qsizetype at = [&] {
-        for (qsizetype i = 0; i < layout.columns.size(); ++i) {
-            if (layout.columns[i].field == CsvField::Birthday)
-                return i;
-        }
-        return qsizetype(-1);
-    }();
-    bool dayFirst = false;
-    bool monthFirst = false;
-    for (qsizetype r = 1; at >= 0 && r < rows.size(); ++r) {
-        const int hint = DateOrderHint(rows[r].fields.value(at));
-        dayFirst = dayFirst || hint == 1;
-        monthFirst = monthFirst || hint == 2;
+    switch (field) {
+    case CsvField::Home: return PhoneKind::Home;
+    case CsvField::Business: return PhoneKind::Work;
+    case CsvField::Mobile: return PhoneKind::Mobile;
+    case CsvField::NotVoice: return PhoneKind::NotVoice;
+    case CsvField::PhoneValue: return PhoneKindOfLabel(type);
+    default: return PhoneKind::Plain;
     }
-    if (dayFirst != monthFirst)
-        return dayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
-    fromLocale = true;
-    return LocaleDateOrder();
-}
-
-// What a Google Contacts telephone type ("* Home", "Work Fax", "Mobile")
-// makes of its number.
-CsvField PhoneOfType(const QString& type)
-{
-    const auto has = [&type](const char16_t* word) {
-        return type.contains(QString::fromUtf16(word), Qt::CaseInsensitive);
-    };
-    if (has(u"fax") || has(u"pager"))
-        return CsvField::NotVoice;
-    if (has(u"home"))
-        return CsvField::Home;
-    if (has(u"work"))
-        return CsvField::Business;
-    if (has(u"mobile") || has(u"cell"))
-        return CsvField::Mobile;
-    return CsvField::OtherPhone;
 }
 
 QStringList Several(const QString& cell)
@@ -90,9 +63,18 @@ QStringList Several(const QString& cell)
     return values;
 }
 
+qsizetype BirthdayColumn(const CsvLayout& layout)
+{
+    for (qsizetype i = 0; i < layout.columns.size(); ++i) {
+        if (layout.columns[i].field == CsvField::Birthday)
+            return i;
+    }
+    return -1;
+}
+
 // Reads one row into `e`; false, with `why`, when it cannot be an entry.
-bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, ImportedEntry& e,
-             QStringList& notes, QString& why, bool& slashed)
+bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayout& layout,
+             DateOrder order, ImportedEntry& e, ImportReport& report, QString& why, bool& slashed)
 {
     QString middle;
     QString fullName;
@@ -100,15 +82,15 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
     QString day;
     QString month;
     QString year;
-    QList<std::pair<CsvField, QString>> phones; // kind, number
+    QList<OfferedPhone> phones;
     QStringList emails;
     QMap<int, QString> phoneTypes;
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].field == CsvField::PhoneType)
-            phoneTypes[layout.columns[i].group] = FromSpreadsheetCell(row.fields.value(i));
+            phoneTypes[layout.columns[i].group] = cells.value(i);
     }
     for (qsizetype i = 0; i < layout.columns.size(); ++i) {
-        const QString cell = FromSpreadsheetCell(row.fields.value(i));
+        const QString& cell = cells.value(i);
         const CsvColumn& c = layout.columns[i];
         switch (c.field) {
         case CsvField::None:
@@ -129,12 +111,14 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         case CsvField::OtherPhone:
         case CsvField::NotVoice:
             if (!cell.trimmed().isEmpty())
-                phones.append({c.field, cell.trimmed()});
+                phones.append({KindOf(c.field, {}), cell.trimmed(), header.value(i).trimmed()});
             break;
-        case CsvField::PhoneValue:
+        case CsvField::PhoneValue: {
+            const QString type = phoneTypes.value(c.group);
             for (const QString& number : Several(cell))
-                phones.append({PhoneOfType(phoneTypes.value(c.group)), number});
+                phones.append({KindOf(c.field, type), number, type.trimmed()});
             break;
+        }
         case CsvField::EmailValue: emails += Several(cell); break;
         }
     }
@@ -172,7 +156,8 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
             !problem.isEmpty()) {
             why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                      .arg(day, month, year, problem);
+                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
+                           fieldtext::OneLineText(year), problem);
             return false;
         }
     } else {
@@ -195,52 +180,314 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, DateOrder order, Import
         }
     }
 
-    // The home field takes a home number, else a mobile one, else one of no
-    // place; the business field a business number; fax and pager numbers
-    // neither.
-    const auto first = [&phones](CsvField kind) {
-        for (qsizetype i = 0; i < phones.size(); ++i) {
-            if (phones[i].first == kind)
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    qsizetype home = first(CsvField::Home);
-    if (home < 0)
-        home = first(CsvField::Mobile);
-    if (home < 0)
-        home = first(CsvField::OtherPhone);
-    const qsizetype business = first(CsvField::Business);
-    if (home >= 0)
-        e.homePhone = phones[home].second;
-    if (business >= 0)
-        e.businessPhone = phones[business].second;
-    for (qsizetype i = 0; i < phones.size(); ++i) {
-        const auto& [kind, number] = phones[i];
-        if (i == home || i == business)
-            continue;
-        if (kind == CsvField::NotVoice)
-            notes.append(QStringLiteral("%1: the fax or pager number %2 is not imported")
-                             .arg(e.source, fieldtext::OneLineText(number)));
-        else
-            notes.append(QStringLiteral("%1: the telephone number %2 is not imported: the %3 "
-                                        "field takes %4")
-                             .arg(e.source, fieldtext::OneLineText(number),
-                                  kind == CsvField::Business ? QStringLiteral("business phone")
-                                                             : QStringLiteral("home phone"),
-                                  fieldtext::OneLineText(
-                                      kind == CsvField::Business ? e.businessPhone : e.homePhone)));
-    }
+    ChoosePhones(phones, e, report);
     for (const QString& address : emails) {
         if (e.email.trimmed().isEmpty())
             e.email = address;
         else
-            notes.append(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                        "has one e-mail field")
-                             .arg(e.source, fieldtext::OneLineText(address)));
+            report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                                       "has one e-mail field")
+                            .arg(e.source, fieldtext::OneLineText(address)));
     }
     return true;
 }
+
+// The rows read ahead of the first entry, to learn the order of day and
+// month that the file's dates are in: at most this many, and this many bytes.
+constexpr qsizetype kLookAheadRows = 20000;
+constexpr qsizetype kLookAheadBytes = qsizetype(16) << 20;
+
+// Reads a CSV input row by row. Only where a layout's slashed dates may be in
+// either order are rows read ahead (bounded) until one shows the order.
+class CsvReader final : public EntryReader
+{
+public:
+    CsvReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
+        : m_input(input), m_options(options), m_report(report),
+          m_records([this](QByteArray& line, QByteArray& end,
+                           bool& cut) { return nextLine(line, end, cut); },
+                    ',')
+    {
+    }
+
+    Step next(ImportedEntry& entry) override
+    {
+        if (!m_started) {
+            m_started = true;
+            if (!start())
+                return Step::Failed;
+        }
+        while (true) {
+            Row row;
+            if (!m_ahead.isEmpty()) {
+                row = m_ahead.takeFirst();
+            } else {
+                const CsvRecords::Got got = m_records.next(row.record, row.why);
+                if (got == CsvRecords::Got::End)
+                    return end();
+                if (got == CsvRecords::Got::Failed)
+                    return fail(row.why);
+                row.damaged = got == CsvRecords::Got::Damaged;
+            }
+            if (row.damaged) {
+                m_report.damaged(damagedLine(row.why));
+                continue;
+            }
+            ImportedEntry e;
+            if (readRow(row.record, e)) {
+                entry = e;
+                return Step::Entry;
+            }
+            if (!error().isEmpty())
+                return Step::Failed;
+        }
+    }
+
+private:
+    struct Row
+    {
+        CsvRawRecord record;
+        bool damaged = false;
+        QString why;
+    };
+
+    // The input's lines, the first one (read to find the separator) again.
+    bool nextLine(QByteArray& line, QByteArray& end, bool& cut)
+    {
+        if (m_held) {
+            m_held = false;
+            line = m_firstLine;
+            end = m_firstEnd;
+            cut = m_firstCut;
+            return true;
+        }
+        if (!m_input.nextLine(line))
+            return false;
+        end = m_input.lineEnd();
+        cut = m_input.lineCut();
+        return true;
+    }
+
+    static QString damagedLine(const QString& why)
+    {
+        // "line 7: text after ..." as "line 7 skipped as damaged: text after ...".
+        const qsizetype colon = why.indexOf(QStringLiteral(": "));
+        return colon < 0 ? why
+                         : QStringLiteral("%1 skipped as damaged: %2")
+                               .arg(why.left(colon), why.mid(colon + 2));
+    }
+
+    Step end()
+    {
+        if (m_input.failed())
+            return fail(QStringLiteral("cannot read on after line %1: %2")
+                            .arg(m_input.lineNumber())
+                            .arg(m_input.error()));
+        return Step::End;
+    }
+
+    QString encoding() const
+    {
+        if (!m_options.encoding.isEmpty())
+            return m_options.encoding;
+        return m_input.markedEncoding().isEmpty() ? QStringLiteral("UTF-8")
+                                                  : m_input.markedEncoding();
+    }
+
+    // One cell as text; a cell whose bytes are no text in its character set
+    // is left out with a line that names it.
+    QString cell(const CsvRawRecord& record, qsizetype i, const QString& column)
+    {
+        const QByteArray bytes = record.fields.value(i);
+        if (bytes.isEmpty())
+            return {};
+        const bool forced = !m_options.encoding.isEmpty() || !m_input.markedEncoding().isEmpty();
+        QString text;
+        switch (ReadValueBytes(bytes, encoding(), forced, text)) {
+        case ValueReading::Text: return FromSpreadsheetCell(text);
+        case ValueReading::ReadAsWindows1252:
+            m_report.readAsWindows1252(QStringLiteral("line %1").arg(record.line));
+            return FromSpreadsheetCell(text);
+        case ValueReading::Spoiled: break;
+        }
+        m_report.note(
+            QStringLiteral("line %1: column \"%2\" holds \"%3\", which is not valid "
+                           "%4; it is left out")
+                .arg(record.line)
+                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding()));
+        return {};
+    }
+
+    bool start()
+    {
+        // The separator is the one the first line uses most.
+        if (!m_input.nextLine(m_firstLine)) {
+            fail(m_input.failed() ? m_input.error() : QStringLiteral("no header row"));
+            return false;
+        }
+        m_firstEnd = m_input.lineEnd();
+        m_firstCut = m_input.lineCut();
+        m_held = true;
+        m_separator = SniffedCsvSeparator(QString::fromLatin1(m_firstLine));
+        m_records = CsvRecords([this](QByteArray& line, QByteArray& end,
+                                      bool& cut) { return nextLine(line, end, cut); },
+                               static_cast<char>(m_separator.unicode()));
+
+        CsvRawRecord header;
+        QString why;
+        switch (m_records.next(header, why)) {
+        case CsvRecords::Got::Record: break;
+        case CsvRecords::Got::End: fail(QStringLiteral("no header row")); return false;
+        case CsvRecords::Got::Damaged:
+        case CsvRecords::Got::Failed: fail(why); return false;
+        }
+        m_firstLine.clear();
+        for (qsizetype i = 0; i < header.fields.size(); ++i)
+            m_header.append(cell(header, i, QStringLiteral("%1").arg(i + 1)).trimmed());
+
+        if (!FindCsvLayout(m_header, m_options.columns, m_layout, why)) {
+            QString error = QStringLiteral("line %1: %2; it has the columns %3, parted by %4")
+                                .arg(header.line)
+                                .arg(why, ColumnsFound(m_header), SeparatorName(m_separator));
+            if (const QString option = ColumnsOptionFor(m_header);
+                m_options.columns.isEmpty() && !option.isEmpty())
+                error += QStringLiteral("; to read it, say which column holds which field: %1")
+                             .arg(fieldtext::OneLineText(option));
+            fail(error);
+            return false;
+        }
+        if (m_separator != u',')
+            m_report.note(QStringLiteral("line %1: the columns are parted by %2")
+                              .arg(header.line)
+                              .arg(SeparatorName(m_separator)));
+        if (!m_layout.noteUnread)
+            m_report.note(QStringLiteral("line %1: the columns are those of a CSV file from %2")
+                              .arg(header.line)
+                              .arg(m_layout.name));
+        for (qsizetype i = 0; m_layout.noteUnread && i < m_header.size(); ++i) {
+            if (m_layout.columns[i].field == CsvField::None)
+                m_report.note(QStringLiteral("line %1: column \"%2\" is not read")
+                                  .arg(header.line)
+                                  .arg(fieldtext::OneLineText(m_header[i])));
+        }
+        return settleDateOrder();
+    }
+
+    // The order of day and month in the layout's slashed dates: fixed by the
+    // layout, or what the file's own dates show (a first number above 12 is a
+    // day), else the user's language.
+    bool settleDateOrder()
+    {
+        m_order = m_layout.dateOrder.value_or(LocaleDateOrder());
+        m_fromLocale = !m_layout.dateOrder;
+        const qsizetype at = BirthdayColumn(m_layout);
+        if (m_layout.dateOrder || !m_layout.localeDates || at < 0)
+            return true;
+        qsizetype bytes = 0;
+        while (m_ahead.size() < kLookAheadRows && bytes < kLookAheadBytes) {
+            Row row;
+            const CsvRecords::Got got = m_records.next(row.record, row.why);
+            if (got == CsvRecords::Got::End)
+                break;
+            if (got == CsvRecords::Got::Failed) {
+                fail(row.why);
+                return false;
+            }
+            row.damaged = got == CsvRecords::Got::Damaged;
+            for (const QByteArray& f : row.record.fields)
+                bytes += f.size() + 16;
+            const int hint =
+                row.damaged ? 0 : DateOrderHint(QString::fromLatin1(row.record.fields.value(at)));
+            m_ahead.append(row);
+            if (hint != 0) {
+                m_order = hint == 1 ? DateOrder::DayFirst : DateOrder::MonthFirst;
+                m_fromLocale = false;
+                break;
+            }
+        }
+        m_lookedAhead = true;
+        return true;
+    }
+
+    bool readRow(const CsvRawRecord& record, ImportedEntry& e)
+    {
+        e.source = QStringLiteral("line %1").arg(record.line);
+        // Even an empty field too many: "1,5" in a Day column before an empty
+        // last column would otherwise move every later field along.
+        if (record.fields.size() > m_header.size()) {
+            m_report.damaged(QStringLiteral("%1 skipped as damaged: it has %2 fields where the "
+                                            "header row has %3 (a decimal comma outside quotes "
+                                            "parts a number in two)")
+                                 .arg(e.source)
+                                 .arg(record.fields.size())
+                                 .arg(m_header.size()));
+            return false;
+        }
+        // What spreadsheets write for the empty rows below a table.
+        if (std::all_of(record.fields.begin(), record.fields.end(),
+                        [](const QByteArray& f) { return f.trimmed().isEmpty(); }))
+            return false;
+        QStringList cells;
+        for (qsizetype i = 0; i < record.fields.size(); ++i)
+            cells.append(m_layout.columns.value(i).field == CsvField::None
+                             ? QString()
+                             : cell(record, i, m_header.value(i)));
+        if (m_fromLocale && m_lookedAhead) {
+            // A date beyond the rows read ahead that shows the other order:
+            // the dates before it may have been read the wrong way round.
+            const QString date = cells.value(BirthdayColumn(m_layout));
+            const int hint = DateOrderHint(date);
+            if (hint != 0 && (hint == 1) != (m_order == DateOrder::DayFirst)) {
+                fail(QStringLiteral("%1: its birthday \"%2\" shows that the dates are %3, but "
+                                    "the %4 rows before it were read as %5, the order of the "
+                                    "user's language")
+                         .arg(e.source, fieldtext::OneLineText(date),
+                              hint == 1 ? QStringLiteral("day/month/year")
+                                        : QStringLiteral("month/day/year"))
+                         .arg(kLookAheadRows)
+                         .arg(m_order == DateOrder::DayFirst ? QStringLiteral("day/month/year")
+                                                             : QStringLiteral("month/day/year")));
+                return false;
+            }
+        }
+        QString why;
+        bool slashed = false;
+        if (!ReadRow(cells, m_header, m_layout, m_order, e, m_report, why, slashed)) {
+            m_report.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
+            return false;
+        }
+        // A slashed date that reads either way round.
+        if (slashed && e.day <= 12 && e.month <= 12 && e.day != e.month) {
+            if (m_fromLocale && !m_saidLocale) {
+                m_saidLocale = true;
+                m_report.note(QStringLiteral("the dates of column Birthday are read as %1, the "
+                                             "order of the user's language")
+                                  .arg(m_order == DateOrder::DayFirst
+                                           ? QStringLiteral("day/month/year")
+                                           : QStringLiteral("month/day/year")));
+            }
+        }
+        return true;
+    }
+
+    ImportInput& m_input;
+    const ImportOptions& m_options;
+    ImportReport& m_report;
+    bool m_started = false;
+    bool m_held = false;
+    QByteArray m_firstLine;
+    QByteArray m_firstEnd;
+    bool m_firstCut = false;
+    QChar m_separator = u',';
+    CsvRecords m_records;
+    QStringList m_header;
+    CsvLayout m_layout;
+    DateOrder m_order = DateOrder::DayFirst;
+    bool m_fromLocale = false;
+    bool m_saidLocale = false;
+    bool m_lookedAhead = false;
+    QList<Row> m_ahead;
+};
 
 } // namespace
 
@@ -271,163 +518,10 @@ QChar SniffedCsvSeparator(const QString& text)
     return u',';
 }
 
-bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReading& reading,
-                  QString& error)
-{
-    const QString text = DecodedText(input.bytes, input.encoding);
-    if (input.guessed)
-        reading.readAsWindows1252 = true;
-    const QChar separator = SniffedCsvSeparator(text);
-    QList<CsvRow> rows;
-    if (!ParseCsv(text, rows, error, separator))
-        return false;
-    if (rows.isEmpty()) {
-        error = QStringLiteral("no header row");
-        return false;
-    }
-
-    const CsvRow& header = rows.first();
-    CsvLayout layout;
-    QString why;
-    if (!FindCsvLayout(header.fields, map, layout, why)) {
-        error = QStringLiteral("line %1: %2; it has the columns %3, parted by %4")
-                    .arg(header.line)
-                    .arg(why, ColumnsFound(header.fields), SeparatorName(separator));
-        if (const QString option = ColumnsOptionFor(header.fields);
-            map.isEmpty() && !option.isEmpty())
-            error += QStringLiteral("; to read it, say which column holds which field: %1")
-                         .arg(fieldtext::OneLineText(option));
-        return false;
-    }
-    if (separator != u',')
-        reading.notes.append(QStringLiteral("line %1: the columns are parted by %2")
-                                 .arg(header.line)
-                                 .arg(SeparatorName(separator)));
-    if (!layout.noteUnread) {
-        reading.notes.append(QStringLiteral("line %1: the columns are those of a CSV file from %2")
-                                 .arg(header.line)
-                                 .arg(layout.name));
-    }
-    for (qsizetype i = 0; layout.noteUnread && i < header.fields.size(); ++i) {
-        if (layout.columns[i].field == CsvField::None)
-            reading.notes.append(QStringLiteral("line %1: column \"%2\" is not read")
-                                     .arg(header.line)
-                                     .arg(fieldtext::OneLineText(header.fields[i])));
-    }
-
-    bool fromLocale = false;
-    const DateOrder order =
-        layout.localeDates ? OrderOfDates(rows, layout, fromLocale) : LocaleDateOrder();
-    bool slashedFromLocale = false;
-
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        ImportedEntry e;
-        e.source = QStringLiteral("line %1").arg(row.line);
-        // Even an empty field too many: "1,5" in a Day column before an empty
-        // last column would otherwise move every later field along.
-        if (row.fields.size() > header.fields.size()) {
-            reading.skip(QStringLiteral("%1 skipped: it has %2 fields where the header row has "
-                                        "%3 (a decimal comma outside quotes parts a number "
-                                        "in two)")
-                             .arg(e.source)
-                             .arg(row.fields.size())
-                             .arg(header.fields.size()));
-            continue;
-        }
-        // What spreadsheets write for the empty rows below a table.
-        if (std::all_of(row.fields.begin(), row.fields.end(),
-                        [](const QString& f) { return f.trimmed().isEmpty(); }))
-            continue;
-        bool slashed = false;
-        if (!ReadRow(row, layout, order, e, reading.notes, why, slashed)) {
-            reading.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
-            continue;
-        }
-        if (fromLocale && slashed && e.day <= 12 && e.month <= 12 && e.day != e.month)
-            slashedFromLocale = true;
-        reading.entries.append(e);
-    }
-    if (slashedFromLocale)
-        reading.notes.append(QStringLiteral("the dates of column Birthday are read as %1, the "
-                                            "order of the user's language")
-                                 .arg(order == DateOrder::DayFirst
-                                          ? QStringLiteral("day/month/year")
-                                          : QStringLiteral("month/day/year")));
-    return true;
-}
-
-namespace {
-
-class WholeCsvReader final : public EntryReader
-{
-public:
-    WholeCsvReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
-        : m_input(input), m_options(options), m_report(report)
-    {
-    }
-
-    Step next(ImportedEntry& entry) override
-    {
-        if (!m_read) {
-            m_read = true;
-            QByteArray bytes;
-            QByteArray line;
-            while (m_input.nextLine(line)) {
-                bytes += line;
-                bytes += m_input.lineEnd() == "\r" ? QByteArray("\n") : m_input.lineEnd();
-            }
-            if (m_input.failed())
-                return fail(QStringLiteral("cannot read on after line %1: %2")
-                                .arg(m_input.lineNumber())
-                                .arg(m_input.error()));
-            const QString chosen =
-                m_options.encoding.isEmpty() ? m_input.markedEncoding() : m_options.encoding;
-            ImportReading reading;
-            QString error;
-            if (!ReadCsvInput(PreparedInput(bytes, chosen), m_options.columns, reading, error))
-                return fail(error);
-            m_windows1252 = reading.readAsWindows1252;
-            for (const QString& note : reading.notes) {
-                if (note.contains(QStringLiteral(" skipped: ")))
-                    m_report.skip(note);
-                else
-                    m_report.note(note);
-            }
-            if (m_windows1252)
-                m_report.readAsWindows1252(QStringLiteral("line 1"));
-            m_entries = std::move(reading.entries);
-        }
-        if (m_next >= m_entries.size())
-            return Step::End;
-        entry = m_entries[m_next++];
-        return Step::Entry;
-    }
-
-private:
-    ImportInput& m_input;
-    const ImportOptions& m_options;
-    ImportReport& m_report;
-    bool m_read = false;
-    bool m_windows1252 = false;
-    QList<ImportedEntry> m_entries;
-    qsizetype m_next = 0;
-};
-
-} // namespace
-
 std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
                                            ImportReport& report)
 {
-    return std::make_unique<WholeCsvReader>(input, options, report);
-}
-
-bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error)
-{
-    InputBytes input;
-    input.bytes = text.toUtf8();
-    input.encoding = QStringLiteral("UTF-8");
-    return ReadCsvInput(input, {}, reading, error);
+    return std::make_unique<CsvReader>(input, options, report);
 }
 
 } // namespace natport

@@ -18,25 +18,17 @@ namespace natport {
 // often outside double quotes (the comma when none does).
 QChar SniffedCsvSeparator(const QString& text);
 
-// Reads entries from CSV bytes whose first record is a header row, in the
-// layout that FindCsvLayout() finds for it. A row is skipped with a note when
-// it has no name, no birthday, a birthday that is no date or cannot be stored,
-// or more fields than the header (a decimal comma outside quotes splits a
-// number into two fields). False, with `error`, when the text is no CSV or its
-// header is not understood; the error then says which columns it found and
-// which separator parted them.
-bool ReadCsvInput(const InputBytes& input, const CsvColumnMap& map, ImportReading& reading,
-                  QString& error);
-
 struct ImportOptions;
 
-// The reader of CSV files for the import: ReadCsvInput() over the whole input,
-// its entries handed on one at a time.
+// The reader of CSV files for the import, row by row. The first record is a
+// header row, read in the layout that FindCsvLayout() finds for it (false,
+// with an error that names the columns found, the separator and the
+// --columns option to write, when it finds none). A row is skipped with a
+// line when it has no name, no birthday, or a birthday that is no date or
+// cannot be stored; a row that cannot be read (more fields than the header,
+// a stray double quote) is skipped as damaged. Each cell is read alone in
+// the input's character set: a cell that is not valid in it is left out.
 std::unique_ptr<EntryReader> MakeCsvReader(ImportInput& input, const ImportOptions& options,
                                            ImportReport& report);
-
-// The same for CSV text that is already decoded, in natport's own layout or
-// another that FindCsvLayout() knows.
-bool ReadCsvEntries(const QString& text, ImportReading& reading, QString& error);
 
 } // namespace natport

@@ -39,6 +39,8 @@ FileErrorCode DataFileStream::open(const QString& path)
     FileErrorCode e = m_store.RecordFileLength(number, length);
     if (!e)
         e = m_store.CountRecords(number, m_count);
+    if (!e)
+        e = m_store.calls().identifyOpen(m_store.handle(number), m_fileId);
     if (e) {
         close();
         return e;

@@ -50,6 +50,9 @@ public:
 
     // FileError::PathNotFound when the file is missing.
     FileErrorCode open(const QString& path);
+    // Which file was opened: a writer replaces the data file only while its
+    // name still leads to this one.
+    const FileCalls::FileId& fileId() const { return m_fileId; }
     // The length and the records counted when it was opened.
     qint64 length() const { return m_length; }
     qint32 count() const { return m_count; }
@@ -75,6 +78,7 @@ public:
 private:
     RecordStore m_store;
     qint16 m_number = 0;
+    FileCalls::FileId m_fileId;
     qint64 m_length = 0;
     qint32 m_count = 0;
     qint32 m_next = 1;

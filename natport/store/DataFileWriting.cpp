@@ -33,10 +33,11 @@ QString ReplacementName(FileCalls& calls, const QString& path)
 }
 
 bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
-                     ReplacementFailure& failure)
+                     const FileCalls::FileId& readFrom, ReplacementFailure& failure)
 {
     const QString target = ResolvedDataFileName(calls, path);
     FileReplacement replacement(calls, target);
+    replacement.expect(readFrom);
     bool done = replacement.begin();
     if (done)
         RemoveStaleReplacements(calls, target);

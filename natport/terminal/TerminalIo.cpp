@@ -87,8 +87,15 @@ bool AskWithoutEcho(const QString& prompt, QString& answer)
     quiet.c_lflag &= ~tcflag_t(ECHO | ISIG | ICANON);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
+    // Quiet before the prompt shows: what is typed once it is seen is the
+    // answer (typed earlier, it is thrown away).
     const QByteArray p = prompt.toUtf8();
-    if (write(fd, p.constData(), size_t(p.size())) < 0 || tcsetattr(fd, TCSAFLUSH, &quiet) != 0) {
+    if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0) {
+        close(fd);
+        return false;
+    }
+    if (write(fd, p.constData(), size_t(p.size())) < 0) {
+        tcsetattr(fd, TCSAFLUSH, &saved);
         close(fd);
         return false;
     }

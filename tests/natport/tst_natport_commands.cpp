@@ -1,12 +1,13 @@
 // The commands through the program's entry point: what goes to standard
 // output, what to standard error, and the exit status.
 
-#include "HelpText.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
-#include "commands/CommandLine.h"
+#include "commands/CommandHelp.h"
+#include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace natport;
@@ -25,11 +26,14 @@ private Q_SLOTS:
     void checkBirthInTheFuture();
     void missingDataFile_data();
     void missingDataFile();
+    void dataFileThatIsNoDataFile_data();
+    void dataFileThatIsNoDataFile();
     void unreadableDataFile();
     void usageErrors_data();
     void usageErrors();
     void help_data();
     void help();
+    void everyCommandShowsItsOptions();
     void outputThatCannotBeWritten();
 };
 
@@ -184,8 +188,9 @@ void TestNatportCommands::missingDataFile_data()
                             << "there is no data file Birthday.bdy";
     QTest::newRow("check --file") << QStringList{"check", "--file", "elsewhere/B.bdy"}
                                   << "there is no data file elsewhere/B.bdy";
-    QTest::newRow("a folder") << QStringList{"list", "--file", "."}
-                              << "cannot read the data file .: path/file access error (error 75)";
+    QTest::newRow("a folder")
+        << QStringList{"list", "--file", "."}
+        << "cannot read the data file .: it is no ordinary file (a folder, a device or a pipe)";
 }
 
 void TestNatportCommands::missingDataFile()
@@ -199,6 +204,50 @@ void TestNatportCommands::missingDataFile()
     QCOMPARE(r.messages(), QStringList{message});
     // Reading never creates the file.
     QVERIFY(!folder.exists("Birthday.bdy"));
+}
+
+void TestNatportCommands::dataFileThatIsNoDataFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    const QString device = "it is no ordinary file (a folder, a device or a pipe)";
+    const QString loop = "its symbolic links lead round in a loop";
+    const QString large = "it is too large to be a data file (more than 2 GB, where a data file "
+                          "holds at most 32,767 entries of 164 bytes)";
+    for (const char* command : {"check", "list", "upcoming"}) {
+        QTest::addRow("%s on a device", command) << "device" << command << device;
+        QTest::addRow("%s through a link to a device", command)
+            << "device link" << command << device;
+        QTest::addRow("%s on a loop of links", command) << "loop" << command << loop;
+        QTest::addRow("%s on a file of 2.2 GB", command) << "large" << command << large;
+    }
+}
+
+void TestNatportCommands::dataFileThatIsNoDataFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    DataFolder folder;
+    QString file = "Birthday.bdy";
+    if (setup == "device") {
+        file = "/dev/null";
+    } else if (setup == "device link") {
+        QVERIFY(QFile::link("/dev/zero", folder.file(file)));
+    } else if (setup == "loop") {
+        QVERIFY(QFile::link("other.bdy", folder.file(file)));
+        QVERIFY(QFile::link(file, folder.file("other.bdy")));
+    } else {
+        QFile big(folder.file(file));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(2200) * 1000 * 1000)); // sparse: no room taken
+    }
+    const RunResult r = RunNatportOn({command, "--file", file});
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(),
+             QStringList{QString("cannot read the data file %1: %2").arg(file, reason)});
 }
 
 void TestNatportCommands::unreadableDataFile()
@@ -268,29 +317,48 @@ void TestNatportCommands::usageErrors()
 void TestNatportCommands::help_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("topic");
-    QTest::newRow("--help") << QStringList{"--help"} << int(Command::None);
-    QTest::newRow("-h") << QStringList{"-h"} << int(Command::None);
-    QTest::newRow("help") << QStringList{"help"} << int(Command::None);
-    QTest::newRow("help list") << QStringList{"help", "list"} << int(Command::List);
-    QTest::newRow("upcoming --help") << QStringList{"upcoming", "--help"} << int(Command::Upcoming);
+    QTest::addColumn<QString>("topic"); // empty: the program
+    QTest::newRow("--help") << QStringList{"--help"} << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << QString();
+    QTest::newRow("help") << QStringList{"help"} << QString();
+    QTest::newRow("help list") << QStringList{"help", "list"} << QString("list");
+    QTest::newRow("upcoming --help") << QStringList{"upcoming", "--help"} << QString("upcoming");
     QTest::newRow("export --help, format missing")
-        << QStringList{"export", "--help"} << int(Command::Export);
-    QTest::newRow("import -h") << QStringList{"import", "-h"} << int(Command::Import);
-    QTest::newRow("check --help") << QStringList{"--help", "check"} << int(Command::Check);
+        << QStringList{"export", "--help"} << QString("export");
+    QTest::newRow("import -h") << QStringList{"import", "-h"} << QString("import");
+    QTest::newRow("check --help") << QStringList{"--help", "check"} << QString("check");
 }
 
 void TestNatportCommands::help()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(int, topic);
+    QFETCH(QString, topic);
     DataFolder folder; // no data file: help needs none
     const RunResult r = RunNatportOn(arguments);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.text(), HelpText(Command(topic)));
-    if (Command(topic) != Command::None)
-        QVERIFY(r.text().startsWith("Usage: natport " + CommandName(Command(topic))));
+    QCOMPARE(r.text(), HelpText(topic));
+    if (!topic.isEmpty())
+        QVERIFY(r.text().startsWith("Usage: natport " + topic));
+}
+
+void TestNatportCommands::everyCommandShowsItsOptions()
+{
+    // The help is made from the same declarations the line is read with: a
+    // command's help names each option it takes, and the program's help
+    // names each command.
+    const QString program = HelpText();
+    for (const CommandSpec* c : RegisteredCommands()) {
+        QVERIFY2(program.contains("\n  " + c->name + " "), qPrintable(c->name));
+        const QString help = HelpText(c->name);
+        QVERIFY2(help.startsWith("Usage: natport " + c->name), qPrintable(c->name));
+        for (const OptionSpec& o : c->options) {
+            QVERIFY2(help.contains(QRegularExpression(
+                         "\n  (-., )?" + QRegularExpression::escape(o.name) + "[ \n]")),
+                     qPrintable(c->name + " " + o.name));
+        }
+        QVERIFY2(help.contains("\n  --file PATH "), qPrintable(c->name));
+    }
 }
 
 void TestNatportCommands::outputThatCannotBeWritten()

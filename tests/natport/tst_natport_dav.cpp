@@ -620,6 +620,25 @@ void TestNatportDav::commandLine_data()
         << "option --format does not go with publish"
         << ""
         << "";
+    QTest::newRow("sync --prefer server --prune")
+        << QStringList{"sync", "https://h/c/", "--prefer", "server", "--prune", "--user", "ann"}
+        << ""
+        << "https://h/c/"
+        << "ann";
+    QTest::newRow("sync --prefer something else")
+        << QStringList{"sync", "https://h/c/", "--prefer", "phone"}
+        << "--prefer takes local or server, not \"phone\""
+        << ""
+        << "";
+    QTest::newRow("sync without URL")
+        << QStringList{"sync", "--prune"} << "sync needs the URL of a calendar or address book"
+        << ""
+        << "";
+    QTest::newRow("publish takes no --prefer")
+        << QStringList{"publish", "https://h/c/", "--prefer", "local"}
+        << "option --prefer does not go with publish"
+        << ""
+        << "";
     QTest::newRow("import --from")
         << QStringList{"import", "--from", "https://h/b/", "--user", "a"} << ""
         << "https://h/b/"
@@ -670,7 +689,7 @@ void TestNatportDav::commandLine()
     QFETCH(QString, user);
     Invocation inv;
     QString got;
-    const bool ok = ParseCommandLine(arguments, inv, got);
+    const bool ok = ReadCommandLine(arguments, inv, got);
     QCOMPARE(got, error);
     QCOMPARE(ok, error.isEmpty());
     if (ok) {

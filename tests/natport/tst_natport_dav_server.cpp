@@ -402,8 +402,6 @@ void TestNatportDavServer::failures()
 
 void TestNatportDavServer::importFromAddressBook()
 {
-    if (server().kind() == DavServerKind::Xandikos)
-        QSKIP("xandikos refuses the BDAY filter of import --from's query");
     const QUrl book = server().makeAddressBook("friends");
     QVERIFY(book.isValid());
     const QList<std::pair<QString, QByteArray>> cards = {
@@ -422,9 +420,15 @@ void TestNatportDavServer::importFromAddressBook()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const RunResult r = RunNatportOn({"import", "--from", book.toString(), "--user", "alice"});
-    QCOMPARE(r.status, int(Success));
-    // Only the cards with a birthday are asked for; Ann is there already.
-    QCOMPARE(r.messages(), QStringList({"3 cards read from " + book.toString(),
+    QVERIFY2(r.status == int(Success), r.err.constData());
+    // Only the cards with a birthday are taken; Ann is there already. Where
+    // the server refuses to pick them out, natport does.
+    QStringList messages = r.messages();
+    if (server().kind() == DavServerKind::Xandikos)
+        QCOMPARE(messages.takeFirst(),
+                 "the server does not pick out the cards with a birthday (it answers 500 "
+                 "Internal Server Error); natport reads every card and picks them out itself");
+    QCOMPARE(messages, QStringList({"3 cards read from " + book.toString(),
                                         "1 entry already in Birthday.bdy is not imported again "
                                         "(same names and birthday; --keep-duplicates imports "
                                         "them)",

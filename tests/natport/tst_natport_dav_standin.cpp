@@ -1,10 +1,12 @@
 // natport's server commands against a small stand-in server in this process,
 // for the answers a real server cannot be made to give: failures, broken
-// XML, a connection that stalls, and Digest authentication.
+// XML, a connection that stalls, Digest authentication, answers without end
+// or beyond natport's bounds, and values meant to break headers or messages.
 
 #include "NatportRun.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
+#include "dav/DavItems.h"
 #include "dav/DavSession.h"
 
 #include <QCryptographicHash>
@@ -19,6 +21,15 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace natport;
 
@@ -47,6 +58,10 @@ class StandIn
 {
 public:
     using Handler = std::function<QByteArray(const SeenRequest&)>;
+    // Takes the request over when it returns true: it writes the answer to
+    // the socket itself, as slowly or for as long as it likes.
+    using Streamer = std::function<bool(const SeenRequest&, QTcpSocket*)>;
+    Streamer streamer;
     explicit StandIn(Handler handler) : m_handler(std::move(handler))
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this]() {
@@ -83,6 +98,8 @@ private:
                 r.body = buffer->mid(end + 4, length);
                 buffer->remove(0, end + 4 + length);
                 seen.append(r);
+                if (streamer && streamer(r, socket))
+                    continue;
                 const QByteArray answer = m_handler(r);
                 if (!answer.isEmpty())
                     socket->write(answer);
@@ -99,6 +116,77 @@ QByteArray Answer(const QByteArray& status, const QByteArray& body = {},
 {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
            "\r\nContent-Type: application/xml\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// Writes the pieces `next` gives, as fast as the socket takes them or one
+// every `interval` milliseconds, until it gives an empty one; then closes.
+using Pieces = std::function<QByteArray()>;
+void Stream(QTcpSocket* socket, Pieces next, int interval = 0)
+{
+    auto pieces = std::make_shared<Pieces>(std::move(next));
+    auto more = [socket, pieces, interval]() {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < (1 << 20)) {
+            const QByteArray piece = (*pieces)();
+            if (piece.isEmpty()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(piece);
+            if (interval > 0)
+                return;
+        }
+    };
+    if (interval > 0) {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, more);
+        timer->start(interval);
+    } else {
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    }
+    more();
+}
+
+// The head of an answer whose body runs until the connection closes.
+const QByteArray kOpenEndedHead = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
+                                  "Connection: close\r\n\r\n";
+
+// `start`, then `again` for ever, as many at a time as fill `block` bytes.
+Pieces Endless(const QByteArray& start, const QByteArray& again, qsizetype block = 65536)
+{
+    auto first = std::make_shared<bool>(true);
+    const QByteArray pieces = again.repeated(qMax<qsizetype>(1, block / again.size()));
+    return [=]() {
+        if (*first) {
+            *first = false;
+            return start;
+        }
+        return pieces;
+    };
+}
+
+// `text` one byte at a time, then `again` for ever.
+Pieces Drip(const QByteArray& text, const QByteArray& again)
+{
+    auto at = std::make_shared<qsizetype>(0);
+    return [=]() { return *at < text.size() ? text.mid((*at)++, 1) : again; };
+}
+
+// `start`, `count` times `middle`, then `end`.
+Pieces InTurn(const QByteArray& start, const QByteArray& middle, qint64 count,
+              const QByteArray& end)
+{
+    auto step = std::make_shared<qint64>(-1);
+    return [=]() {
+        const qint64 i = (*step)++;
+        if (i < 0)
+            return start;
+        if (i < count)
+            return middle;
+        if (i == count)
+            return end;
+        return QByteArray();
+    };
 }
 
 QByteArray CalendarType()
@@ -150,6 +238,90 @@ QByteArray DigestField(const QByteArray& header, const QByteArray& name)
     return (m.captured(2).isEmpty() ? m.captured(3) : m.captured(2)).toLatin1();
 }
 
+QByteArray AddressBookType(const QByteArray& path = "/book/")
+{
+    return R"(<?xml version="1.0"?><multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<response><href>)" +
+           path + R"(</href><propstat><prop><resourcetype><collection/><C:addressbook/>
+</resourcetype></prop><status>HTTP/1.1 200 OK</status></propstat></response></multistatus>)";
+}
+
+struct BookCard
+{
+    QByteArray href;
+    QByteArray etag; // as written in the XML
+    QByteArray card;
+    bool birthday() const { return card.contains("\nBDAY"); }
+};
+
+QByteArray CardResponse(const BookCard& c, bool withData)
+{
+    return "<response><href>" + c.href + "</href><propstat><prop><getetag>" + c.etag +
+           "</getetag>" +
+           (withData ? "<C:address-data>" + QString::fromUtf8(c.card).toHtmlEscaped().toUtf8() +
+                           "</C:address-data>"
+                     : QByteArray()) +
+           "</prop><status>HTTP/1.1 200 OK</status></propstat></response>\n";
+}
+
+QByteArray CardsAnswer(const QList<BookCard>& cards, bool withData)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<response><href>/book/</href><propstat><prop><resourcetype><collection/></resourcetype></prop>
+<status>HTTP/1.1 200 OK</status></propstat></response>
+)";
+    for (const BookCard& c : cards)
+        xml += CardResponse(c, withData);
+    return Answer("207 Multi-Status", xml + "</multistatus>");
+}
+
+QByteArray Card(const QByteArray& first, const QByteArray& last, const QByteArray& bday,
+                const QByteArray& more = {})
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";" + first + ";;;\r\nFN:" + first + " " +
+           last + "\r\n" + (bday.isEmpty() ? QByteArray() : "BDAY:" + bday + "\r\n") + more +
+           "END:VCARD\r\n";
+}
+
+// An address book at /book/ that answers the birthday filter with
+// `filterRefusal` (a status line; empty: it filters), an unfiltered query
+// with `allRefusal`, and an addressbook-multiget with the cards it names.
+StandIn::Handler AddressBook(const QList<BookCard>& cards, const QByteArray& filterRefusal,
+                             const QByteArray& allRefusal)
+{
+    return [=](const SeenRequest& r) -> QByteArray {
+        if (r.method == "PROPFIND")
+            return r.header("Depth") == "0" ? Answer("207 Multi-Status", AddressBookType())
+                                            : CardsAnswer(cards, false);
+        if (r.method != "REPORT")
+            return Answer("405 Method Not Allowed");
+        if (r.body.contains("addressbook-multiget")) {
+            QList<BookCard> named;
+            for (const BookCard& c : cards) {
+                if (r.body.contains("<D:href>" +
+                                    QString::fromUtf8(c.href).toHtmlEscaped().toUtf8() +
+                                    "</D:href>"))
+                    named.append(c);
+            }
+            return CardsAnswer(named, true);
+        }
+        if (r.body.contains("prop-filter")) {
+            if (!filterRefusal.isEmpty())
+                return Answer(filterRefusal);
+            QList<BookCard> withBirthday;
+            for (const BookCard& c : cards) {
+                if (c.birthday())
+                    withBirthday.append(c);
+            }
+            return CardsAnswer(withBirthday, true);
+        }
+        if (!allRefusal.isEmpty())
+            return Answer(allRefusal);
+        return CardsAnswer(cards, true);
+    };
+}
+
 } // namespace
 
 class TestNatportDavStandIn : public QObject
@@ -171,6 +343,13 @@ private Q_SLOTS:
     void passwordOfTheRealProgram();
     void passwordAskedWithoutEcho();
     void interruptAtPasswordGivesTheEchoBack();
+    void importWhereTheFilterIsRefused_data();
+    void importWhereTheFilterIsRefused();
+    void answersBeyondBounds_data();
+    void answersBeyondBounds();
+    void publishLeavesAloneWhatItCannotName();
+    void programStaysBounded_data();
+    void programStaysBounded();
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -185,7 +364,7 @@ void TestNatportDavStandIn::initTestCase()
 
 void TestNatportDavStandIn::init()
 {
-    DavClientTuning().stallMilliseconds = 30000;
+    DavClientTuning() = DavTuning();
 }
 
 void TestNatportDavStandIn::cleanupTestCase()
@@ -637,6 +816,439 @@ void TestNatportDavStandIn::interruptAtPasswordGivesTheEchoBack()
     const QList<QByteArray> words = settings.simplified().split(' ');
     for (const QByteArray flag : {"echo", "isig", "icanon"})
         QVERIFY2(words.contains(flag) && !words.contains("-" + flag), settings.constData());
+}
+
+void TestNatportDavStandIn::importWhereTheFilterIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("filterRefusal");
+    QTest::addColumn<QByteArray>("allRefusal");
+    QTest::newRow("filtered") << QByteArray() << QByteArray();
+    QTest::newRow("filter refused with 500, every card read")
+        << QByteArray("500 Internal Server Error") << QByteArray();
+    QTest::newRow("filter refused with 400, every card read")
+        << QByteArray("400 Bad Request") << QByteArray();
+    QTest::newRow("no query at all: listing and multiget")
+        << QByteArray("501 Not Implemented") << QByteArray("403 Forbidden");
+}
+
+void TestNatportDavStandIn::importWhereTheFilterIsRefused()
+{
+    QFETCH(QByteArray, filterRefusal);
+    QFETCH(QByteArray, allRefusal);
+    DavClientTuning().itemBytes = 4096;
+    const QList<BookCard> cards = {
+        {"/book/ann.vcf", "\"a\"", Card("Ann", "Lee", "1970-12-20")},
+        {"/book/none.vcf", "\"n\"", Card("No", "Birthday", {})},
+        {"/book/broken.vcf", "\"b\"",
+         Card("Broken", "Card", "1980-01-02").replace("END:VCARD\r\n", "")},
+        {"/book/big.vcf", "\"g\"",
+         Card("Big", "Card", "1980-01-03", "NOTE:" + QByteArray(10000, 'x') + "\r\n")},
+        {"/book/evil.vcf", "\"e&#13;&#10;X-Injected: 1\"", Card("Evil", "Etag", "1980-01-04")},
+        {"/elsewhere/x.vcf", "\"x\"", Card("Else", "Where", "1980-01-05")},
+        {"/book/\xe2\x80\xae"
+         "fdp.vcf",
+         "\"r\"", "BEGIN:VCARD\r\nBDAY:1980-01-06\r\n"},
+        {"/book/bob.vcf", "\"o\"", Card("Bob", "Marsh", "1992-02-29")},
+    };
+    StandIn server(AddressBook(cards, filterRefusal, allRefusal));
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Cara", "Noon", 1, 1, 0)});
+    const QString url = server.url("/book/");
+    const RunResult r = RunNatportOn({"import", "--from", url});
+    const QString err = QString::fromUtf8(r.err);
+    const QStringList messages = r.messages();
+    if (!filterRefusal.isEmpty())
+        QCOMPARE(messages.first(),
+                 "the server does not pick out the cards with a birthday (it answers " +
+                     filterRefusal + "); natport reads every card and picks them out itself");
+    // Each card natport could not take is named by its href, with why.
+    const QList<std::pair<QString, QString>> leftOut = {
+        {"/book/broken.vcf", "no END:VCARD"},
+        {"/book/big.vcf", "larger than 4 KiB"},
+        {"/book/evil.vcf", "its ETag holds control characters"},
+        {"/elsewhere/x.vcf", ""},
+        {"/book/\\u202Efdp.vcf", "no END:VCARD"},
+    };
+    for (const auto& [href, why] : leftOut) {
+        bool named = false;
+        for (const QString& line : messages)
+            named |= line.contains(href) && line.contains(why);
+        QVERIFY2(named, qPrintable(href + " is not named in:\n" + err));
+    }
+    QVERIFY2(!err.contains(QChar(0x202e)) && !err.contains("\r"), qPrintable(err));
+    QVERIFY2(messages.contains("2 cards read from " + url), qPrintable(err));
+    QCOMPARE(r.status, int(SomeDamaged));
+    QCOMPARE(
+        folder.readRecords("Birthday.bdy"),
+        QList<BirthdayRecord>({Entry("Cara", "Noon", 1, 1, 0), Entry("Ann", "Lee", 20, 12, 1970),
+                               Entry("Bob", "Marsh", 29, 2, 1992)}));
+    bool multiget = false;
+    for (const SeenRequest& seen : server.seen) {
+        multiget |= seen.body.contains("addressbook-multiget");
+        QVERIFY(!seen.head.contains("X-Injected"));
+        QVERIFY(!seen.path.contains("elsewhere"));
+    }
+    QCOMPARE(multiget, !allRefusal.isEmpty());
+}
+
+namespace {
+
+// How the stand-in answers the request that matters to a case (the
+// listing, or the cards): the head, the body's start and what follows.
+struct Misanswer
+{
+    QByteArray start;
+    QByteArray again; // endless when not empty
+    int interval = 0; // milliseconds between pieces
+};
+
+} // namespace
+
+void TestNatportDavStandIn::answersBeyondBounds_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("again");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("publishMessage"); // %1 the URL, %2 the port
+    QTest::addColumn<QString>("importMessage");
+    const QByteArray open =
+        kOpenEndedHead + R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)";
+    QTest::newRow("members without end")
+        << open << QByteArray("<response><href>/cal/a.ics</href></response>\n") << 0
+        << "the server's listing of %1 is more than natport reads: more than 512 KiB of members"
+        << "the server's cards of %1 are more than natport reads: more than 1 MiB";
+    QTest::newRow("one card without end")
+        << open + "<response><href>/cal/a.vcf</href><propstat><prop><C:address-data>"
+        << QByteArray("NOTE:xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n") << 0
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it"
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it";
+    QTest::newRow("blanks without end")
+        << open << QByteArray(" ") << 0
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it"
+        << "the server at 127.0.0.1:%2 sends more than 16 MiB for %1; natport reads no more of it";
+    QTest::newRow("short members without end, blanks between")
+        << open << QByteArray("<response><href>/cal/a.ics</href></response>") + QByteArray(100, ' ')
+        << 0
+        << "the server's listing of %1 is more than natport reads: more than 512 KiB of members"
+        << "the server's cards of %1 are more than natport reads: more than 1 MiB";
+    QTest::newRow("nesting without end")
+        << open << QByteArray("<prop>") << 0
+        << "the server's listing of %1 is not valid WebDAV XML (elements nested more than 64 deep)"
+        << "the server's cards of %1 are not valid WebDAV XML (elements nested more than 64 deep)";
+    QTest::newRow("one byte at a time, each in time")
+        << open << QByteArray() << 50
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 0.8 seconds"
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 0.8 seconds";
+    QTest::newRow("a body that has no end, slowly")
+        << open << QByteArray("<!-- -->") << 50
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 0.8 seconds"
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 0.8 seconds";
+}
+
+void TestNatportDavStandIn::answersBeyondBounds()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, again);
+    QFETCH(int, interval);
+    QFETCH(QString, publishMessage);
+    QFETCH(QString, importMessage);
+    DavTuning& tuning = DavClientTuning();
+    tuning.listingBytes = 1024 * 1024;
+    tuning.itemBytes = 4096;
+    // The slow answers meet a deadline longer than each pause, shorter than
+    // all of them.
+    tuning.stallMilliseconds = 1000;
+    tuning.deadlineMilliseconds = interval > 0 ? 800 : 60000;
+    bool addressBook = false;
+    StandIn server([&](const SeenRequest&) -> QByteArray {
+        return Answer("207 Multi-Status", addressBook ? AddressBookType("/cal/") : CalendarType());
+    });
+    server.streamer = [&](const SeenRequest& r, QTcpSocket* socket) {
+        if (r.method == "PROPFIND" && r.header("Depth") == "0")
+            return false;
+        Stream(socket,
+               again.isEmpty() ? Drip(start, " ")
+                               : Endless(start, again, interval > 0 ? again.size() : 65536),
+               interval);
+        return true;
+    };
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    const QString url = server.url("/cal/");
+    const QString port = QString::number(QUrl(url).port());
+    for (const QString command : {"publish", "import"}) {
+        addressBook = command == "import";
+        const RunResult r = RunNatportOn(addressBook ? QStringList{"import", "--from", url}
+                                                     : QStringList{"publish", url});
+        QCOMPARE(r.status, int(ServerFailure));
+        QCOMPARE(r.messages().last(), QString(addressBook ? importMessage : publishMessage)
+                                          .replace("%1", url)
+                                          .replace("%2", port));
+        QCOMPARE(folder.read("Birthday.bdy"), before);
+        for (const SeenRequest& seen : server.seen)
+            QVERIFY(seen.method == "PROPFIND" || seen.method == "REPORT");
+    }
+}
+
+void TestNatportDavStandIn::publishLeavesAloneWhatItCannotName()
+{
+    const QList<BirthdayRecord> entries = {Entry("Ann", "Lee", 20, 12, 1970),
+                                           Entry("Bob", "Marsh", 29, 2, 1992)};
+    QStringList notes;
+    const QList<LocalItem> items =
+        LocalItems(entries, CollectionKind::Calendar, QDateTime::currentDateTimeUtc(), notes);
+    QCOMPARE(items.size(), 2);
+    const QByteArray ann = items[0].name.toUtf8();
+    const QByteArray bob = items[1].name.toUtf8();
+    // Ann's event is there with an ETag that would end the If-Match header;
+    // resources named like Bob's lie in another collection and on another
+    // server; one member's href holds a line break.
+    auto member = [](const QByteArray& href, const QByteArray& etag) {
+        return "<response><href>" + href + "</href><propstat><prop><getetag>" + etag +
+               "</getetag><resourcetype/></prop><status>HTTP/1.1 200 OK</status></propstat>"
+               "</response>";
+    };
+    const QByteArray listing =
+        R"(<?xml version="1.0"?><multistatus xmlns="DAV:"><response><href>/cal/</href>
+<propstat><prop><resourcetype><collection/></resourcetype></prop>
+<status>HTTP/1.1 200 OK</status></propstat></response>)" +
+        member("/cal/" + ann, "\"1&#13;&#10;X-Injected: yes\"") + member("/other/" + bob, "\"2\"") +
+        member("http://elsewhere.example/cal/" + bob, "\"3\"") +
+        member("/cal/a%0D%0AX-Injected:%20yes.ics", "\"4\"") + "</multistatus>";
+    QList<SeenRequest> puts;
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.method == "PROPFIND")
+            return Answer("207 Multi-Status", r.header("Depth") == "0" ? CalendarType() : listing);
+        if (r.method == "PUT") {
+            puts.append(r);
+            // Ann's is there: a create must not replace it.
+            if (r.path.endsWith(ann))
+                return Answer("412 Precondition Failed");
+            return Answer("201 Created", {}, "ETag: \"new\"\r\n");
+        }
+        return Answer("405 Method Not Allowed");
+    });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", entries);
+    const QString url = server.url("/cal/");
+    const RunResult r = RunNatportOn({"publish", url});
+    const QStringList messages = r.messages();
+    QVERIFY2(messages.contains("/cal/" + ann + " in " + url +
+                               " is left alone: its ETag holds control characters"),
+             r.err.constData());
+    QVERIFY2(messages.contains("/cal/a%0D%0AX-Injected:%20yes.ics in " + url +
+                               " is left alone: its href holds control characters"),
+             r.err.constData());
+    QVERIFY2(messages.contains("the server's listing of " + url +
+                               " names 2 resources outside the collection; left alone: /other/" +
+                               bob + ", http://elsewhere.example/cal/" + bob),
+             r.err.constData());
+    // Bob's event is made in the collection; Ann's is not overwritten.
+    QCOMPARE(puts.size(), 2);
+    for (const SeenRequest& put : puts) {
+        QVERIFY(put.path.startsWith("/cal/korvane-"));
+        QCOMPARE(put.header("If-None-Match"), "*");
+    }
+    for (const SeenRequest& seen : server.seen)
+        QVERIFY2(!seen.head.contains("X-Injected"), seen.head.constData());
+    QCOMPARE(r.status, int(ServerFailure));
+    QVERIFY2(
+        messages.last().endsWith(": 1 created, 0 updated, 0 deleted, 1 left alone, 0 failed; 0 "
+                                 "unchanged"),
+        r.err.constData());
+}
+
+namespace {
+
+// The real program, run as a process while this one serves its requests;
+// what it took of memory at most, as the system counted it.
+struct MeasuredRun
+{
+    bool ended = false; // by itself, within the wait
+    int status = -1;
+    long peakKiB = 0;
+    QByteArray err;
+};
+
+MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
+                        const QMap<QString, QString>& variables, int waitMilliseconds)
+{
+    MeasuredRun run;
+#ifdef Q_OS_LINUX
+    QTemporaryFile errors;
+    if (!errors.open())
+        return run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
+        env.insert(it.key(), it.value());
+    // Everything the child needs is made before it is forked.
+    QList<QByteArray> envText;
+    for (const QString& line : env.toStringList())
+        envText.append(line.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& line : envText)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    QList<QByteArray> argText = {QByteArray(NATPORT_PROGRAM)};
+    for (const QString& a : arguments)
+        argText.append(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray where = folder.toLocal8Bit();
+    const int errorsFd = errors.handle();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int none = ::open("/dev/null", O_RDWR);
+        if (none < 0 || chdir(where.constData()) != 0)
+            _exit(126);
+        dup2(none, 0);
+        dup2(none, 1);
+        dup2(errorsFd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return run;
+    QEventLoop loop;
+    QTimer poll;
+    int status = 0;
+    rusage usage{};
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            run.ended = true;
+            loop.quit();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(waitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!run.ended) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKiB = usage.ru_maxrss;
+    errors.seek(0);
+    run.err = errors.readAll();
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(folder);
+    Q_UNUSED(variables);
+    Q_UNUSED(waitMilliseconds);
+#endif
+    return run;
+}
+
+QByteArray CardMember(const QByteArray& href, const QByteArray& card)
+{
+    return "<response><href>" + href + "</href><propstat><prop><getetag>\"1\"</getetag>" +
+           "<C:address-data>" + card +
+           "</C:address-data></prop><status>HTTP/1.1 200 "
+           "OK</status></propstat></response>\n";
+}
+
+} // namespace
+
+void TestNatportDavStandIn::programStaysBounded_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("tuning"); // NATPORT_DAV_TUNING
+    QTest::addColumn<int>("pieces");     // 0: endless
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // of the last line; %1 the URL, %2 the port
+    QTest::newRow("publish: members without end")
+        << false << QString() << 0 << 0 << int(ServerFailure)
+        << "the server's listing of %1 is more than natport reads: more than 100000 members";
+    QTest::newRow("publish: members with long names without end")
+        << false << QString() << -1 << 0 << int(ServerFailure)
+        << "the server's listing of %1 is more than natport reads: more than 32 MiB of members";
+    QTest::newRow("import: one card without end")
+        << true << QString() << 0 << 0 << int(ServerFailure)
+        << "the server at 127.0.0.1:%2 sends more than 1024 MiB for %1; natport reads no more "
+           "of it";
+    QTest::newRow("import: a card of 100 MiB between two others")
+        << true << QString() << 1600 << 0 << int(SomeDamaged)
+        << "2 entries added to Birthday.bdy, which now holds 2";
+    QTest::newRow("publish: one byte every 20 seconds")
+        << false << QString("deadline=1500") << 0 << 20000 << int(ServerFailure)
+        << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 1.5 seconds";
+}
+
+void TestNatportDavStandIn::programStaysBounded()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the peak memory of a child is read through wait4 of Linux");
+#else
+    QFETCH(bool, import);
+    QFETCH(QString, tuning);
+    QFETCH(int, pieces);
+    QFETCH(int, interval);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QByteArray open =
+        kOpenEndedHead + R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)";
+    StandIn server([&](const SeenRequest&) -> QByteArray {
+        return Answer("207 Multi-Status", import ? AddressBookType("/cal/") : CalendarType());
+    });
+    server.streamer = [&](const SeenRequest& r, QTcpSocket* socket) {
+        if (r.method == "PROPFIND" && r.header("Depth") == "0")
+            return false;
+        if (interval > 0)
+            Stream(socket, Drip(open, " "), interval);
+        else if (pieces == -1)
+            Stream(socket, Endless(open, "<response><href>/cal/" + QByteArray(4000, 'n') +
+                                             "</href></response>"));
+        else if (!import)
+            Stream(socket, Endless(open, "<response><href>/cal/a.ics</href><propstat><prop>"
+                                         "<getetag>\"1\"</getetag></prop><status>HTTP/1.1 200 "
+                                         "OK</status></propstat></response>"));
+        else if (pieces == 0)
+            Stream(socket, Endless(open + "<response><href>/cal/a.vcf</href><propstat><prop>"
+                                          "<C:address-data>BEGIN:VCARD&#13;\nNOTE:",
+                                   QByteArray(1000, 'x')));
+        else
+            Stream(socket,
+                   InTurn(open + CardMember("/cal/ann.vcf", Card("Ann", "Lee", "1970-12-20")) +
+                              "<response><href>/cal/big.vcf</href><propstat><prop>"
+                              "<C:address-data>BEGIN:VCARD\r\nBDAY:1970-01-01\r\nNOTE:",
+                          QByteArray(65536, 'x'), pieces,
+                          "\r\nEND:VCARD\r\n</C:address-data></prop><status>HTTP/1.1 200 "
+                          "OK</status></propstat></response>\n" +
+                              CardMember("/cal/bob.vcf", Card("Bob", "Marsh", "1992-02-29")) +
+                              "</multistatus>"));
+        return true;
+    };
+    DataFolder folder;
+    if (!import)
+        folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    const QString url = server.url("/cal/");
+    const MeasuredRun run = RunMeasured(
+        import ? QStringList{"import", "--from", url} : QStringList{"publish", url}, folder.path(),
+        {{"HOME", home.path()},
+         {"XDG_CACHE_HOME", home.filePath("cache")},
+         {"NATPORT_DAV_TUNING", tuning}},
+        120000);
+    QVERIFY2(run.ended, run.err.constData());
+    QVERIFY2(run.status == status, run.err.constData());
+    const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), "natport: " + QString(message).replace("%1", url).replace(
+                                             "%2", QString::number(QUrl(url).port())));
+    if (pieces > 0)
+        QVERIFY2(run.err.contains("natport: /cal/big.vcf: card left out: it is larger than 1 MiB"),
+                 run.err.constData());
+    QVERIFY2(run.peakKiB < 100 * 1024, qPrintable(QString("%1 KiB").arg(run.peakKiB)));
+    qInfo("peak %ld KiB", run.peakKiB);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)

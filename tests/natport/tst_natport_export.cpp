@@ -1,8 +1,8 @@
 // Export: iCalendar read back with libical, vCard read back with natport's
 // reader and held against the rules of the format, CSV as text.
 
-#include "HelpText.h"
 #include "NatportRun.h"
+#include "commands/CommandHelp.h"
 #include "console/ExitStatus.h"
 #include "formats/CsvEntries.h"
 #include "formats/EntryUid.h"
@@ -530,7 +530,7 @@ void TestNatportExport::everyFormatInTheTable()
     // help.
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", RoundTripFixture());
-    const QString help = HelpText(Command::Export);
+    const QString help = HelpText("export");
     for (const ExportFormat& f : ExportFormats()) {
         const QString name = QString::fromUtf16(f.name);
         const RunResult r = RunNatportOn({"export", "--format", name});

@@ -8,6 +8,7 @@
 #include "NatportRun.h"
 #include "console/ExitStatus.h"
 #include "formats/ImportFormats.h"
+#include "text/BirthdayText.h"
 
 #include <QtTest>
 
@@ -76,6 +77,9 @@ private Q_SLOTS:
     void birthdaysWithoutYear();
     void datesThatCannotBeStored_data();
     void datesThatCannotBeStored();
+    void csvDamagedRowsSkippedAlone_data();
+    void csvDamagedRowsSkippedAlone();
+    void csvDateOrderFromALaterRow();
     void duplicatesAreLeftOut();
     void nearFormsOfCharacters_data();
     void nearFormsOfCharacters();
@@ -174,8 +178,10 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QStringList>("notes");
 
-    const QString guessed = "in.csv: 1 value is not UTF-8 text; it is read as Windows-1252, the "
-                            "first on line 1 (--encoding chooses another character set)";
+    // Each cell is read alone: the file's two that are not UTF-8 are counted.
+    const QString guessed = "in.csv: 2 values are not UTF-8 text; they are read as "
+                            "Windows-1252, the first on line 2 (--encoding chooses another "
+                            "character set)";
     // A spreadsheet saved in the Windows code page.
     QTest::newRow("Windows-1252 CSV")
         << "csv"
@@ -268,8 +274,8 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts",
                        "line 2 (Ann Marie Lee): the e-mail address ann@work.example is not "
                        "imported: the entry has one e-mail field",
-                       "line 3 (Bob Marsh): the telephone number 555 2 is not imported: the "
-                       "home phone field takes 555 1",
+                       "line 3 (Bob Marsh): the telephone number 555 2 (Home) is left out: the "
+                       "home field is taken",
                        "line 4 (Cy Ng) skipped: it has no birthday"}
         << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
                       "ann@home.example"),
@@ -455,14 +461,6 @@ void TestNatportForeign::datesThatCannotBeStored_data()
     QTest::newRow("csv: 1e-320") << "csv" << header + "Ann,Lee,1e-320,1,1970\r\n"
                                  << "line 2 (Ann Lee) skipped: its birthday \"1e-320\", \"1\", "
                                     "\"1970\" cannot be stored: month 1 has no day 1e-320";
-    QTest::newRow("csv: decimal comma") << "csv" << header + "Ann,Lee,1,5,3,1970\r\n"
-                                        << "line 2 skipped: it has 6 fields where the header row "
-                                           "has 5 (a decimal comma outside quotes parts a number "
-                                           "in two)";
-    QTest::newRow("csv: decimal comma, last column empty")
-        << "csv" << QByteArray("FirstName,LastName,Day,Month,Notes\r\nAnn,Lee,1,5,3,\r\n")
-        << "line 2 skipped: it has 6 fields where the header row has 5 (a decimal comma outside "
-           "quotes parts a number in two)";
     QTest::newRow("csv: decimal comma, semicolons")
         << "csv" << QByteArray("FirstName;LastName;Day;Month\r\nAnn;Lee;1,5;3\r\n")
         << "line 2 (Ann Lee) skipped: its birthday \"1,5\", \"3\", \"\" is not three numbers";
@@ -500,6 +498,79 @@ void TestNatportForeign::datesThatCannotBeStored()
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(i.run.messages().value(i.run.messages().size() - 2), skipped);
     QCOMPARE(i.records.size(), 0);
+}
+
+void TestNatportForeign::csvDamagedRowsSkippedAlone_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected"); // the records, as Hex() gives them
+
+    const QString bo = Hex({Entry("Bo", "Ek", 4, 7, 0)});
+    QTest::newRow("decimal comma") << QByteArray("Ann,Lee,1,5,3,1970\r\n") << int(SomeDamaged)
+                                   << "line 2 skipped as damaged: it has 6 fields where the header "
+                                      "row has 5 (a decimal comma outside quotes parts a number "
+                                      "in two)"
+                                   << bo;
+    QTest::newRow("a quote inside a field")
+        << QByteArray("Ann \"Nan\",Lee,1,5,1970\r\n") << int(SomeDamaged)
+        << "line 2 skipped as damaged: a double quote inside a field that is not in double quotes"
+        << bo;
+    QTest::newRow("text after a closing quote")
+        << QByteArray("\"Ann\" Marie,Lee,1,5,1970\r\n") << int(SomeDamaged)
+        << "line 2 skipped as damaged: text after the closing quote of a field" << bo;
+    // A cut-off UTF-8 character spoils its own cell, not the file.
+    QTest::newRow("a cell that is not UTF-8")
+        << QByteArray("Ann,M\xc3\xbcller \xf0\x9f,1,5,1970\r\n") << int(Success)
+        << U("line 2: column \"LastName\" holds \"M\u00fcller \ufffd\ufffd\", which is not valid "
+             "UTF-8; it is left out")
+        << Hex({Entry("Ann", "", 1, 5, 1970), Entry("Bo", "Ek", 4, 7, 0)});
+}
+
+void TestNatportForeign::csvDamagedRowsSkippedAlone()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    const Imported i =
+        Import("csv", "FirstName,LastName,Day,Month,Year\r\n" + row + "Bo,Ek,4,7,\r\n");
+    QCOMPARE(i.run.status, status);
+    QCOMPARE(i.run.messages().first(), message);
+    QCOMPARE(Hex(i.records), expected);
+}
+
+void TestNatportForeign::csvDateOrderFromALaterRow()
+{
+    // The rows are read ahead until one shows the order of day and month,
+    // here the other than the user's language has.
+    const bool dayFirst = LocaleDateOrder() == DateOrder::DayFirst;
+    const QString other = dayFirst ? "12/20/1970" : "20/12/1970";
+    const QByteArray header = "First Name,Last Name,Birthday\r\n";
+    QByteArray rows;
+    for (int i = 0; i < 3000; ++i)
+        rows += "A" + QByteArray::number(i) + ",Lee,3/4/1970\r\n";
+    const Imported near = Import("csv", header + rows + "Zed,Lee," + other.toUtf8() + "\r\n");
+    QCOMPARE(near.run.status, int(Success));
+    QCOMPARE(near.records.size(), 3001);
+    QCOMPARE(near.records.first().Day, dayFirst ? 4.0 : 3.0);
+    QCOMPARE(near.records.first().Month, dayFirst ? 3.0 : 4.0);
+
+    // Beyond what is read ahead, a row that shows the other order than the
+    // one the rows before it were read in refuses the whole file: they may
+    // all be wrong.
+    QByteArray many;
+    for (int i = 0; i < 20001; ++i)
+        many += "A" + QByteArray::number(i) + ",Lee,3/4/1970\r\n";
+    const Imported far = Import("csv", header + many + "Zed,Lee," + other.toUtf8() + "\r\n");
+    QCOMPARE(far.run.status, int(FileFailure));
+    QCOMPARE(far.run.messages().value(far.run.messages().size() - 2),
+             QString("in.csv: line 20003: its birthday \"%1\" shows that the dates are %2, but the "
+                     "20000 rows before it were read as %3, the order of the user's language")
+                 .arg(other, dayFirst ? "month/day/year" : "day/month/year",
+                      dayFirst ? "day/month/year" : "month/day/year"));
+    QVERIFY(far.records.isEmpty());
 }
 
 void TestNatportForeign::duplicatesAreLeftOut()

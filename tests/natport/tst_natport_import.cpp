@@ -12,6 +12,11 @@
 
 #include <limits>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace natport;
 
 namespace {
@@ -55,6 +60,11 @@ private Q_SLOTS:
     void fromStandardInput();
     void refusedWhileHeld();
     void holdsTheFileWhileWriting();
+    void fileReplacedWhileImportingIsLeftAlone_data();
+    void fileReplacedWhileImportingIsLeftAlone();
+    void folderSyncFailureIsTold();
+    void fileOfNoWholeEntryIsLeftAlone();
+    void keepsTheOwnerOfTheFile();
 };
 
 void TestNatportImport::roundTrip_data()
@@ -485,6 +495,122 @@ void TestNatportImport::holdsTheFileWhileWriting()
     QVERIFY(calls.heldAtReplace);
     // And lets go of it afterwards.
     QVERIFY(!DataFileIsHeld("Birthday.bdy"));
+}
+
+void TestNatportImport::fileReplacedWhileImportingIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a file renamed over the data file") << true << false;
+    QTest::newRow("the data file removed") << true << true;
+    QTest::newRow("a data file made where there was none") << false << false;
+}
+
+void TestNatportImport::fileReplacedWhileImportingIsLeftAlone()
+{
+    // Another program (a restore, a sync tool, which take no hold) puts its
+    // file at the name between the import's reading and its rename: the
+    // import changes nothing, so nobody's entries are lost.
+    QFETCH(bool, existed);
+    QFETCH(bool, removed);
+    DataFolder folder;
+    if (existed)
+        folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    folder.writeRecords("restored.bdy", {Person("Zed", "Ray", 1, 2, 1980)});
+    const QByteArray restored = folder.read("restored.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    FaultyFileCalls calls;
+    // Right before the import looks at the name one last time.
+    calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op != FaultyFileCalls::Op::Identify || calls.calls(op) > 0)
+            return;
+        if (removed)
+            QFile::remove(folder.file("Birthday.bdy"));
+        else
+            ::rename(qPrintable(folder.file("restored.bdy")),
+                     qPrintable(folder.file("Birthday.bdy")));
+    };
+    const FixedClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages(), QStringList({"cannot replace Birthday.bdy: another program replaced or "
+                                        "removed it after it was read",
+                                        "nothing imported; Birthday.bdy is unchanged"}));
+    QCOMPARE(calls.calls(FaultyFileCalls::Op::Replace), 0);
+    QCOMPARE(folder.exists("Birthday.bdy"), !removed);
+    if (!removed)
+        QCOMPARE(folder.read("Birthday.bdy"), restored);
+    QVERIFY(!folder.exists("~~Tmp~~.Tmp"));
+}
+
+namespace {
+
+// The rename is made, then the folder's sync fails.
+class FolderSyncFails final : public ForwardingFileCalls
+{
+public:
+    FileErrorCode syncFolder(const QString&) override { return FileError::DeviceIO; }
+};
+
+} // namespace
+
+void TestNatportImport::folderSyncFailureIsTold()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    FolderSyncFails calls;
+    const FixedClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages(),
+             QStringList({"1 entry added to Birthday.bdy, which now holds 2",
+                          "but the change may not be on the disk yet: the disk failed to write "
+                          "its folder"}));
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 2);
+}
+
+void TestNatportImport::fileOfNoWholeEntryIsLeftAlone()
+{
+    // 163 bytes may be a record cut short: they are not the import's to drop.
+    DataFolder folder;
+    const QByteArray cut = Person("Ann", "Lee", 20, 12, 1970).encode().left(163);
+    folder.write("Birthday.bdy", cut);
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages(),
+             QStringList({"cannot import into the data file Birthday.bdy: it holds no "
+                          "whole entry (it is 163 bytes long, and an entry takes "
+                          "164)",
+                          "nothing imported; Birthday.bdy is unchanged"}));
+    QCOMPARE(folder.read("Birthday.bdy"), cut);
+    QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "in.csv"}));
+}
+
+void TestNatportImport::keepsTheOwnerOfTheFile()
+{
+#ifdef Q_OS_UNIX
+    // Run by root on another account's file: the file stays that account's,
+    // so its owner can still write it.
+    if (::geteuid() != 0)
+        QSKIP("Needs root to hand a file to another account");
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    QCOMPARE(::chown(qPrintable(folder.file("Birthday.bdy")), 65534, 65534), 0);
+    QCOMPARE(::chmod(qPrintable(folder.file("Birthday.bdy")), 0640), 0);
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
+    QCOMPARE(r.status, int(Success));
+    struct stat st;
+    QCOMPARE(::stat(qPrintable(folder.file("Birthday.bdy")), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 2);
+#else
+    QSKIP("Owners are Unix ones here");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNatportImport)

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void readFailureMidway();
     void fileChangedBetweenPasses_data();
     void fileChangedBetweenPasses();
+    void fileCutWhileRead_data();
+    void fileCutWhileRead();
 };
 
 void TestNatportStreams::repeatsAllFound_data()
@@ -305,6 +307,50 @@ void TestNatportStreams::fileChangedBetweenPasses()
     QCOMPARE(r.status, int(FileFailure));
     QCOMPARE(r.messages().last(),
              "the data file Birthday.bdy changed while it was read; run the command again");
+    if (arguments.contains("-o"))
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
+}
+
+void TestNatportStreams::fileCutWhileRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("upcoming --csv") << QStringList{"upcoming", "--days", "366", "--csv"};
+    QTest::newRow("upcoming") << QStringList{"upcoming", "--days", "366"};
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("list --csv") << QStringList{"list", "--csv"};
+    QTest::newRow("check") << QStringList{"check"};
+    QTest::newRow("export to standard output") << QStringList{"export", "--format", "csv"};
+    QTest::newRow("export ics") << QStringList{"export", "--format", "ics", "-o", "out.ics"};
+}
+
+void TestNatportStreams::fileCutWhileRead()
+{
+    // Another program cuts the file in place after its first block was read:
+    // natport stops with its message, and nothing it wrote comes from past
+    // the new end (no entry made of blanks, no "day 0").
+    QFETCH(QStringList, arguments);
+    DataFolder folder;
+    const QList<BirthdayRecord> records = LongFile(folder);
+    const qint64 kept = RecordStore::ReadAheadBytes / RecordLength + 10; // into the second block
+    FaultyFileCalls calls;
+    int reads = 0;
+    calls.beforeCall = [&](FaultyFileCalls::Op op) {
+        if (op == FaultyFileCalls::Op::ReadAt && ++reads == 2)
+            QVERIFY(QFile::resize(folder.file("Birthday.bdy"), kept * RecordLength + 50));
+    };
+    const FixedClock clock;
+    const RunResult r = RunNatportWith(arguments, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages().last(), "cannot read the data file Birthday.bdy: another program cut it "
+                                  "short while it was read; run the command again");
+    const QString out = QString::fromUtf8(r.out);
+    QVERIFY(!out.contains("day 0"));
+    // Every entry named in the output is one the file still holds.
+    for (qint64 i = kept; i < records.size(); ++i) {
+        const QString first = TrimmedField(records.at(i).FirstName);
+        if (first.startsWith("First"))
+            QVERIFY2(!out.contains(QRegularExpression("\\b" + first + "\\b")), qPrintable(first));
+    }
     if (arguments.contains("-o"))
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
 }

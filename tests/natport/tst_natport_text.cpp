@@ -537,17 +537,17 @@ void TestNatportText::importedTextWithinWidthsHasNoNotes()
 void TestNatportText::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dataFile");
     QTest::addColumn<int>("days");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("help");
-    const int list = int(Command::List);
-    const int upcoming = int(Command::Upcoming);
-    const int exporting = int(Command::Export);
-    const int importing = int(Command::Import);
+    const QString list = "list";
+    const QString upcoming = "upcoming";
+    const QString exporting = "export";
+    const QString importing = "import";
     QTest::newRow("list") << QStringList{"list"} << list << "Birthday.bdy" << 14 << ""
                           << ""
                           << "" << false;
@@ -588,7 +588,7 @@ void TestNatportText::commandLine_data()
                                  << 14 << ""
                                  << ""
                                  << "" << true;
-    QTest::newRow("help command") << QStringList{"help", "upcoming"} << int(Command::Help)
+    QTest::newRow("help command") << QStringList{"help", "upcoming"} << QString("help")
                                   << "Birthday.bdy" << 14 << ""
                                   << ""
                                   << "" << true;
@@ -599,8 +599,8 @@ void TestNatportText::commandLine()
     QFETCH(QStringList, arguments);
     Invocation inv;
     QString error;
-    QVERIFY2(ParseCommandLine(arguments, inv, error), qPrintable(error));
-    QTEST(int(inv.command), "command");
+    QVERIFY2(ReadCommandLine(arguments, inv, error), qPrintable(error));
+    QTEST(inv.command, "command");
     QTEST(inv.dataFile, "dataFile");
     QTEST(inv.days, "days");
     QTEST(inv.format, "format");
@@ -610,7 +610,7 @@ void TestNatportText::commandLine()
     if (arguments.contains("--csv"))
         QVERIFY(inv.csv);
     if (arguments.first() == "help")
-        QCOMPARE(inv.helpTopic, Command::Upcoming);
+        QCOMPARE(inv.helpTopic, QString("upcoming"));
 }
 
 void TestNatportText::commandLineDaysAhead_data()
@@ -643,7 +643,7 @@ void TestNatportText::commandLineDaysAhead()
     QFETCH(int, warn);
     Invocation inv;
     QString error;
-    QVERIFY2(ParseCommandLine(arguments, inv, error), qPrintable(error));
+    QVERIFY2(ReadCommandLine(arguments, inv, error), qPrintable(error));
     QCOMPARE(inv.from, from);
     QCOMPARE(inv.alarmDays.value_or(-1), alarm);
     QCOMPARE(inv.warnDays.value_or(-1), warn);
@@ -695,7 +695,7 @@ void TestNatportText::commandLineFaults()
     QFETCH(QString, error);
     Invocation inv;
     QString got;
-    QVERIFY(!ParseCommandLine(arguments, inv, got));
+    QVERIFY(!ReadCommandLine(arguments, inv, got));
     QCOMPARE(got, error);
 }
 

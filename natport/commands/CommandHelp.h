@@ -1,13 +1,12 @@
 #pragma once
 
-#include "commands/CommandLine.h"
-
 #include <QString>
 
 namespace natport {
 
-// The help for one command, or for the program when `topic` is None.
-QString HelpText(Command topic);
+// The help of one command by its name, or the program's when `command` is
+// empty: made from the commands' declarations.
+QString HelpText(const QString& command = {});
 
 // The short reminder of how to call the program, for a usage error.
 QString UsageHint();
