@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test twice: a plain build,
 # and a build with AddressSanitizer and UndefinedBehaviorSanitizer. The
-# Windows-only sources are compiled with MinGW-w64 as a syntax check.
+# Windows-only sources are compiled with MinGW-w64 as a syntax check, and
+# each parser's fuzz target runs for half a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -20,3 +21,5 @@ echo "== Windows sources"
 bash "$root/scripts/windows-check.sh" "$root/build"
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suites "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE=ON
+echo "== Fuzzing the parsers"
+bash "$root/scripts/fuzz.sh" 30

@@ -255,8 +255,11 @@ const CommandSpec& ExportCommand()
 written as blanks, except in CSV, which keeps them as they are (a line break
 inside quotes). A CSV text that begins with =, +, -, @, a tab or a CR is
 written with an apostrophe before it, so that a spreadsheet shows it as text
-and never runs it as a formula; import takes that apostrophe off. Entries whose day or month is no calendar day get no event,
-card birthday or line; a line on standard error names each.
+and never runs it as a formula; import takes that apostrophe off. Entries
+whose day or month is no calendar day get no event, card birthday or line; a
+line on standard error names each. An entry without a name is left out of
+every format but CSV (a listing of the data, which keeps it), with a line on
+standard error; no name is made up for it.
 )"),
         CheckExport,
         RunExport,

@@ -98,6 +98,8 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
             ResourceBody(kind, qint32(i + 1), r, uids[i], stamp, notes); // its note
             continue;
         }
+        if (IsLeftOutForNoName(i + 1, r, notes))
+            continue;
         entries.append({qint32(i + 1), Stored(r), uids[i]});
     }
     for (const QString& note : notes)

@@ -54,8 +54,9 @@ std::optional<QByteArray> ResourceBody(CollectionKind kind, qint32 number, const
     }
     const QByteArray body = EntryAsVCard(number, r, uid, VCardVersion::V3, notes);
     // A card without a birthday has no place among the birthdays; the
-    // writer's note has said why it has none.
-    if (!CalendarBirthDay(r))
+    // writer's note has said why it has none. An entry without a name gets
+    // no card at all.
+    if (body.isEmpty() || !CalendarBirthDay(r))
         return std::nullopt;
     return body;
 }

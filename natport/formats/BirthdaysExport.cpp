@@ -23,6 +23,8 @@ public:
 
     QByteArray entry(qint32 number, const BirthdayRecord& r, QStringList& notes) override
     {
+        if (IsLeftOutForNoName(number, r, notes))
+            return {};
         const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
         if (!birthDay) {
             notes.append(
@@ -31,10 +33,6 @@ public:
             return {};
         }
         const QString name = fieldtext::OneLineText(FullName(r));
-        if (name.isEmpty()) {
-            notes.append(QStringLiteral("entry %1: it has no name; it is left out").arg(number));
-            return {};
-        }
         // A line that starts with "#" is a comment and one with "&" a
         // directive; a blank before such a name keeps it an entry.
         const bool special = name.startsWith(u'#') || name.startsWith(u'&');

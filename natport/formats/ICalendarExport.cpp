@@ -88,6 +88,8 @@ int StartYear(qint32 number, const BirthdayRecord& r, const ExportSettings& sett
 Component EventOf(qint32 number, const BirthdayRecord& r, const QString& uid,
                   const ExportSettings& settings, QStringList& notes)
 {
+    if (IsLeftOutForNoName(number, r, notes))
+        return nullptr;
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
     if (!birthDay) {
         notes.append(QStringLiteral("%1: day %2, month %3 is no calendar day; it has no event")

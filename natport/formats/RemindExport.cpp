@@ -39,6 +39,8 @@ public:
 
     QByteArray entry(qint32 number, const BirthdayRecord& r, QStringList& notes) override
     {
+        if (IsLeftOutForNoName(number, r, notes))
+            return {};
         const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
         if (!birthDay) {
             notes.append(

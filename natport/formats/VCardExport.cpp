@@ -61,6 +61,8 @@ QByteArray BirthdayLine(qint32 number, const BirthdayRecord& r, VCardVersion ver
 QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& uid,
                         VCardVersion version, QStringList& notes)
 {
+    if (IsLeftOutForNoName(number, r, notes))
+        return {};
     const bool v4 = version == VCardVersion::V4;
     QByteArray out;
     out += VCardLine(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));

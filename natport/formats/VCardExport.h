@@ -27,7 +27,8 @@ enum class VCardVersion { V3, V4 };
 // as text (BDAY;VALUE=text:--02-29, or --0229 in 4.0). An entry whose day and
 // month are no calendar day gets no BDAY; `notes` says so, and says when a
 // year is not written (one outside 1000 to 9999, or a 29 February of a year
-// without one).
+// without one). An entry without a name gets no card: the text is empty and
+// `notes` says so (IsLeftOutForNoName()).
 QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& record, const QString& uid,
                         VCardVersion version, QStringList& notes);
 

@@ -13,4 +13,12 @@ QString EntryNoteLabel(qsizetype number, const BirthdayRecord& record)
                           : QStringLiteral("entry %1 (%2)").arg(number).arg(name);
 }
 
+bool IsLeftOutForNoName(qsizetype number, const BirthdayRecord& record, QStringList& notes)
+{
+    if (!fieldtext::OneLineText(FullName(record)).trimmed().isEmpty())
+        return false;
+    notes.append(QStringLiteral("entry %1: it has no name; it is left out").arg(number));
+    return true;
+}
+
 } // namespace natport

@@ -29,6 +29,10 @@ constexpr std::array<std::pair<char16_t, const char16_t*>, 22> kNear = {{
 
 QString Near(char32_t cp)
 {
+    // A byte order mark inside the text (files joined end to end) is no
+    // character of the name.
+    if (cp == U'\uFEFF')
+        return {};
     const QString one = QString::fromUcs4(&cp, 1);
     if (Storable(one))
         return one;

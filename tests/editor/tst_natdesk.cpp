@@ -1,3 +1,4 @@
+#include "DataFileHold.h"
 #include "Fonts.h"
 #include "ForwardingFileCalls.h"
 #include "NatdeskFixture.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void folderNamedLikeTheDataFile();
 
     void closeSavesThenSaysFarewell();
+    void closeWhoseSaveFails_data();
+    void closeWhoseSaveFails();
     void closeWithoutDataFile();
     void deletingLastEntryCloses();
     void closeRefusedWhileSecondaryShown_data();
@@ -274,6 +277,54 @@ void TestNatdesk::closeSavesThenSaysFarewell()
     QCOMPARE(run.doubles.end.exitCode, 0);
     QVERIFY(!run.form->isVisible());
     QCOMPARE(run.records().size(), 7);
+}
+
+void TestNatdesk::closeWhoseSaveFails_data()
+{
+    QTest::addColumn<int>("failures"); // of the save's write; -1: every one
+    QTest::newRow("the disk has room again at the second close") << 1;
+    QTest::newRow("the disk stays full") << -1;
+}
+
+void TestNatdesk::closeWhoseSaveFails()
+{
+    // The first close whose save fails is refused with the box, the typed
+    // entry still in its box; the next close tries again and ends in any case.
+    QFETCH(int, failures);
+    Natdesk run;
+    run.writeRecords(SevenPeople());
+    QVERIFY(run.start());
+    const QByteArray before = run.folder.read("Birthday.bdy");
+    QVERIFY(run.folder.exists(".Birthday.bdy.lock"));
+    Natdesk::type("Ann");
+    run.calls.fail(FaultyFileCalls::Op::WriteAt, FileError::DiskFull, failures);
+
+    QVERIFY(!run.form->close());
+    QVERIFY(!run.doubles.end.ended);
+    QVERIFY(run.form->isVisible());
+    QCOMPARE(run.doubles.boxes.texts(),
+             QStringList{"The entry could not be saved: the disk is full.\r\n\r\nIt stays in the "
+                         "boxes as you typed it, and the editor stays open. Closing it again "
+                         "tries once more, and then ends the editor in any case."});
+    QCOMPARE(run.form->boxText(0), "Ann");
+    QCOMPARE(run.folder.read("Birthday.bdy"), before);
+
+    run.doubles.boxes.boxes.clear();
+    QVERIFY(run.form->close());
+    QVERIFY(run.doubles.end.ended);
+    QStringList said = run.doubles.boxes.texts();
+    QCOMPARE(said.size(), failures < 0 ? 2 : 1);
+    if (failures < 0) {
+        QCOMPARE(said.first(), "The entry could not be saved: the disk is full.\r\n\r\nThe "
+                               "editor now ends without it.");
+        QCOMPARE(run.folder.read("Birthday.bdy"), before);
+    } else {
+        QCOMPARE(run.records().at(0).FirstName, FitField("Ann", 30));
+    }
+    QCOMPARE(run.doubles.boxes.boxes.last().title, "Don't forget the E-mail !");
+    // The end lets go of the hold, and its lock file goes with it.
+    QVERIFY(!run.folder.exists(".Birthday.bdy.lock"));
+    QVERIFY(!DataFileIsHeld("Birthday.bdy"));
 }
 
 void TestNatdesk::closeWithoutDataFile()

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void remindLines();
     void birthdaysLines();
     void everyFormatInTheTable();
+    void entriesWithoutANameInEveryFormat_data();
+    void entriesWithoutANameInEveryFormat();
     void uidsStayAcrossExports();
     void uidsTellTwinsApart();
     void vcards();
@@ -261,7 +263,7 @@ void TestNatportExport::icsLeavesOutNonCalendarDays()
     QCOMPARE(ParseCalendar(r.out).size(), 1);
     QCOMPARE(r.messages(),
              QStringList({"entry 2 (Dan Odd): day 31, month 4 is no calendar day; it has no event",
-                          "entry 3: day 1.5, month 1 is no calendar day; it has no event"}));
+                          "entry 3: it has no name; it is left out"}));
 }
 
 void TestNatportExport::icsFutureYearStartsThisYear_data()
@@ -474,11 +476,11 @@ void TestNatportExport::remindLines()
                      "[year(trigdate())-1996] %b\n"
                      "REM 3 Mar MSG Birthday: Pct 100%% [\"[\"]x], turns "
                      "[year(trigdate())-1000] %b\n"
-                     "REM 4 Apr MSG Birthday: Fut Ure %b\n"
-                     "REM 5 May MSG Birthday: %b\n"));
+                     "REM 4 Apr MSG Birthday: Fut Ure %b\n"));
     QCOMPARE(
         r.messages(),
-        QStringList{"entry 7 (Dan Odd): day 31, month 4 is no calendar day; it has no reminder"});
+        QStringList({"entry 6: it has no name; it is left out",
+                     "entry 7 (Dan Odd): day 31, month 4 is no calendar day; it has no reminder"}));
     const RunResult warned = RunNatportOn({"export", "--format", "remind", "--warn", "7"});
     QVERIFY(warned.out.contains("\nREM 20 Dec +7 MSG Birthday: Ann Lee,"));
     QVERIFY(warned.out.contains("\nREM 1 Mar --1 +7 MSG Birthday: Fay Quo,"));
@@ -538,6 +540,44 @@ void TestNatportExport::everyFormatInTheTable()
         QVERIFY2(r.out.size() > 100, qPrintable(name));
         QVERIFY2(help.contains(QRegularExpression("\n  --format " + name + "[ \n]")),
                  qPrintable(name));
+    }
+}
+
+void TestNatportExport::entriesWithoutANameInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("pieces"); // what the text holds once per entry
+    QTest::addColumn<QByteArray>("piece");
+    QTest::newRow("ics") << "ics" << 2 << QByteArray("BEGIN:VEVENT");
+    QTest::newRow("vcf") << "vcf" << 2 << QByteArray("BEGIN:VCARD");
+    QTest::newRow("vcf4") << "vcf4" << 2 << QByteArray("BEGIN:VCARD");
+    QTest::newRow("remind") << "remind" << 2 << QByteArray("REM ");
+    QTest::newRow("birthdays") << "birthdays" << 2 << QByteArray("=");
+    // CSV lists the data: the entries are there with their empty names,
+    // after the header row.
+    QTest::newRow("csv") << "csv" << 5 << QByteArray("\r\n");
+}
+
+void TestNatportExport::entriesWithoutANameInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(int, pieces);
+    QFETCH(QByteArray, piece);
+    DataFolder folder;
+    // Blanks alone are no name either.
+    folder.writeRecords("Birthday.bdy",
+                        {Person("Ann", "Lee", 20, 12, 1970), Entry("", "", 5, 5, 1980, "555-1"),
+                         Person("  ", "", 6, 6, 0), Person("Bob", "", 1, 1, 0)});
+    const RunResult r = RunNatportOn({"export", "--format", format});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.out.count(piece), pieces);
+    if (format == "csv") {
+        QVERIFY(r.out.contains("\r\n2,,,5,5,1980,555-1,,\r\n3,,,6,6,0,,,\r\n"));
+        QCOMPARE(r.err, QByteArray());
+    } else {
+        QVERIFY2(!r.out.contains("555-1"), r.out.constData());
+        QCOMPARE(r.messages(), QStringList({"entry 2: it has no name; it is left out",
+                                            "entry 3: it has no name; it is left out"}));
     }
 }
 

@@ -640,6 +640,7 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("Cyrillic") << U("\u0418\u0432\u0430\u043d") << "????" << true;
     QTest::newRow("Chinese") << U("\u674e\u5c0f\u9f99") << "???" << true;
     QTest::newRow("both") << U("\u0141ada \u0418") << "Lada ?" << true;
+    QTest::newRow("byte order mark inside") << U("An\ufeffn") << "Ann" << false;
 }
 
 void TestNatportForeign::nearFormsOfCharacters()

@@ -183,12 +183,12 @@ void TestNatportStreams::calendarIdentitiesInALongFile()
     for (auto it = uidLine.globalMatch(r.text()); it.hasNext();)
         uids.append(it.next().captured(1));
 
-    // One event for every entry with a calendar day, in file order, each
-    // with the identity the entries held in memory get.
+    // One event for every entry with a name and a calendar day, in file
+    // order, each with the identity the entries held in memory get.
     const QStringList all = EntryUids(records);
     QStringList expected;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (CalendarBirthDay(records[i]))
+        if (CalendarBirthDay(records[i]) && !FullName(records[i]).isEmpty())
             expected.append(all[i]);
     }
     QCOMPARE(uids, expected);

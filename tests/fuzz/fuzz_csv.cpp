@@ -1,0 +1,80 @@
+// CSV files as natport imports them, in each layout it knows. An input that
+// starts with a line "#columns MAP" is read with MAP as the --columns option.
+
+#include "FuzzCheck.h"
+#include "FuzzTarget.h"
+#include "ImportChecks.h"
+
+#include "formats/Csv.h"
+#include "formats/CsvImport.h"
+#include "formats/CsvLayouts.h"
+#include "formats/ImportFormats.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+// Rows parsed, written again and parsed again are the same rows. A row of one
+// empty field is written as an empty line, which is no record.
+void RoundTrip(const QList<natport::CsvRow>& rows)
+{
+    QByteArray written;
+    QList<QStringList> kept;
+    for (const natport::CsvRow& row : rows) {
+        if (row.fields.size() == 1 && row.fields[0].isEmpty())
+            continue;
+        written += natport::CsvRecord(row.fields);
+        kept.append(row.fields);
+    }
+    QList<natport::CsvRow> again;
+    QString error;
+    // A field may start with U+FEFF, which QString::fromUtf8() would drop.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    FUZZ_CHECK(natport::ParseCsv(utf8(written), again, error));
+    FUZZ_CHECK(again.size() == kept.size());
+    for (qsizetype i = 0; i < again.size(); ++i)
+        FUZZ_CHECK(again[i].fields == kept[i]);
+}
+
+void Import(const QByteArray& bytes, const natport::CsvColumnMap& map)
+{
+    natport::ImportOptions options;
+    options.columns = map;
+    natport::ImportReading reading;
+    QString error;
+    if (!natport::ReadImport(QStringLiteral("csv"), bytes, options, reading, error)) {
+        FUZZ_CHECK(!error.isEmpty());
+        return;
+    }
+    CheckImported(reading);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    natport::CsvColumnMap map;
+    if (bytes.startsWith("#columns ")) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArray option = bytes.mid(9, end < 0 ? -1 : end - 9).trimmed();
+        bytes = end < 0 ? QByteArray() : bytes.mid(end + 1);
+        QString error;
+        if (!natport::ParseCsvColumnMap(QString::fromUtf8(option), map, error)) {
+            FUZZ_CHECK(!error.isEmpty());
+            map.clear();
+        }
+    }
+    Import(bytes, map);
+
+    const QString text = QString::fromUtf8(bytes);
+    const QChar separator = natport::SniffedCsvSeparator(text);
+    FUZZ_CHECK(separator == u',' || separator == u';' || separator == u'\t');
+    QList<natport::CsvRow> rows;
+    QString error;
+    if (natport::ParseCsv(text, rows, error))
+        RoundTrip(rows);
+    else
+        FUZZ_CHECK(!error.isEmpty());
+    return 0;
+}
