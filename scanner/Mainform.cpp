@@ -147,11 +147,16 @@ void Mainform::fitLongestLine()
         width = qMax(width, label->x() + label->sizeHint().width() + margin);
     QRect place = geometry();
     if (const QScreen* screen = this->screen(); screen && width > design.width()) {
+        // The frame, where the window manager has put one, counts too.
+        const QRect frame = frameGeometry();
+        const int left = place.x() - frame.x();
+        const int right = frame.right() - place.right();
         const QRect available = screen->availableGeometry();
-        width = qMin(width, available.width());
+        width = qMin(width, available.width() - left - right);
         // A grown window that would cross the screen's right edge moves left.
-        if (place.x() + width > available.right() + 1)
-            place.moveLeft(qMax(available.left(), available.right() + 1 - width));
+        const int over = place.x() + width + right - (available.right() + 1);
+        if (over > 0)
+            place.moveLeft(qMax(available.left() + left, place.x() - over));
     }
     if (width == this->width())
         return;

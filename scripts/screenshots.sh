@@ -112,3 +112,14 @@ read -r x y < <(xwininfo -id "$main" | awk '/Absolute upper-left X/ {x=$NF} /Abs
 xdotool mousemove $((x + 168)) $((y + 288)) click 1
 about=$(wait_window "About Korvane")
 shoot "$about" about.png
+xdotool key Return
+wait_active "$main"
+xdotool key Return
+kill "${pids[-1]}" 2>/dev/null || true
+
+# A name too long for the design width: the window grows to show it whole.
+write_data "Wilhelmina-Josephine Alexandra|Montgomery-Fitzwilliam Castle|$day|$month|1961|01632 960 222||w.montgomery-fitzwilliam@castle.example.org"
+"$work/Natwatch" &
+pids+=($!)
+main=$(wait_window "Korvane Birthdays Vigilar")
+shoot "$main" natwatch-long.png

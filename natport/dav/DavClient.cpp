@@ -154,10 +154,8 @@ DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
 {
     QObject::connect(&m_nam, &QNetworkAccessManager::authenticationRequired, &m_nam,
                      [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-                         if (m_credentials.user.isEmpty()) {
-                             m_askedWithoutUser = true;
+                         if (m_credentials.user.isEmpty())
                              return;
-                         }
                          if (!m_mayCarryPassword) {
                              m_refusedPlain = true;
                              return;
@@ -220,7 +218,13 @@ void DavClient::run(const QList<DavRequest>& requests,
                                      body->release();
                                  });
             } else {
+                // Small answers by nature: the bound goes as early as the
+                // network thread lets it.
                 reply = m_nam.sendCustomRequest(request, r.method, r.body);
+                QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
+                QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
             }
             reply->setReadBufferSize(kReadAhead);
             QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,

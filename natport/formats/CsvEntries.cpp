@@ -34,11 +34,4 @@ QByteArray CsvWriter::entry(qint32 number, const BirthdayRecord& r, QStringList&
                       Text(r.HomePhone), Text(r.BusinessPhone), Text(r.Email)});
 }
 
-QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
-{
-    CsvWriter writer;
-    QStringList notes;
-    return WriteEntries(writer, records, notes);
-}
-
 } // namespace natport

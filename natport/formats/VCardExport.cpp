@@ -86,10 +86,4 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
     return out;
 }
 
-QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes)
-{
-    VCardWriter writer(VCardVersion::V3, records.size());
-    return WriteEntries(writer, records, notes);
-}
-
 } // namespace natport

@@ -341,6 +341,7 @@ private Q_SLOTS:
     void certificateRefused();
     void passwordOfTheRealProgram_data();
     void passwordOfTheRealProgram();
+    void netrcOthersMayReadGivesNoPassword();
     void passwordAskedWithoutEcho();
     void interruptAtPasswordGivesTheEchoBack();
     void importWhereTheFilterIsRefused_data();
@@ -714,6 +715,45 @@ void TestNatportDavStandIn::passwordOfTheRealProgram()
     QVERIFY2(err.contains(": 1 created, 0 updated"), err.constData());
     QVERIFY(!err.contains("Pa55") && !natport.readAllStandardOutput().contains("Pa55"));
     QVERIFY(QFileInfo(home.filePath("cache/korvane-birthdays")).isDir());
+}
+
+void TestNatportDavStandIn::netrcOthersMayReadGivesNoPassword()
+{
+    StandIn server([&](const SeenRequest&) -> QByteArray {
+        return Answer("401 Unauthorized", {}, "WWW-Authenticate: Basic realm=\"x\"\r\n");
+    });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    QTemporaryDir home;
+    const QString netrc = home.filePath(".netrc");
+    QFile file(netrc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("machine 127.0.0.1 login ann password Pa55:word\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                QFile::ReadOther));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("NATPORT_PASSWORD", "Pa55:word");
+    QProcess natport;
+    natport.setProcessEnvironment(env);
+    natport.setWorkingDirectory(folder.path());
+    natport.setStandardInputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    natport.start(NATPORT_PROGRAM, {"publish", server.url("/cal/"), "--user", "ann"});
+    QVERIFY(natport.waitForStarted());
+    loop.exec();
+    QCOMPARE(natport.state(), QProcess::NotRunning);
+    QCOMPARE(natport.exitCode(), int(UsageError));
+    QCOMPARE(QString::fromUtf8(natport.readAllStandardError()),
+             QString("natport: %1 may be read or written by others than you (mode 644); natport "
+                     "takes no password while it is: chmod 600 %1\n")
+                 .arg(netrc));
+    // Refused before anything was sent.
+    QVERIFY(server.seen.isEmpty());
 }
 
 namespace {
@@ -1177,6 +1217,12 @@ void TestNatportDavStandIn::programStaysBounded_data()
     QTest::newRow("import: a card of 100 MiB between two others")
         << true << QString() << 1600 << 0 << int(SomeDamaged)
         << "2 entries added to Birthday.bdy, which now holds 2";
+    QTest::newRow("import: 20,000 cards of 2 KiB, all taken")
+        << true << QString() << -3 << 0 << int(Success)
+        << "20000 entries added to Birthday.bdy, which now holds 20000";
+    QTest::newRow("publish: headers without end")
+        << false << QString("stall=1500") << -2 << 0 << int(ServerFailure)
+        << "the server at 127.0.0.1:%2 gave no answer for 1.5 seconds";
     QTest::newRow("publish: one byte every 20 seconds")
         << false << QString("deadline=1500") << 0 << 20000 << int(ServerFailure)
         << "the server at 127.0.0.1:%2 did not finish its answer for %1 within 1.5 seconds";
@@ -1203,6 +1249,9 @@ void TestNatportDavStandIn::programStaysBounded()
             return false;
         if (interval > 0)
             Stream(socket, Drip(open, " "), interval);
+        else if (pieces == -2)
+            Stream(socket,
+                   Endless("HTTP/1.1 207 Multi-Status\r\n", "X-More: xxxxxxxxxxxxxxxx\r\n"));
         else if (pieces == -1)
             Stream(socket, Endless(open, "<response><href>/cal/" + QByteArray(4000, 'n') +
                                              "</href></response>"));
@@ -1210,6 +1259,20 @@ void TestNatportDavStandIn::programStaysBounded()
             Stream(socket, Endless(open, "<response><href>/cal/a.ics</href><propstat><prop>"
                                          "<getetag>\"1\"</getetag></prop><status>HTTP/1.1 200 "
                                          "OK</status></propstat></response>"));
+        else if (pieces == -3)
+            Stream(socket, [open, n = 0]() mutable {
+                if (n == 20000)
+                    return QByteArray();
+                const QByteArray i = QByteArray::number(n++);
+                QByteArray piece = CardMember(
+                    "/cal/" + i + ".vcf",
+                    Card("P" + i, "Q", "1970-01-01", "NOTE:" + QByteArray(2000, 'x') + "\r\n"));
+                if (n == 1)
+                    piece.prepend(open);
+                if (n == 20000)
+                    piece += "</multistatus>";
+                return piece;
+            });
         else if (pieces == 0)
             Stream(socket, Endless(open + "<response><href>/cal/a.vcf</href><propstat><prop>"
                                           "<C:address-data>BEGIN:VCARD&#13;\nNOTE:",

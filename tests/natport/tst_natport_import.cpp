@@ -405,8 +405,7 @@ void TestNatportImport::staleReplacementIsNotReused()
     DataFolder folder;
     // A file left under the replacement's name (by an earlier run that was
     // killed) must not lend its bytes to the new data file.
-    folder.write(QFileInfo(ReplacementName(SystemFileCalls(), "Birthday.bdy")).fileName(),
-                 QByteArray(2000, 'x'));
+    folder.write(TemporaryFileNameFor("Birthday.bdy"), QByteArray(2000, 'x'));
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
     QCOMPARE(r.status, int(Success));

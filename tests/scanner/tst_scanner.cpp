@@ -419,8 +419,9 @@ void TestScanner::longLineGrowsTheWindow()
         if (grown[i]) {
             // Never wider than the screen, and never past its edge.
             const QRect screen = form.screen()->availableGeometry();
-            QCOMPARE(form.width(), qMin(right + 35, screen.width()));
-            QVERIFY(screen.contains(form.geometry()));
+            const int frame = form.frameGeometry().width() - form.width();
+            QCOMPARE(form.width(), qMin(right + 35, screen.width() - frame));
+            QVERIFY(screen.contains(form.frameGeometry()));
         } else {
             QVERIFY(right + 35 <= design.width());
             QCOMPARE(form.width(), design.width());

@@ -186,6 +186,11 @@ bool X11Session::isViewable(quint64 window) const
         .contains("IsViewable");
 }
 
+QByteArray X11Session::property(quint64 window, const QString& name) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowArg(window), name});
+}
+
 void X11Session::keys(const QStringList& keys) const
 {
     run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
@@ -201,6 +206,15 @@ void X11Session::click(const QPoint& screenPoint) const
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(screenPoint.x()),
          QString::number(screenPoint.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void X11Session::doubleClick(const QPoint& screenPoint) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(screenPoint.x()),
+         QString::number(screenPoint.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+         QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+         QStringLiteral("1")});
 }
 
 void X11Session::minimize(quint64 window) const

@@ -45,11 +45,14 @@ public:
     QRect frameRect(quint64 window) const;
     quint64 activeWindow() const;
     bool isViewable(quint64 window) const;
+    // A window property as xprop prints it ("NAME(TYPE) = ...").
+    QByteArray property(quint64 window, const QString& name) const;
 
     // ---- Input.
     void keys(const QStringList& keys) const;
     void typeText(const QString& text) const;
     void click(const QPoint& screenPoint) const;
+    void doubleClick(const QPoint& screenPoint) const;
     void minimize(quint64 window) const;
     void activate(quint64 window) const;
 

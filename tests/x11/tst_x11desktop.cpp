@@ -7,6 +7,7 @@
 #include "X11Session.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -30,6 +31,9 @@ constexpr int kWaitMs = 60000;
 const QPoint kFirstNameBox(50, 85);
 const QRect kPositionLabel(425, 75, 111, 25); // to the window's right edge
 const QPoint kScannerAboutButton(168, 288);
+const QPoint kDayBoxEnd(50, 184);         // near the right end of FieldBoxes(2)
+const QRect kNameLabelRow(0, 105, 0, 16); // NameLabel's line, across the window
+constexpr int kNameLabelLeft = 35;
 
 // The window manager's title font: openbox draws titles in "sans" 8 point
 // bold unless told otherwise, and the session gives it no settings of its own.
@@ -52,6 +56,23 @@ QRect InkBounds(const QImage& image)
         }
     }
     return ink;
+}
+
+// The client size a window has at its design, in pixels.
+QSize DesignSize(int widthTwips, int heightTwips)
+{
+    return QSize((widthTwips * 2 + 15) / 30, (heightTwips * 2 + 15) / 30);
+}
+
+QByteArray Record(const QString& first, const QString& last, int day, int month)
+{
+    BirthdayRecord r;
+    r.FirstName = first;
+    r.LastName = last;
+    r.Day = day;
+    r.Month = month;
+    r.Year = 1980;
+    return r.encode();
 }
 
 QByteArray Records(int count, const QDate& birthday = QDate(1980, 4, 3))
@@ -86,13 +107,21 @@ private Q_SLOTS:
     void secondaryWindowHoldsTheInput();
     void scannerAboutComesBackWithTheFocus();
     void hardLinkedPairMeetsOneHold();
+    void clickIntoBoxThenTyping();
+    void maximizeRefused_data();
+    void maximizeRefused();
+    void leapDayReminder_data();
+    void leapDayReminder();
+    void longNameWindow();
 
 private:
     // A copy of both programs beside a data file of `data`.
     void prepareFolder(const QByteArray& data);
     void copyPrograms(const QString& folder);
-    // From `folder`, the test's folder when empty.
-    QProcess* startProgram(const char* name, const QString& folder = {});
+    // From `folder`, the test's folder when empty. `today` valid: the
+    // program's clock starts at noon (UTC) of that day.
+    QProcess* startProgram(const char* name, const QString& folder = {}, const QDate& today = {});
+    QByteArray dataFile() const;
     quint64 waitForWindow(const QProcess* program, const QString& title,
                           const QList<quint64>& except = {});
     // Waits until `window` is active and stays so for a moment: the window
@@ -155,11 +184,21 @@ void TestX11Desktop::prepareFolder(const QByteArray& data)
     QCOMPARE(file.write(data), data.size());
 }
 
-QProcess* TestX11Desktop::startProgram(const char* name, const QString& folder)
+QProcess* TestX11Desktop::startProgram(const char* name, const QString& folder, const QDate& today)
 {
     auto* p = new QProcess;
     m_programs.append(p);
-    p->setProcessEnvironment(m_session->environment());
+    QProcessEnvironment env = m_session->environment();
+    if (today.isValid()) {
+        const QDateTime noon(today, QTime(12, 0), Qt::UTC);
+        env.insert(QStringLiteral("KB_FIXED_TIME"), QString::number(noon.toSecsSinceEpoch()));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KB_FIXED_DATE));
+        // A sanitized program then finds its runtime second in line.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + u':') +
+                                                       QStringLiteral("verify_asan_link_order=0"));
+    }
+    p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->setWorkingDirectory(QDir::tempPath());
     p->start(QDir(folder.isEmpty() ? m_folder->path() : folder).filePath(QString::fromLatin1(name)),
@@ -167,6 +206,12 @@ QProcess* TestX11Desktop::startProgram(const char* name, const QString& folder)
     if (!p->waitForStarted(kWaitMs))
         qWarning("%s did not start", name);
     return p;
+}
+
+QByteArray TestX11Desktop::dataFile() const
+{
+    QFile file(m_folder->filePath(QStringLiteral("Birthday.bdy")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 quint64 TestX11Desktop::waitForWindow(const QProcess* program, const QString& title,
@@ -462,6 +507,169 @@ void TestX11Desktop::hardLinkedPairMeetsOneHold()
     QFile file(dataFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
+}
+
+void TestX11Desktop::clickIntoBoxThenTyping()
+{
+    // A click at the end of the day box " 14" and typing 15: the whole text
+    // was selected, so the day is 15, not " 1415".
+    prepareFolder(Record(QStringLiteral("Ann"), QStringLiteral("Lee"), 14, 6));
+    QProcess* editor = startProgram("Natdesk");
+    const quint64 window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    m_session->click(clientPoint(window, kDayBoxEnd));
+    m_session->typeText(QStringLiteral("15"));
+    // Enter saves the entry and shows the last-entry box: no date box before.
+    m_session->keys({QStringLiteral("Return")});
+    const quint64 box = waitForWindow(editor, QStringLiteral("Last Entry !"), {window});
+    QVERIFY(box);
+    QVERIFY(
+        m_session->windows(editor->processId(), QStringLiteral("Invalid Date Entry !!")).isEmpty());
+    QCOMPARE(BirthdayRecord::decode(dataFile()).Day, 15.0);
+    QVERIFY(staysActive(box));
+    m_session->keys({QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
+}
+
+void TestX11Desktop::maximizeRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("key"); // opens the window, after the main one
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Natdesk") << "Natdesk"
+                             << ""
+                             << "Korvane Birthdays" << DesignSize(8040, 4515);
+    QTest::newRow("Help") << "Natdesk"
+                          << "alt+h"
+                          << "Korvane Birthdays Help " << DesignSize(6690, 3915);
+    QTest::newRow("About") << "Natdesk"
+                           << "alt+a"
+                           << "About Korvane" << DesignSize(5310, 3045);
+    QTest::newRow("Natwatch") << "Natwatch"
+                              << ""
+                              << "Korvane Birthdays Vigilar" << DesignSize(6135, 4620);
+}
+
+void TestX11Desktop::maximizeRefused()
+{
+    // A double click on the title bar maximizes a window under openbox, hints
+    // or not; a window of a fixed size keeps it.
+    QFETCH(QString, program);
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    const QDate today(2027, 6, 14);
+    prepareFolder(Record(QStringLiteral("Ann"), QStringLiteral("Lee"), 14, 6));
+    QProcess* p = startProgram(program.toLatin1().constData(), {}, today);
+    quint64 window =
+        waitForWindow(p, program == "Natdesk" ? QStringLiteral("Korvane Birthdays")
+                                              : QStringLiteral("Korvane Birthdays Vigilar"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    if (!key.isEmpty()) {
+        m_session->keys({key});
+        window = waitForWindow(p, title);
+        QVERIFY(window);
+        QVERIFY(staysActive(window));
+    }
+    QCOMPARE(m_session->clientRect(window).size(), size);
+    QVERIFY(!m_session->property(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+                 .contains("_NET_WM_ACTION_MAXIMIZE"));
+
+    const QRect frame = m_session->frameRect(window);
+    const int bar = m_session->clientRect(window).top() - frame.top();
+    m_session->doubleClick(QPoint(frame.center().x(), frame.top() + bar / 2));
+    // The window manager takes the requests in turn: once it has minimized
+    // the window and shown it again, the double click is behind it.
+    m_session->minimize(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(window), kWaitMs);
+    m_session->activate(window);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->isViewable(window), kWaitMs);
+    QCOMPARE(m_session->clientRect(window).size(), size);
+    QVERIFY(!m_session->property(window, QStringLiteral("_NET_WM_STATE")).contains("MAXIMIZED"));
+    QVERIFY(p->state() == QProcess::Running);
+}
+
+void TestX11Desktop::leapDayReminder_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("28 February 2027") << QDate(2027, 2, 28) << true;
+    QTest::newRow("28 February 2028, a leap year") << QDate(2028, 2, 28) << false;
+    QTest::newRow("29 February 2028") << QDate(2028, 2, 29) << true;
+}
+
+void TestX11Desktop::leapDayReminder()
+{
+    QFETCH(QDate, today);
+    QFETCH(bool, shown);
+    prepareFolder(Record(QStringLiteral("Leap"), QStringLiteral("Day"), 29, 2) +
+                  Record(QStringLiteral("March"), QStringLiteral("First"), 1, 3));
+    QProcess* scanner = startProgram("Natwatch", {}, today);
+    if (!shown) {
+        // No birthday: the program ends by itself, its window never restored.
+        QVERIFY(scanner->waitForFinished(kWaitMs));
+        QCOMPARE(scanner->exitCode(), 0);
+        return;
+    }
+    const quint64 window = waitForWindow(scanner, QStringLiteral("Korvane Birthdays Vigilar"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    // ">>" passes 1 March and ends the program.
+    m_session->keys({QStringLiteral("Return")});
+    QVERIFY(scanner->waitForFinished(kWaitMs));
+    QCOMPARE(scanner->exitCode(), 0);
+}
+
+void TestX11Desktop::longNameWindow()
+{
+    // 30 + 30 letters of a name: the window grows to show the line whole.
+    const QString first(30, u'W');
+    const QString last(30, u'M');
+    const QDate today(2027, 6, 14);
+    prepareFolder(Record(first, last, 14, 6));
+    QProcess* scanner = startProgram("Natwatch", {}, today);
+    const quint64 window = waitForWindow(scanner, QStringLiteral("Korvane Birthdays Vigilar"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+
+    const QString line = QStringLiteral("That means %1 %2's Birthday today !!!").arg(first, last);
+    const int advance = QFontMetrics(desktop::DesignFont(QStringLiteral("MS Sans Serif"), 9.75))
+                            .horizontalAdvance(line);
+    const QRect client = m_session->clientRect(window);
+    QVERIFY2(
+        qAbs(client.width() - (kNameLabelLeft + advance + kNameLabelLeft)) <= 6,
+        qPrintable(
+            QStringLiteral("%1 px wide for a line of %2 px").arg(client.width()).arg(advance)));
+    const QRect frame = m_session->frameRect(window);
+    // The client area on the screen; the frame's border may pass its edge.
+    QVERIFY2(client.left() >= 0 && client.right() < 1024,
+             qPrintable(QStringLiteral("frame %1..%2, client %3..%4")
+                            .arg(frame.left())
+                            .arg(frame.right())
+                            .arg(client.left())
+                            .arg(client.right())));
+    QCOMPARE(client.height(), DesignSize(6135, 4620).height());
+
+    QRect row = kNameLabelRow.translated(client.topLeft());
+    row.setWidth(client.width());
+    QRect ink;
+    (void)QTest::qWaitFor(
+        [&] {
+            ink = InkBounds(m_session->grab(row));
+            return qAbs(ink.width() - advance) <= 6;
+        },
+        kWaitMs);
+    const QString seen = QStringLiteral("ink %1 px wide from %2, the line is %3 px")
+                             .arg(ink.width())
+                             .arg(ink.x())
+                             .arg(advance);
+    QVERIFY2(qAbs(ink.width() - advance) <= 6, qPrintable(seen));
+    QVERIFY2(ink.right() < client.width() - kNameLabelLeft / 2, qPrintable(seen));
+    m_session->keys({QStringLiteral("Return")});
+    QVERIFY(scanner->waitForFinished(kWaitMs));
 }
 
 QTEST_MAIN(TestX11Desktop)
