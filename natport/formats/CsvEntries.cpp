@@ -8,7 +8,7 @@ namespace {
 
 QString Text(const QString& field)
 {
-    return SpreadsheetCell(TrimmedField(field));
+    return SpreadsheetCell(UnpaddedField(field));
 }
 
 } // namespace

@@ -22,7 +22,9 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
             controls = true;
         }
     }
-    text = text.trimmed();
+    // Blanks at the start stay as the input has them; those at the end are
+    // the field's padding anyway. Readers of other tools' files trim.
+    text = UnpaddedField(text);
     if (controls)
         report.note(QStringLiteral("%1: line breaks or control characters in the %2 made blanks")
                         .arg(entry.source, what));
@@ -32,8 +34,8 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
     if (stored != composed)
         report.note(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
                                    "store; it is stored as \"%4\"")
-                        .arg(entry.source, what, text, stored.trimmed()));
-    return stored.trimmed();
+                        .arg(entry.source, what, text, UnpaddedField(stored)));
+    return UnpaddedField(stored);
 }
 
 QString FitName(const ImportedEntry& entry, const QString& what, const QString& given, int width,
@@ -41,7 +43,7 @@ QString FitName(const ImportedEntry& entry, const QString& what, const QString& 
 {
     QString text = StorableText(entry, what, given, report);
     if (CharacterCount(text) > width) {
-        const QString cut = TrimmedField(FitField(text, width));
+        const QString cut = UnpaddedField(FitField(text, width));
         report.note(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
                         .arg(entry.source, what, text)
                         .arg(width)

@@ -811,7 +811,7 @@ void TestNatportExport::csv()
                                "Email\r\n"
                                "1,Ann,Lee,20,12,1970,555-1234,,ann@example.org\r\n"
                                "2,\"Dora \"\"Dee\"\"\",\"O'Neil, Jr.\",1.5,13,0,,,\r\n"
-                               "3,Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"
+                               "3,  Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"
                                "4,\"'=HYPERLINK(\"\"http://x.example\"\")\",'-Dash,-3,1,1970,"
                                "'+49 170 1234567,''+1,'@example.org\r\n"));
     // list --csv is the same, and so is "-o -": standard output.
