@@ -87,17 +87,30 @@ QString CannotAddText(FileErrorCode code)
         .arg(WriteFailureReason(code));
 }
 
-QString ReplacedText(const QString& name, qint32 addedAs)
+QString ReplacedText(const QString& name, qint32 addedAs, bool cutShort)
 {
-    QString text = QStringLiteral("Another program replaced or removed %1 after the editor opened "
-                                  "it. Nothing was written to it; the editor now shows the file "
-                                  "found under that name.")
+    QString text =
+        cutShort ? QStringLiteral("Another program cut %1 short while the editor had it open. "
+                                  "Nothing was written past its new end; the editor now shows "
+                                  "the file as it is.")
+                       .arg(name)
+                 : QStringLiteral("Another program replaced or removed %1 after the editor "
+                                  "opened it. Nothing was written to it; the editor now shows "
+                                  "the file found under that name.")
                        .arg(name);
     if (addedAs > 0)
         text += QStringLiteral("\r\n\r\nWhat you had typed into the entry on show is added to "
                                "that file as entry %1.")
                     .arg(addedAs);
     return text;
+}
+
+QString CutShortText(const QString& name, qint32 entry)
+{
+    return QStringLiteral("Another program cut %1 short while the editor had it open: entry %2 "
+                          "is no longer in it. The editor now shows the file as it is.")
+        .arg(name)
+        .arg(entry);
 }
 
 } // namespace natdesk

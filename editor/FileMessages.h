@@ -32,6 +32,10 @@ QString CannotAddText(FileErrorCode code);
 // Another program replaced or removed the file since the editor opened it.
 // `addedAs`: the entry number under which the typed change was added to the
 // file now there, 0 for none.
-QString ReplacedText(const QString& name, qint32 addedAs);
+// `cutShort`: the same file, cut short in place rather than replaced.
+QString ReplacedText(const QString& name, qint32 addedAs, bool cutShort = false);
+
+// The entry to show is gone: another program cut the file short.
+QString CutShortText(const QString& name, qint32 entry);
 
 } // namespace natdesk

@@ -128,8 +128,20 @@ bool RecordOperations::showCurrent()
 {
     if (m_state.DataFileNumber == 0)
         return true;
-    if (failed(m_routines.store().ReadRecord(m_state.DataFileNumber, m_state.CurrentRecord,
-                                             m_state.EditRecord)))
+    const FileErrorCode e = m_routines.store().ReadRecord(
+        m_state.DataFileNumber, m_state.CurrentRecord, m_state.EditRecord);
+    // Cut short by another program since it was counted: the file as it is
+    // now is shown from its first entry, once; nothing is made up for the
+    // entries that are gone.
+    if (e == FileError::InputPastEnd && !m_recounting) {
+        m_recounting = true;
+        desktop::MessageBox(CutShortText(m_state.DataFileName, m_state.CurrentRecord),
+                            BoxCode::OKWithExclamation, QString());
+        LoadFirstRecord();
+        m_recounting = false;
+        return !desktop::ProgramHasEnded();
+    }
+    if (failed(e))
         return false;
     m_view.setPositionText(PositionText(m_state.CurrentRecord, m_state.RecordCount));
 
@@ -197,6 +209,10 @@ bool RecordOperations::saveIfChanged()
     if (!stillHoldsFile())
         return false;
     if (const FileErrorCode e = writeWhole(m_state.CurrentRecord, m_state.EditRecord)) {
+        if (e == FileError::InputPastEnd) {
+            reopenReplaced(true);
+            return false;
+        }
         desktop::MessageBox(CannotSaveText(e, m_saveMoment), BoxCode::OKWithExclamation, QString());
         return false;
     }
@@ -211,6 +227,10 @@ FileErrorCode RecordOperations::writeWhole(qint32 n, const BirthdayRecord& recor
     if (const FileErrorCode e = store.RecordFileLength(number, length))
         return e;
     const qint64 at = qint64(n - 1) * RecordLength;
+    // Cut short since it was counted: a record written past the new end
+    // would leave a gap of zeros before it.
+    if (at > length)
+        return FileError::InputPastEnd;
     QByteArray old;
     QByteArrayView there;
     if (at < length && store.ReadRecordBytes(number, n, there) == FileError::None)
@@ -246,7 +266,7 @@ bool RecordOperations::stillHoldsFile()
     return false;
 }
 
-void RecordOperations::reopenReplaced()
+void RecordOperations::reopenReplaced(bool cutShort)
 {
     // What was typed is kept: it is added to the file now at the name.
     ReadBoxesIntoRecord();
@@ -275,8 +295,8 @@ void RecordOperations::reopenReplaced()
         if (writeWhole(n, typedRecord) == FileError::None)
             addedAs = n;
     }
-    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs), BoxCode::OKWithExclamation,
-                        QString());
+    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs, cutShort),
+                        BoxCode::OKWithExclamation, QString());
     LoadFirstRecord();
 }
 

@@ -73,7 +73,7 @@ private:
     FileErrorCode writeWhole(qint32 n, const BirthdayRecord& record);
     // False (after reopenReplaced) when the name no longer leads to the file open.
     bool stillHoldsFile();
-    void reopenReplaced();
+    void reopenReplaced(bool cutShort = false);
     void deleteLastEntry(const QString& target);
     // The one box of a whole-file change that could not be made.
     void cannotChange(const ReplacementFailure& failure);
@@ -83,6 +83,7 @@ private:
     EntryView& m_view;
     SaveMoment m_saveMoment = SaveMoment::Moving;
     bool m_fileExisted = true; // whether the start-up found a data file
+    bool m_recounting = false; // showing the file again after it was cut short
 };
 
 } // namespace natdesk

@@ -4,9 +4,10 @@
 #include "console/ExitStatus.h"
 #include "formats/ExportFormats.h"
 
+#include "FileReplacement.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -40,6 +41,40 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
         return false;
     out.add(writer.end());
     return out.flush();
+}
+
+// A file is replaced whole or not at all: the text is written to a new file
+// beside it (beside a link's target, so that the link stays), put on the
+// disk and renamed over it.
+int WriteWholeFile(const Invocation& invocation, Console& console, DataFileStream& stream,
+                   EntryWriter& writer)
+{
+    FileReplacement file(console.calls(), ResolvedDataFileName(console.calls(), invocation.output));
+    const auto tell = [&] {
+        console.message(
+            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.failure().reason()));
+    };
+    if (!file.begin()) {
+        tell();
+        return FileFailure;
+    }
+    OutputBuffer out([&file](const QByteArray& data) { return file.write(data); });
+    if (!WriteAllEntries(invocation, console, stream, writer, out)) {
+        if (out.failed())
+            tell();
+        file.abandon();
+        return FileFailure;
+    }
+    if (!file.commit()) {
+        tell();
+        return FileFailure;
+    }
+    // In place, but maybe not yet on the disk: said, and not taken as done.
+    if (file.unsynced()) {
+        tell();
+        return FileFailure;
+    }
+    return Success;
 }
 
 } // namespace
@@ -99,27 +134,7 @@ static int RunExport(const Invocation& invocation, Console& console)
         }
         return Success;
     }
-    // A file is replaced whole or not at all.
-    QSaveFile file(invocation.output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        console.message(
-            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
-        return FileFailure;
-    }
-    OutputBuffer out([&file](const QByteArray& data) { return file.write(data) == data.size(); });
-    if (!WriteAllEntries(invocation, console, stream, *writer, out)) {
-        if (out.failed())
-            console.message(
-                QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
-        file.cancelWriting();
-        return FileFailure;
-    }
-    if (!file.commit()) {
-        console.message(
-            QStringLiteral("cannot write %1: %2").arg(invocation.output, file.errorString()));
-        return FileFailure;
-    }
-    return Success;
+    return WriteWholeFile(invocation, console, stream, *writer);
 }
 
 namespace {

@@ -154,10 +154,8 @@ DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
 {
     QObject::connect(&m_nam, &QNetworkAccessManager::authenticationRequired, &m_nam,
                      [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-                         if (m_credentials.user.isEmpty()) {
-                             m_askedWithoutUser = true;
+                         if (m_credentials.user.isEmpty())
                              return;
-                         }
                          if (!m_mayCarryPassword) {
                              m_refusedPlain = true;
                              return;

@@ -78,9 +78,8 @@ public:
              const std::function<void(qsizetype, const DavReply&)>& done);
     DavReply runOne(const DavRequest& request);
 
-    // Whether the server asked for a password the client would not send:
-    // none known, or plain http to another machine.
-    bool askedWithoutUser() const { return m_askedWithoutUser; }
+    // Whether the server asked for a password the client would not send
+    // over plain http to another machine.
     bool refusedOverPlainHttp() const { return m_refusedPlain; }
 
 private:
@@ -88,7 +87,6 @@ private:
     Credentials m_credentials;
     bool m_mayCarryPassword;
     QSet<QNetworkReply*> m_answered;
-    bool m_askedWithoutUser = false;
     bool m_refusedPlain = false;
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 QString Text(const QString& field)
 {
-    return SpreadsheetCell(TrimmedField(field));
+    return SpreadsheetCell(UnpaddedField(field));
 }
 
 } // namespace
@@ -32,13 +32,6 @@ QByteArray CsvWriter::entry(qint32 number, const BirthdayRecord& r, QStringList&
     return CsvRecord({QString::number(number), Text(r.FirstName), Text(r.LastName),
                       PlainNumber(r.Day), PlainNumber(r.Month), PlainNumber(r.Year),
                       Text(r.HomePhone), Text(r.BusinessPhone), Text(r.Email)});
-}
-
-QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
-{
-    CsvWriter writer;
-    QStringList notes;
-    return WriteEntries(writer, records, notes);
 }
 
 } // namespace natport

@@ -15,11 +15,9 @@ namespace natport {
 // The columns of the CSV form, in order, as its header row names them.
 QStringList CsvColumns();
 
-// Every entry as one CSV record after a header row: its number, the trimmed
-// texts and the three numbers as plain numbers. UTF-8, CR LF line ends.
-QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records);
-
-// The same text one record at a time, the header row first.
+// Every entry as one CSV record after a header row, one record at a time:
+// its number, the trimmed texts and the three numbers as plain numbers.
+// UTF-8, CR LF line ends.
 class CsvWriter final : public EntryWriter
 {
 public:

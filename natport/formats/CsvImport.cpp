@@ -110,8 +110,8 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         case CsvField::Mobile:
         case CsvField::OtherPhone:
         case CsvField::NotVoice:
-            if (!cell.trimmed().isEmpty())
-                phones.append({KindOf(c.field, {}), cell.trimmed(), header.value(i).trimmed()});
+            if (!UnpaddedField(cell).isEmpty())
+                phones.append({KindOf(c.field, {}), cell, header.value(i).trimmed()});
             break;
         case CsvField::PhoneValue: {
             const QString type = phoneTypes.value(c.group);
@@ -428,10 +428,12 @@ private:
                         [](const QByteArray& f) { return f.trimmed().isEmpty(); }))
             return false;
         QStringList cells;
-        for (qsizetype i = 0; i < record.fields.size(); ++i)
-            cells.append(m_layout.columns.value(i).field == CsvField::None
-                             ? QString()
-                             : cell(record, i, m_header.value(i)));
+        for (qsizetype i = 0; i < record.fields.size(); ++i) {
+            const QString text = m_layout.columns.value(i).field == CsvField::None
+                                     ? QString()
+                                     : cell(record, i, m_header.value(i));
+            cells.append(m_layout.exactCells ? text : text.trimmed());
+        }
         if (m_fromLocale && m_lookedAhead) {
             // A date beyond the rows read ahead that shows the other order:
             // the dates before it may have been read the wrong way round.

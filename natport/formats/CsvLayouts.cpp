@@ -465,6 +465,9 @@ bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout
         }
         layout.name = QString::fromUtf16(found->name);
         layout.noteUnread = found->noteUnread;
+        // What "natport export --format csv" writes comes back whole; other
+        // tools' cells are trimmed.
+        layout.exactCells = found->column == NatportColumn;
         layout.localeDates = found->localeDates;
         layout.dateOrder = found->dateOrder;
         for (const QString& key : keys)

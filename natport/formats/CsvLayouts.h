@@ -47,6 +47,7 @@ struct CsvLayout
     QList<CsvColumn> columns; // one for each column of the header row
     bool noteUnread = false;  // say which columns are not read
     bool localeDates = false; // its dates may be in the order of the user's language
+    bool exactCells = false;  // natport's own: cells read as they are, blanks included
     // Its slashed dates are always in this order ("20/12/1970" in French).
     std::optional<DateOrder> dateOrder;
 };

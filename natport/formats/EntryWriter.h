@@ -27,8 +27,4 @@ public:
     virtual QByteArray end() { return {}; }
 };
 
-// The whole text for entries held in memory.
-QByteArray WriteEntries(EntryWriter& writer, const QList<BirthdayRecord>& records,
-                        QStringList& notes);
-
 } // namespace natport

@@ -173,13 +173,4 @@ std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRec
     return frame.head + Text(event.get()) + frame.tail;
 }
 
-QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,
-                              QStringList& notes)
-{
-    ExportSettings counted = settings;
-    counted.entries = records.size();
-    ICalendarWriter writer(counted);
-    return WriteEntries(writer, records, notes);
-}
-
 } // namespace natport

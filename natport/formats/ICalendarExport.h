@@ -44,10 +44,6 @@ std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRec
                                                 const QString& uid, const ExportSettings& settings,
                                                 QStringList& notes);
 
-// A whole list at once, through the writer.
-QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, const ExportSettings& settings,
-                              QStringList& notes);
-
 // The year the events start in when the year of birth is not known: a leap
 // year, so that 29 February starts on its own day.
 constexpr int UnknownYearStart = 2000;

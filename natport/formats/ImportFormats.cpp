@@ -43,11 +43,6 @@ QStringList ImportFormatNames()
     return names;
 }
 
-bool IsImportFormat(const QString& name)
-{
-    return Find(name) != nullptr;
-}
-
 std::unique_ptr<EntryReader> MakeImportReader(const QString& format, ImportInput& input,
                                               const ImportOptions& options, ImportReport& report)
 {

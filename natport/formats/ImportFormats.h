@@ -27,7 +27,6 @@ struct ImportOptions
 
 // The formats `import` reads, by the names --format takes.
 QStringList ImportFormatNames();
-bool IsImportFormat(const QString& name);
 
 // The reader of one format over `input`; nullptr when natport does not
 // import `format`. It tells `report` what it leaves out as it goes.

@@ -5,7 +5,6 @@
 #include "Cp1252.h"
 #include "formats/ImportReport.h"
 #include "text/TextForm.h"
-#include "text/Transliteration.h"
 
 namespace natport {
 namespace {
@@ -22,18 +21,20 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
             controls = true;
         }
     }
-    text = text.trimmed();
+    // Blanks at the start stay as the input has them; those at the end are
+    // the field's padding anyway. Readers of other tools' files trim.
+    text = UnpaddedField(text);
     if (controls)
         report.note(QStringLiteral("%1: line breaks or control characters in the %2 made blanks")
                         .arg(entry.source, what));
 
     const QString composed = text.normalized(QString::NormalizationForm_C);
-    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(NearestWindows1252(composed)));
+    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(composed));
     if (stored != composed)
         report.note(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
                                    "store; it is stored as \"%4\"")
-                        .arg(entry.source, what, text, stored.trimmed()));
-    return stored.trimmed();
+                        .arg(entry.source, what, text, UnpaddedField(stored)));
+    return UnpaddedField(stored);
 }
 
 QString FitName(const ImportedEntry& entry, const QString& what, const QString& given, int width,
@@ -41,7 +42,7 @@ QString FitName(const ImportedEntry& entry, const QString& what, const QString& 
 {
     QString text = StorableText(entry, what, given, report);
     if (CharacterCount(text) > width) {
-        const QString cut = TrimmedField(FitField(text, width));
+        const QString cut = UnpaddedField(FitField(text, width));
         report.note(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
                         .arg(entry.source, what, text)
                         .arg(width)

@@ -4,6 +4,7 @@
 
 #include "formats/ImportReport.h"
 #include "formats/ImportedEntry.h"
+#include "text/TextForm.h"
 
 namespace natport {
 
@@ -29,7 +30,8 @@ void ChoosePhones(const QList<OfferedPhone>& phones, ImportedEntry& entry, Impor
 {
     const auto first = [&](PhoneKind kind) -> qsizetype {
         for (qsizetype i = 0; i < phones.size(); ++i) {
-            if (phones[i].kind == kind && !phones[i].number.trimmed().isEmpty())
+            // Blanks alone are no number; a no-break space is text like any other.
+            if (phones[i].kind == kind && !UnpaddedField(phones[i].number).isEmpty())
                 return i;
         }
         return -1;
@@ -41,12 +43,12 @@ void ChoosePhones(const QList<OfferedPhone>& phones, ImportedEntry& entry, Impor
         home = first(PhoneKind::Plain);
     const qsizetype work = first(PhoneKind::Work);
     if (home >= 0)
-        entry.homePhone = phones[home].number.trimmed();
+        entry.homePhone = phones[home].number;
     if (work >= 0)
-        entry.businessPhone = phones[work].number.trimmed();
+        entry.businessPhone = phones[work].number;
     for (qsizetype i = 0; i < phones.size(); ++i) {
         const OfferedPhone& p = phones[i];
-        if (i == home || i == work || p.number.trimmed().isEmpty())
+        if (i == home || i == work || UnpaddedField(p.number).isEmpty())
             continue;
         const QString what = p.label.isEmpty()
                                  ? QString()

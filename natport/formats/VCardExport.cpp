@@ -18,10 +18,11 @@ QString TwoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// A field as a vCard text value: trimmed, on one line, escaped.
+// A field as a vCard text value: without its padding, on one line, escaped.
+// Blanks at its start stay, so that reading the card back gives the field.
 QString Value(const QString& field)
 {
-    return VCardEscaped(fieldtext::OneLineText(TrimmedField(field)));
+    return VCardEscaped(fieldtext::OneLineText(UnpaddedField(field)));
 }
 
 // Where the names of urn:uuid identities made from our UIDs live.
@@ -84,12 +85,6 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
             VCardLine(v4 ? QStringLiteral("EMAIL") : QStringLiteral("EMAIL;TYPE=INTERNET"), email);
     out += VCardLine(QStringLiteral("END"), QStringLiteral("VCARD"));
     return out;
-}
-
-QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes)
-{
-    VCardWriter writer(VCardVersion::V3, records.size());
-    return WriteEntries(writer, records, notes);
 }
 
 } // namespace natport

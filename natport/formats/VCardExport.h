@@ -49,7 +49,4 @@ private:
     EntryUidCounter m_uids;
 };
 
-// A whole list at once, as vCard 3.0.
-QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes);
-
 } // namespace natport

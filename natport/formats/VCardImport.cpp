@@ -8,6 +8,7 @@
 #include "formats/VCardValues.h"
 #include "text/DateProblems.h"
 #include "text/InputText.h"
+#include "text/TextForm.h"
 #include "text/ValueText.h"
 
 #include <QDate>
@@ -331,6 +332,9 @@ PhoneKind VCardReader::kindOf(const Card& card, const VCardProperty& tel, QStrin
             const PhoneKind kind = PhoneKindOfLabel(VCardUnescaped(text));
             if (kind != PhoneKind::Plain) {
                 label = VCardUnescaped(text).trimmed();
+                // Apple's own labels: "_$!<HomeFAX>!$_".
+                if (label.startsWith(u"_$!<") && label.endsWith(u">!$_"))
+                    label = label.mid(4, label.size() - 8);
                 return kind;
             }
         }
@@ -352,8 +356,11 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
     QString text;
     if (const VCardProperty* n = card.first(QStringLiteral("N")); n && valueText(card, *n, text)) {
         const QStringList parts = VCardParts(text);
-        e.lastName = parts.value(0).trimmed();
-        e.firstName = (parts.value(1).trimmed() + u' ' + parts.value(2).trimmed()).trimmed();
+        // As the card has them: natport's own cards keep blanks at the start.
+        e.lastName = parts.value(0);
+        e.firstName = parts.value(1);
+        if (const QString additional = parts.value(2).trimmed(); !additional.isEmpty())
+            e.firstName = (e.firstName.trimmed() + u' ' + additional).trimmed();
     }
     if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
         if (const VCardProperty* fn = card.first(QStringLiteral("FN"));
@@ -398,7 +405,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         if (p.name == u"TEL") {
             if (!valueText(card, p, text))
                 continue;
-            QString number = VCardUnescaped(text).trimmed();
+            QString number = VCardUnescaped(text);
             if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
                 number = number.mid(4);
             OfferedPhone phone;
@@ -408,8 +415,8 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         } else if (p.name == u"EMAIL") {
             if (!valueText(card, p, text))
                 continue;
-            const QString address = VCardUnescaped(text).trimmed();
-            if (!address.isEmpty())
+            const QString address = VCardUnescaped(text);
+            if (!UnpaddedField(address).isEmpty())
                 addresses.append(address);
         }
     }

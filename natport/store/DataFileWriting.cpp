@@ -27,11 +27,6 @@ void RemoveStaleReplacements(FileCalls& calls, const QString& target)
     }
 }
 
-QString ReplacementName(FileCalls& calls, const QString& path)
-{
-    return TemporaryFileNameFor(ResolvedDataFileName(calls, path));
-}
-
 bool ReplaceDataFile(FileCalls& calls, const QString& path, const QList<BirthdayRecord>& records,
                      const FileCalls::FileId& readFrom, ReplacementFailure& failure)
 {

@@ -9,12 +9,6 @@
 
 namespace natport {
 
-// The name of the file that new content is written to before it takes the
-// data file's place: beside the file `path` stands for (a link followed), the
-// same name the editor uses, so that the next writer holding the data file
-// removes what a stopped one left.
-QString ReplacementName(FileCalls& calls, const QString& path);
-
 // What imports of earlier versions left when they were stopped:
 // ".NAME.natport-PID" beside the data file `target` (links resolved). Only the
 // names go, never what a link there leads to.

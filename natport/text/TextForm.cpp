@@ -41,6 +41,14 @@ bool Negative(double value)
 
 } // namespace
 
+QString UnpaddedField(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\0'))
+        --end;
+    return text.left(end);
+}
+
 QString PlainNumber(double value)
 {
     return Negative(value) ? u'-' + Magnitude(value) : Magnitude(value);

@@ -15,6 +15,11 @@ using fieldtext::TrimmedField;
 // empty, and empty when both are.
 QString FullName(const BirthdayRecord& record);
 
+// A field without the blanks (and NUL bytes) that pad it on the right: what
+// natport's own files write, so that reading them back gives the same field,
+// blanks at its start included.
+QString UnpaddedField(const QString& text);
+
 // A number for other programs to read: no leading blank, whole numbers
 // without a point, fractions with the fewest digits that read back to the
 // same value ("1900", "1.5", "-3", "NaN", "Infinity").

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void deleteWithoutDataFile();
     void deleteInLargeFile();
     void deleteAfterFileWasCut();
+    void moveAfterFileWasCut();
 };
 
 // ---------------------------------------------------------------- Start-up
@@ -298,6 +299,16 @@ void TestRecordOperations::saveStep_data()
     QTest::newRow("a decomposed accent over the same composed one is no change")
         << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << 1 << "Jose\u0301"
         << false << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << "Jos\u00e9";
+    // The same nearest form as natport's import stores.
+    QTest::newRow("letters Windows-1252 lacks are stored in their nearest form")
+        << ann << 0 << "\u0141ukasz \u03a9" << true
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz O"; }) << "Lukasz O";
+    QTest::newRow("a name in Cyrillic is stored in Latin letters")
+        << ann << 1 << "\u0429\u0443\u043a\u0438\u043d" << true
+        << with(ann, [](BirthdayRecord& r) { r.LastName = "Shchukin"; }) << "Shchukin";
+    QTest::newRow("a name typed again as it was before its nearest form is no change")
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz"; }) << 0 << "\u0141ukasz"
+        << false << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz"; }) << "Lukasz";
     QTest::newRow("an e-mail address cut to 50")
         << ann << 7 << longName + longName << true
         << with(ann, [&](BirthdayRecord& r) { r.Email = (longName + longName).left(50); })
@@ -1046,6 +1057,48 @@ void TestRecordOperations::deleteAfterFileWasCut()
     QVERIFY2(e.doubles.boxes.texts().last().contains("another program cut it short"),
              qPrintable(e.doubles.boxes.texts().last()));
     QCOMPARE(e.state.RecordCount, 3);
+}
+
+void TestRecordOperations::moveAfterFileWasCut()
+{
+    // Another program cuts the file to two entries while entry 4 of 5 is on
+    // show: the move to entry 5 finds it gone, says so, and shows the file as
+    // it is from its first entry; nothing is written, the program goes on.
+    Editor e;
+    const QList<BirthdayRecord> five = Numbered(5);
+    e.start(five);
+    e.showEntry(4);
+    QVERIFY(QFile::resize(e.folder.file(DataFile), 2 * 164));
+    e.ops.ShowNextRecord();
+
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{"Another program cut Birthday.bdy short while the editor had it open: "
+                         "entry 5 is no longer in it. The editor now shows the file as it is."});
+    QCOMPARE(e.state.RecordCount, 2);
+    QCOMPARE(e.state.CurrentRecord, 1);
+    QCOMPARE(e.view.position, " 1 of  2");
+    QCOMPARE(e.view.shown(), AsShown(five.first()));
+    QCOMPARE(e.file(), five.mid(0, 2));
+
+    // Cut under a change typed into an entry past the new end: what was typed
+    // is added after what is left, with no gap of zeros before it.
+    Editor typedInto;
+    typedInto.start(five);
+    typedInto.showEntry(4);
+    typedInto.view.setBoxText(0, "Typed");
+    QVERIFY(QFile::resize(typedInto.folder.file(DataFile), 2 * 164));
+    typedInto.ops.ShowNextRecord();
+    QVERIFY(!typedInto.doubles.end.ended);
+    QCOMPARE(typedInto.doubles.boxes.texts().size(), 1);
+    QVERIFY2(typedInto.doubles.boxes.texts().first().startsWith(
+                 "Another program cut Birthday.bdy short while the editor had it open. Nothing "
+                 "was written past its new end"),
+             qPrintable(typedInto.doubles.boxes.texts().first()));
+    BirthdayRecord typed = five.at(3);
+    typed.FirstName = FitField("Typed", 30);
+    QCOMPARE(typedInto.file(), (QList<BirthdayRecord>{five.at(0), five.at(1), typed}));
+    QCOMPARE(typedInto.view.position, " 1 of  3");
 }
 
 QTEST_MAIN(TestRecordOperations)

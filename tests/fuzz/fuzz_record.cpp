@@ -47,8 +47,15 @@ QByteArray Exported(const natport::ExportFormat& format, const QList<BirthdayRec
     if (format.takesWarn)
         settings.warnDays = 7;
     const auto writer = format.make(settings);
+    for (int pass = 0; pass < writer->preparationPasses(); ++pass) {
+        for (const BirthdayRecord& r : records)
+            writer->prepare(pass, r);
+    }
     QStringList notes;
-    return natport::WriteEntries(*writer, records, notes);
+    QByteArray out = writer->begin();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        out += writer->entry(static_cast<qint32>(i + 1), records[i], notes);
+    return out + writer->end();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // reader and held against the rules of the format, CSV as text.
 
 #include "NatportRun.h"
+#include "TestDoubles.h"
 #include "commands/CommandHelp.h"
 #include "console/ExitStatus.h"
 #include "formats/CsvEntries.h"
@@ -26,6 +27,37 @@
 using namespace natport;
 
 namespace {
+
+// The whole text of entries held in memory, through a format's writer.
+QByteArray Written(EntryWriter&& writer, const QList<BirthdayRecord>& records, QStringList& notes)
+{
+    for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
+        for (const BirthdayRecord& r : records)
+            writer.prepare(pass, r);
+    }
+    QByteArray out = writer.begin();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        out += writer.entry(static_cast<qint32>(i + 1), records[i], notes);
+    return out + writer.end();
+}
+
+QByteArray EntriesAsICalendar(const QList<BirthdayRecord>& records, ExportSettings settings,
+                              QStringList& notes)
+{
+    settings.entries = records.size();
+    return Written(ICalendarWriter(settings), records, notes);
+}
+
+QByteArray EntriesAsVCards(const QList<BirthdayRecord>& records, QStringList& notes)
+{
+    return Written(VCardWriter(VCardVersion::V3, records.size()), records, notes);
+}
+
+QByteArray EntriesAsCsv(const QList<BirthdayRecord>& records)
+{
+    QStringList notes;
+    return Written(CsvWriter(), records, notes);
+}
 
 struct Event
 {
@@ -140,6 +172,8 @@ private Q_SLOTS:
     void vcardEscapedAndFolded();
     void csv();
     void exportToFile();
+    void exportFileThatCannotBeWritten_data();
+    void exportFileThatCannotBeWritten();
     void exportToAPipe();
 };
 
@@ -777,7 +811,7 @@ void TestNatportExport::csv()
                                "Email\r\n"
                                "1,Ann,Lee,20,12,1970,555-1234,,ann@example.org\r\n"
                                "2,\"Dora \"\"Dee\"\"\",\"O'Neil, Jr.\",1.5,13,0,,,\r\n"
-                               "3,Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"
+                               "3,  Cy,Gro\xc3\x9f,-1,0,1e+300,,,\r\n"
                                "4,\"'=HYPERLINK(\"\"http://x.example\"\")\",'-Dash,-3,1,1970,"
                                "'+49 170 1234567,''+1,'@example.org\r\n"));
     // list --csv is the same, and so is "-o -": standard output.
@@ -803,6 +837,56 @@ void TestNatportExport::exportToFile()
     QCOMPARE(bad.messages().size(), 1);
     QVERIFY2(bad.messages()[0].startsWith("cannot write no/such/out.csv: "),
              qPrintable(bad.messages()[0]));
+}
+
+void TestNatportExport::exportFileThatCannotBeWritten_data()
+{
+    using Op = FaultyFileCalls::Op;
+    QTest::addColumn<int>("op");
+    QTest::addColumn<FileErrorCode>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("replaced"); // the new text is in place all the same
+    QTest::newRow("create") << int(Op::CreateNew) << FileErrorCode(FileError::PermissionDenied)
+                            << "cannot write out.csv: the folder cannot be written" << false;
+    QTest::newRow("write") << int(Op::WriteAt) << FileErrorCode(FileError::DiskFull)
+                           << "cannot write out.csv: the disk is full" << false;
+    QTest::newRow("sync") << int(Op::Sync) << FileErrorCode(FileError::DeviceIO)
+                          << "cannot write out.csv: the disk failed to read or write" << false;
+    QTest::newRow("rename") << int(Op::Replace) << FileErrorCode(FileError::PermissionDenied)
+                            << "cannot write out.csv: the folder cannot be written" << false;
+    QTest::newRow("folder sync")
+        << int(Op::SyncFolder) << FileErrorCode(FileError::DeviceIO)
+        << "cannot write out.csv: the change may not be on the disk yet: the disk failed to "
+           "write its folder"
+        << true;
+}
+
+void TestNatportExport::exportFileThatCannotBeWritten()
+{
+    QFETCH(int, op);
+    QFETCH(FileErrorCode, code);
+    QFETCH(QString, message);
+    QFETCH(bool, replaced);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("out.csv", "the last export\n");
+    FaultyFileCalls calls;
+    calls.fail(FaultyFileCalls::Op(op), code);
+    const FixedClock clock;
+    const RunResult r =
+        RunNatportWith({"export", "--format", "csv", "-o", "out.csv"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.messages(), QStringList({message}));
+    // The old export stays whole until the new one takes its place, and no
+    // temporary file is left behind; the data file is only read.
+    QCOMPARE(folder.read("out.csv").startsWith("Number,"), replaced);
+    if (!replaced)
+        QCOMPARE(folder.read("out.csv"), QByteArray("the last export\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"Birthday.bdy", "out.csv"}));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
 }
 
 void TestNatportExport::exportToAPipe()

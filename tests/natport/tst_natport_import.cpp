@@ -7,7 +7,10 @@
 #include "console/ExitStatus.h"
 #include "store/DataFileWriting.h"
 
+#include "Cp1252.h"
+
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <limits>
@@ -43,6 +46,8 @@ class TestNatportImport : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void losslessRoundTripOfRandomEntries_data();
+    void losslessRoundTripOfRandomEntries();
     void csvRefusesWhatIsNoBirthday();
     void cutsAreCutAndSaid();
     void cardsWithoutNameOrBirthdayAreSkipped();
@@ -95,6 +100,98 @@ void TestNatportImport::roundTrip()
     QCOMPARE(Joined(folder.readRecords("copy.bdy")), Joined(fixture));
     QCOMPARE(folder.size("copy.bdy"), qint64(fixture.size()) * RecordLength);
     QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "copy.bdy", "out." + format}));
+}
+
+namespace {
+
+// Entries as the editor may hold them: any character of the data file's set
+// but the control characters (which every format but CSV writes as blanks),
+// blanks and no-break spaces (0xA0) at either end of any field, texts that
+// a spreadsheet would take for formulas, fields filled to their width, and
+// every kind of calendar day, with and without a year.
+QList<BirthdayRecord> RandomEntries(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray printable;
+    for (int b = 0x20; b < 0x100; ++b) {
+        if (b < 0x7f ||
+            (b >= 0x80 && b != 0x81 && b != 0x8d && b != 0x8f && b != 0x90 && b != 0x9d))
+            printable += char(b);
+    }
+    const QByteArray ends = " \xa0";
+    const QByteArray starts = "=+-@'";
+    const auto text = [&](int width) {
+        QByteArray bytes;
+        const int length = random.bounded(width + 1);
+        for (int i = 0; i < length; ++i)
+            bytes += printable[random.bounded(int(printable.size()))];
+        if (length > 2 && random.bounded(4) == 0)
+            bytes[0] = ends[random.bounded(2)];
+        if (length > 2 && random.bounded(4) == 0)
+            bytes[length - 1] = ends[random.bounded(2)];
+        if (length > 2 && random.bounded(8) == 0)
+            bytes[random.bounded(2)] = starts[random.bounded(int(starts.size()))];
+        return cp1252::toUnicode(bytes);
+    };
+    QList<BirthdayRecord> records;
+    while (records.size() < count) {
+        BirthdayRecord r;
+        r.FirstName = text(BirthdayRecord::FirstNameWidth);
+        r.LastName = text(BirthdayRecord::LastNameWidth);
+        // An entry without a name is left out of the cards: not this test.
+        if (r.FirstName.trimmed().isEmpty() && r.LastName.trimmed().isEmpty())
+            continue;
+        r.Month = 1 + random.bounded(12);
+        r.Year = random.bounded(3) == 0 ? 0 : 1000 + random.bounded(9000);
+        const int year = r.Year == 0 ? 2000 : int(r.Year);
+        r.Day = 1 + random.bounded(QDate(year, int(r.Month), 1).daysInMonth());
+        r.HomePhone = text(BirthdayRecord::HomePhoneWidth);
+        r.BusinessPhone = text(BirthdayRecord::BusinessPhoneWidth);
+        r.Email = text(BirthdayRecord::EmailWidth);
+        records.append(r.fitted());
+    }
+    return records;
+}
+
+} // namespace
+
+void TestNatportImport::losslessRoundTripOfRandomEntries_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("vcf") << "vcf";
+    QTest::newRow("vcf4") << "vcf4";
+    QTest::newRow("csv") << "csv";
+}
+
+void TestNatportImport::losslessRoundTripOfRandomEntries()
+{
+    QFETCH(QString, format);
+    DataFolder folder;
+    const QList<BirthdayRecord> entries = RandomEntries(1000, 20261220);
+    folder.writeRecords("Birthday.bdy", entries);
+    const RunResult exported = RunNatportOn({"export", "--format", format, "-o", "out"});
+    QCOMPARE(exported.status, int(Success));
+    QCOMPARE(exported.err, QByteArray());
+    const RunResult imported =
+        RunNatportOn({"import", "--format", format == "vcf4" ? "vcf" : format, "out", "--file",
+                      "copy.bdy", "--keep-duplicates"});
+    QCOMPARE(imported.status, int(Success));
+    QCOMPARE(imported.messages(),
+             QStringList{"1000 entries added to copy.bdy, which now holds 1000"});
+    const QList<BirthdayRecord> copy = folder.readRecords("copy.bdy");
+    QCOMPARE(copy.size(), entries.size());
+    int differ = 0;
+    QString first;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (copy[i].encode() != entries[i].encode()) {
+            if (differ++ == 0)
+                first = QString("entry %1:\n%2\nnot\n%3")
+                            .arg(i + 1)
+                            .arg(QString::fromLatin1(copy[i].encode().toHex()),
+                                 QString::fromLatin1(entries[i].encode().toHex()));
+        }
+    }
+    QVERIFY2(differ == 0, qPrintable(QString("%1 of 1000 differ; %2").arg(differ).arg(first)));
 }
 
 void TestNatportImport::csvRefusesWhatIsNoBirthday()
@@ -405,8 +502,7 @@ void TestNatportImport::staleReplacementIsNotReused()
     DataFolder folder;
     // A file left under the replacement's name (by an earlier run that was
     // killed) must not lend its bytes to the new data file.
-    folder.write(QFileInfo(ReplacementName(SystemFileCalls(), "Birthday.bdy")).fileName(),
-                 QByteArray(2000, 'x'));
+    folder.write(TemporaryFileNameFor("Birthday.bdy"), QByteArray(2000, 'x'));
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     const RunResult r = RunNatportOn({"import", "--format", "csv", "in.csv"});
     QCOMPARE(r.status, int(Success));

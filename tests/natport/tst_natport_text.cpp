@@ -475,24 +475,27 @@ void TestNatportText::importedTextIsFitted()
     QStringList notes;
     ImportReport report([&](const QString& line) { notes.append(line); });
     const BirthdayRecord r = FitImported(e, report);
-    QCOMPARE(r.FirstName, QString(30, u'f'));
+    // Blanks at the start stay (readers of other tools' files trim); those
+    // at the end are the field's padding.
+    QCOMPARE(r.FirstName, "  " + QString(28, u'f'));
     QCOMPARE(r.LastName, FitField("Two Lines", 30));
     QCOMPARE(r.HomePhone, QString("+33142685300   "));
     QCOMPARE(r.BusinessPhone, QString(15, u' '));
     QCOMPARE(r.Email, QString(50, u' '));
     QCOMPARE(r.Day, 1.0);
     QCOMPARE(r.Year, 1990.0);
-    QCOMPARE(notes,
-             QStringList({"card 1 (X): the first name \"" + QString(31, u'f') +
-                              "\" is cut to its first 30 characters: \"" + QString(30, u'f') + "\"",
-                          "card 1 (X): line breaks or control characters in the last name made "
-                          "blanks",
-                          "card 1 (X): the home phone \"+33 1 42 68 53 00\" is stored as "
-                          "\"+33142685300\" to fit its field",
-                          "card 1 (X): the business phone \"1234567890123456\" is left out: it is "
-                          "longer than its field (15 characters) even without blanks and dashes",
-                          "card 1 (X): the e-mail address \"" + QString(51, u'e') +
-                              "\" is left out: it is longer than its field (50 characters)"}));
+    QCOMPARE(
+        notes,
+        QStringList({"card 1 (X): the first name \"  " + QString(31, u'f') +
+                         "\" is cut to its first 30 characters: \"  " + QString(28, u'f') + "\"",
+                     "card 1 (X): line breaks or control characters in the last name made "
+                     "blanks",
+                     "card 1 (X): the home phone \"+33 1 42 68 53 00\" is stored as "
+                     "\"+33142685300\" to fit its field",
+                     "card 1 (X): the business phone \"1234567890123456\" is left out: it is "
+                     "longer than its field (15 characters) even without blanks and dashes",
+                     "card 1 (X): the e-mail address \"" + QString(51, u'e') +
+                         "\" is left out: it is longer than its field (50 characters)"}));
     QCOMPARE(report.leftOutCount(), 1);
 }
 
