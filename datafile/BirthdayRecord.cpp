@@ -1,6 +1,7 @@
 #include "BirthdayRecord.h"
 
 #include "Cp1252.h"
+#include "Transliteration.h"
 
 #include <QList>
 #include <QtEndian>
@@ -75,10 +76,11 @@ void CompleteRecordBytes(QByteArrayView bytes, char* out)
 
 QString FitField(const QString& text, int width)
 {
-    // Count composed characters, not UTF-16 units, so that every character
-    // takes the one place it takes in the file: a letter with a combining
-    // accent is stored as one character, one outside the BMP as '?'.
-    const QString composed = text.normalized(QString::NormalizationForm_C);
+    // The text in the form it is stored in (composed, letters Windows-1252
+    // lacks in Latin ones), counted in characters, not UTF-16 units, so that
+    // every character takes the one place it takes in the file: one outside
+    // the BMP is stored as one '?'.
+    const QString composed = cp1252::nearestForm(text);
     const QList<uint> ucs4 = composed.toUcs4();
     if (ucs4.size() == width)
         return composed;

@@ -48,5 +48,6 @@ double RecordYear(const char* record);
 // blanks in text fields and zeros in numbers for the missing ones.
 void CompleteRecordBytes(QByteArrayView bytes, char* out);
 
-// Text cut to its first `width` characters or filled with blanks on the right.
+// Text in the form the data file stores it (cp1252::nearestForm()), cut to its
+// first `width` characters or filled with blanks on the right.
 QString FitField(const QString& text, int width);

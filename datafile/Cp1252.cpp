@@ -1,5 +1,7 @@
 #include "Cp1252.h"
 
+#include "Transliteration.h"
+
 #include <QList>
 
 #include <array>
@@ -31,7 +33,7 @@ QByteArray fromUnicode(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (char32_t cp : text.toString().normalized(QString::NormalizationForm_C).toUcs4())
+    for (char32_t cp : nearestForm(text.toString()).toUcs4())
         out.append(toByte(cp));
     return out;
 }

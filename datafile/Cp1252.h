@@ -8,9 +8,10 @@
 // own does the conversion without relying on the toolkit's codecs.
 namespace cp1252 {
 
-// The text is composed first (Unicode NFC), so a letter typed as a base letter
-// and a combining accent is stored as the one character it makes. A character
-// that Windows-1252 cannot hold is stored as '?'.
+// The text in its nearestForm() (Transliteration.h): composed, and what
+// Windows-1252 lacks in Latin letters, so that every writer stores "Łukasz"
+// as "Lukasz" and "Щукин" as "Shchukin". A character without any such form
+// is stored as '?'.
 QByteArray fromUnicode(QStringView text);
 
 // Every byte maps to one character; the five bytes that Windows-1252 leaves

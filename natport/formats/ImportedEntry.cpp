@@ -5,7 +5,6 @@
 #include "Cp1252.h"
 #include "formats/ImportReport.h"
 #include "text/TextForm.h"
-#include "text/Transliteration.h"
 
 namespace natport {
 namespace {
@@ -30,7 +29,7 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
                         .arg(entry.source, what));
 
     const QString composed = text.normalized(QString::NormalizationForm_C);
-    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(NearestWindows1252(composed)));
+    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(composed));
     if (stored != composed)
         report.note(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
                                    "store; it is stored as \"%4\"")

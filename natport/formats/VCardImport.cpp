@@ -332,6 +332,9 @@ PhoneKind VCardReader::kindOf(const Card& card, const VCardProperty& tel, QStrin
             const PhoneKind kind = PhoneKindOfLabel(VCardUnescaped(text));
             if (kind != PhoneKind::Plain) {
                 label = VCardUnescaped(text).trimmed();
+                // Apple's own labels: "_$!<HomeFAX>!$_".
+                if (label.startsWith(u"_$!<") && label.endsWith(u">!$_"))
+                    label = label.mid(4, label.size() - 8);
                 return kind;
             }
         }

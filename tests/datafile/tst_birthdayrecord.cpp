@@ -114,13 +114,19 @@ void TestBirthdayRecord::windows1252_data()
     QTest::newRow("quotes and dashes") << QStringLiteral("\u201cA\u201d \u2013 \u0160\u0153")
                                        << QByteArray("\x93"
                                                      "A\x94 \x96 \x8a\x9c");
-    QTest::newRow("not representable") << QStringLiteral("\u4e2d\u03a9") << QByteArray("??");
+    // Other scripts in Latin letters, each in its own way.
+    QTest::newRow("Chinese and Greek") << QStringLiteral("\u4e2d\u03a9") << QByteArray("ZhongO");
+    QTest::newRow("Cyrillic") << QStringLiteral("\u0429\u0443\u043a\u0438\u043d")
+                              << QByteArray("Shchukin");
+    QTest::newRow("Latin letters Windows-1252 lacks")
+        << QStringLiteral("\u0141ukasz Nguy\u1ec5n") << QByteArray("Lukasz Nguy\xean");
     QTest::newRow("outside the BMP is one character")
         << QStringLiteral("a\U0001F382b") << QByteArray("a?b");
+    QTest::newRow("no Latin form") << QStringLiteral("\u2603") << QByteArray("?");
     QTest::newRow("decomposed accent") << QStringLiteral("Jose\u0301") << QByteArray("Jos\xe9");
     QTest::newRow("decomposed ring")
         << QStringLiteral("A\u030Angstr\u00f6m") << QByteArray("\xc5ngstr\xf6m");
-    QTest::newRow("accent with no composed form") << QStringLiteral("q\u0301") << QByteArray("q?");
+    QTest::newRow("accent with no composed form") << QStringLiteral("q\u0301") << QByteArray("q");
 }
 
 void TestBirthdayRecord::windows1252()

@@ -299,6 +299,16 @@ void TestRecordOperations::saveStep_data()
     QTest::newRow("a decomposed accent over the same composed one is no change")
         << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << 1 << "Jose\u0301"
         << false << with(ann, [](BirthdayRecord& r) { r.LastName = "Jos\u00e9"; }) << "Jos\u00e9";
+    // The same nearest form as natport's import stores.
+    QTest::newRow("letters Windows-1252 lacks are stored in their nearest form")
+        << ann << 0 << "\u0141ukasz \u03a9" << true
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz O"; }) << "Lukasz O";
+    QTest::newRow("a name in Cyrillic is stored in Latin letters")
+        << ann << 1 << "\u0429\u0443\u043a\u0438\u043d" << true
+        << with(ann, [](BirthdayRecord& r) { r.LastName = "Shchukin"; }) << "Shchukin";
+    QTest::newRow("a name typed again as it was before its nearest form is no change")
+        << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz"; }) << 0 << "\u0141ukasz"
+        << false << with(ann, [](BirthdayRecord& r) { r.FirstName = "Lukasz"; }) << "Lukasz";
     QTest::newRow("an e-mail address cut to 50")
         << ann << 7 << longName + longName << true
         << with(ann, [&](BirthdayRecord& r) { r.Email = (longName + longName).left(50); })

@@ -637,9 +637,16 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     // Letters and their accents apart, as some systems write names.
     QTest::newRow("decomposed, Windows-1252 has it") << U("Jose\u0301") << U("Jos\u00e9") << false;
     QTest::newRow("decomposed, no composed form") << U("Ay\u0073\u0327e") << "Ayse" << false;
-    QTest::newRow("Cyrillic") << U("\u0418\u0432\u0430\u043d") << "????" << true;
-    QTest::newRow("Chinese") << U("\u674e\u5c0f\u9f99") << "???" << true;
-    QTest::newRow("both") << U("\u0141ada \u0418") << "Lada ?" << true;
+    // Other scripts in their Latin spelling.
+    QTest::newRow("Cyrillic") << U("\u0418\u0432\u0430\u043d") << "Ivan" << false;
+    QTest::newRow("Russian") << U("\u0429\u0443\u043a\u0438\u043d") << "Shchukin" << false;
+    QTest::newRow("Ukrainian") << U("\u041a\u0438\u0457\u0432") << "Kiiv" << false;
+    QTest::newRow("Chinese") << U("\u674e\u5c0f\u9f99") << "Li Xiao Long" << false;
+    QTest::newRow("Chinese name") << U("\u738b\u5c0f\u660e") << "Wang Xiao Ming" << false;
+    QTest::newRow("Greek") << U("\u0395\u03bb\u03ad\u03bd\u03b7") << "Elene" << false;
+    QTest::newRow("Korean") << U("\uae40\ubbfc\uc900") << "Gimminjun" << false;
+    QTest::newRow("both") << U("\u0141ada \u0418") << "Lada I" << false;
+    QTest::newRow("no Latin form") << U("Ann \u2603") << "Ann ?" << true;
     QTest::newRow("byte order mark inside") << U("An\ufeffn") << "Ann" << false;
 }
 
