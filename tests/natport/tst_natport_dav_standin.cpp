@@ -539,7 +539,7 @@ void TestNatportDavStandIn::stateThatCannotBeKept()
     const QStringList messages = r.messages();
     QCOMPARE(messages.size(), 3);
     QVERIFY2(messages[1].startsWith("cannot keep what was published in ") &&
-                 messages[1].endsWith("; the next publish uploads every entry again"),
+                 messages[1].endsWith("; the next publish compares every resource again"),
              qPrintable(messages[1]));
     QVERIFY(messages[2].endsWith("1 created, 0 updated, 0 deleted, 0 left alone, 0 failed; 0 "
                                  "unchanged"));
