@@ -76,7 +76,9 @@ void ImportInput::appendUtf16(QByteArrayView bytes, bool last)
         m_heldUtf16 = raw.mid(whole);
         raw.truncate(whole);
     }
-    QStringDecoder decoder(*m_utf16, QStringDecoder::Flag::Stateless);
+    // The byte order mark is already off: a U+FEFF here is text.
+    QStringDecoder decoder(*m_utf16, QStringDecoder::Flag::Stateless |
+                                         QStringDecoder::Flag::ConvertInitialBom);
     m_buffer += QString(decoder(raw)).toUtf8();
 }
 
