@@ -492,8 +492,10 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
                                               "and natport does not know it wrote it; both are "
                                               "left as they are%2")
                                    .arg(labelOf(name, e),
-                                        request.takeIn ? QStringLiteral(" (--prefer settles it)")
-                                                       : syncTakes));
+                                        request.takeIn
+                                            ? QStringLiteral(" (--prefer settles it)")
+                                            : QStringLiteral(" (natport sync --prefer local or "
+                                                             "--prefer server settles it)")));
             }
             continue;
         }
