@@ -1,11 +1,13 @@
-// natport publish against a local Radicale, in one run:
-//  - publishing 1,000 entries to an empty calendar, beside vdirsyncer
-//    uploading the same 1,000 events from a folder to another one;
-//  - publishing 5,000 entries again with nothing changed, beside one PROPFIND
-//    listing of that calendar (filled once, by the first publish).
-// Prints the figures; needs radicale, htpasswd and vdirsyncer. Radicale
-// spends a growing time on each upload as a collection grows: the whole run
-// takes about 20 minutes.
+// natport publish and sync against local servers (Radicale, then Xandikos;
+// "bench_publish radicale" or "xandikos" for one), in one run each:
+//  - publishing 1,000 entries to an empty calendar, beside the server's floor:
+//    the same 1,000 PUTs sent by curl over one kept-alive connection to
+//    another calendar, and beside vdirsyncer uploading them from a folder;
+//  - a sync of 5,000 entries with nothing changed (one sync-collection
+//    REPORT), and a publish of them from a fresh cache (every body compared),
+//    beside one Depth 1 PROPFIND listing of that calendar.
+// Prints the figures; needs the servers, htpasswd, curl and vdirsyncer.
+// Radicale spends a growing time on each upload as a collection grows.
 
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -66,37 +68,40 @@ double TimeProgram(const QString& program, const QStringList& arguments)
         qFatal("%s failed", qPrintable(program));
     return bench::ElapsedMs(timer);
 }
-
-} // namespace
-
-int main(int argc, char* argv[])
+// The floor: the same PUTs by curl, one process, one kept-alive connection.
+double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
 {
-    QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!DavTestServer::available(DavServerKind::Radicale) ||
-        QStandardPaths::findExecutable("vdirsyncer").isEmpty()) {
-        std::printf("bench_publish: radicale, htpasswd or vdirsyncer is not installed\n");
-        return 0;
+    QByteArray config;
+    for (const natport::LocalItem& item : items) {
+        config += "url = \"" + calendar.resolved(QUrl(item.name)).toString().toUtf8() + "\"\n";
+        config += "upload-file = \"events/" + item.name.toUtf8() + "\"\n";
+        config += "header = \"Content-Type: " + item.contentType + "\"\n";
+        config += "header = \"If-None-Match: *\"\n";
+        config += "user = \"alice:secret\"\noutput = \"/dev/null\"\nnext\n";
+    }
+    bench::WriteFile("curl.conf", config);
+    return TimeProgram("curl", {"--silent", "--fail", "--config", "curl.conf"});
+}
+
+void Run(DavServerKind kind)
+{
+    const char* name = DavTestServer::name(kind);
+    if (!DavTestServer::available(kind)) {
+        std::printf("bench_publish: %s is not installed\n", name);
+        return;
     }
     QTemporaryDir dir;
     bench::EnterFolder(dir);
     qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
-    natport::DavSessionSeams().credentialSources = []() {
-        natport::CredentialSources s;
-        s.environmentSet = true;
-        s.environmentPassword = "secret";
-        return s;
-    };
-    DavTestServer server;
+    DavTestServer server(kind);
     QString error;
     if (!server.start(error))
         qFatal("%s", qPrintable(error));
 
-    // 1,000 entries: natport, then vdirsyncer from a folder of the same events.
+    // 1,000 entries: natport, curl's floor, vdirsyncer, each to an empty calendar.
     const QList<BirthdayRecord> thousand = Records(1000);
     WriteRecords("thousand.bdy", thousand);
     const QUrl natportCalendar = server.makeCalendar("natport");
-    const QUrl vdirCalendar = server.makeCalendar("vdirsyncer");
     QElapsedTimer timer;
     timer.start();
     QByteArray messages;
@@ -112,6 +117,9 @@ int main(int argc, char* argv[])
     QDir().mkpath("events");
     for (const natport::LocalItem& item : items)
         bench::WriteFile("events/" + item.name, item.body);
+    const double curlMs = CurlFloor(server.makeCalendar("floor"), items);
+
+    const QUrl vdirCalendar = server.makeCalendar("vdirsyncer");
     bench::WriteFile(
         "vdirsyncer.conf",
         QString(
@@ -123,32 +131,38 @@ int main(int argc, char* argv[])
             "password = \"secret\"\n")
             .arg(dir.path(), vdirCalendar.toString())
             .toUtf8());
-    TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "discover"});
-    const double vdirMs = TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "sync"});
-    std::printf("publish 1,000 entries to an empty calendar: natport %.0f ms, vdirsyncer %.0f ms "
-                "(ratio %.2f; goal at most 1)\n",
-                natportMs, vdirMs, natportMs / vdirMs);
+    double vdirMs = 0;
+    if (!QStandardPaths::findExecutable("vdirsyncer").isEmpty()) {
+        TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "discover"});
+        vdirMs = TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "sync"});
+    }
+    std::printf("%s: publish 1,000 entries to an empty calendar: natport %.0f ms, the same PUTs "
+                "by curl over one connection %.0f ms (ratio %.2f; goal at most 1.1), vdirsyncer "
+                "%.0f ms\n",
+                name, natportMs, curlMs, natportMs / curlMs, vdirMs);
 
-    // 5,000 entries: filled once, then the no-change publish against one listing.
+    // 5,000 entries: filled once, then no-change runs against one listing.
     WriteRecords("five.bdy", Records(5000));
     const QUrl big = server.makeCalendar("five");
     timer.restart();
     if (Natport({"publish", big.toString(), "--user", "alice", "--file", "five.bdy"}, &messages) !=
         0)
         qFatal("publish failed: %s", messages.constData());
-    std::printf("(filling the calendar with 5,000 events took %.0f ms)\n", bench::ElapsedMs(timer));
+    std::printf("%s: (filling the calendar with 5,000 events took %.0f ms)\n", name,
+                bench::ElapsedMs(timer));
     const QByteArray listing = R"(<?xml version="1.0" encoding="utf-8"?>
 <propfind xmlns="DAV:"><prop><resourcetype/><getetag/></prop></propfind>
 )";
-    std::vector<double> republish;
+    std::vector<double> sync;
+    std::vector<double> fresh;
     std::vector<double> propfind;
     for (int round = 0; round < 5; ++round) {
         timer.restart();
-        if (Natport({"publish", big.toString(), "--user", "alice", "--file", "five.bdy"},
-                    &messages) != 0 ||
-            !messages.contains("0 created, 0 updated, 0 deleted"))
-            qFatal("re-publish failed: %s", messages.constData());
-        republish.push_back(bench::ElapsedMs(timer));
+        if (Natport({"sync", big.toString(), "--user", "alice", "--file", "five.bdy"}, &messages) !=
+                0 ||
+            !messages.contains("sent 0 created, 0 updated, 0 deleted"))
+            qFatal("sync failed: %s", messages.constData());
+        sync.push_back(bench::ElapsedMs(timer));
         timer.restart();
         if (HttpCall("PROPFIND", big, listing,
                      {{"Depth", "1"}, {"Content-Type", "application/xml"}})
@@ -156,10 +170,45 @@ int main(int argc, char* argv[])
             qFatal("PROPFIND failed");
         propfind.push_back(bench::ElapsedMs(timer));
     }
-    const double r = bench::Median(republish);
+    for (int round = 0; round < 3; ++round) {
+        qputenv("XDG_CACHE_HOME", dir.filePath(QString("cache-%1").arg(round)).toUtf8());
+        timer.restart();
+        if (Natport({"publish", big.toString(), "--user", "alice", "--file", "five.bdy"},
+                    &messages) != 0 ||
+            !messages.contains("0 created, 0 updated, 0 deleted"))
+            qFatal("publish from a fresh cache failed: %s", messages.constData());
+        fresh.push_back(bench::ElapsedMs(timer));
+    }
+    const double s = bench::Median(sync);
     const double p = bench::Median(propfind);
-    std::printf("re-publish 5,000 unchanged entries: natport %.0f ms, one PROPFIND listing %.0f ms "
-                "(ratio %.2f; goal under 2), medians of 5\n",
-                r, p, r / p);
+    std::printf("%s: sync of 5,000 unchanged entries: natport %.0f ms, one Depth 1 PROPFIND "
+                "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5\n",
+                name, s, p, s / p);
+    std::printf("%s: publish of 5,000 unchanged entries from a fresh cache (bodies compared): "
+                "%.0f ms, median of 3 (%.2f listings)\n",
+                name, bench::Median(fresh), bench::Median(fresh) / p);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (QStandardPaths::findExecutable("curl").isEmpty()) {
+        std::printf("bench_publish: curl is not installed\n");
+        return 0;
+    }
+    natport::DavSessionSeams().credentialSources = []() {
+        natport::CredentialSources s;
+        s.environmentSet = true;
+        s.environmentPassword = "secret";
+        return s;
+    };
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    for (const DavServerKind kind : DavTestServer::kinds()) {
+        if (only.isEmpty() || only == DavTestServer::name(kind))
+            Run(kind);
+    }
     return 0;
 }

@@ -20,6 +20,8 @@ packages=(
   g++-mingw-w64-x86-64-posix clang
   # a certificate for the test server that natport must refuse
   openssl
+  # the server's floor in bench_publish: the same uploads over one connection
+  curl
 )
 
 missing=()

@@ -11,10 +11,12 @@ const char16_t kExitStatus[] = uR"(Exit status:
   2  unknown command or option, or a bad option value
   3  a file that cannot be found, read, understood or written
   4  the editor (or another import) holds the data file: import refused
-  5  the server refused, failed or could not be reached (publish, import
-     --from), or left some entries as they were
+  5  the server refused, failed or could not be reached (publish, sync,
+     import --from), or left some entries as they were
   6  import skipped cards or rows that could not be read (damaged), and
      imported the rest
+  7  publish or sync left another client's change, or a conflict, for the
+     user to settle (each is named)
 )";
 
 QString CommonOptionsHelp()

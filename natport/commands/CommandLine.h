@@ -34,6 +34,10 @@ struct Invocation
     CsvColumnMap columns;
     // import --keep-duplicates
     bool keepDuplicates = false;
+    // publish and sync --prune: delete even most of natport's resources
+    bool prune = false;
+    // sync --prefer local|server; empty when not given
+    QString prefer;
 };
 
 // Reads the arguments after the program's name against the commands'

@@ -10,6 +10,7 @@ namespace natport {
     COMMAND(ExportCommand)                                                                         \
     COMMAND(ImportCommand)                                                                         \
     COMMAND(PublishCommand)                                                                        \
+    COMMAND(SyncCommand)                                                                           \
     COMMAND(CheckCommand)
 
 #define NATPORT_DECLARE(name) const CommandSpec& name();

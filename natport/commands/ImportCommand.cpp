@@ -8,6 +8,7 @@
 #include "formats/ImportFormats.h"
 #include "formats/ImportedEntry.h"
 #include "store/DataFileWriting.h"
+#include "store/FileCallsReader.h"
 #include "text/InputText.h"
 
 #include <QFile>
@@ -20,12 +21,24 @@ namespace {
 constexpr qsizetype BlockBytes = 400 * RecordLength; // 64 KiB
 
 // The input opened for reading, or nullptr after telling the user why not.
-QIODevice* OpenInput(const Invocation& invocation, Console& console, QFile& file)
+// An ordinary file is read through the file calls; a pipe or a device (a
+// named pipe, /dev/stdin) as the stream it is.
+QIODevice* OpenInput(const Invocation& invocation, Console& console, FileCallsReader& reader,
+                     QFile& file)
 {
     if (invocation.input == u"-") {
         if (!console.in())
             console.message(QStringLiteral("there is no standard input to read"));
         return console.in();
+    }
+    bool ordinary = false;
+    if (console.calls().isOrdinaryFile(invocation.input, ordinary) == FileError::None && ordinary) {
+        if (reader.openFile(invocation.input)) {
+            console.message(
+                QStringLiteral("cannot read %1: %2").arg(invocation.input, reader.errorString()));
+            return nullptr;
+        }
+        return &reader;
     }
     file.setFileName(invocation.input);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -222,8 +235,9 @@ int RunImport(const Invocation& invocation, Console& console)
     const QString unchanged =
         QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
 
+    FileCallsReader inputFile(console.calls());
     QFile file;
-    QIODevice* device = OpenInput(invocation, console, file);
+    QIODevice* device = OpenInput(invocation, console, inputFile, file);
     if (!device)
         return FileFailure;
     ImportOptions options;

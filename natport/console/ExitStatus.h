@@ -11,6 +11,9 @@ enum ExitStatus : int {
     FileHeld = 4,      // the editor, or another import, holds the data file
     ServerFailure = 5, // the server refused, failed or could not be reached
     SomeDamaged = 6,   // import skipped cards or rows it could not read, and took the rest
+    // publish or sync left a change of another client, or a conflict, as it
+    // is for the user to settle
+    ChangesLeft = 7,
 };
 
 } // namespace natport

@@ -31,37 +31,49 @@ QByteArray Fingerprint(const QByteArray& body)
 
 } // namespace
 
+QString ResourceNameFor(const QString& uid, CollectionKind kind)
+{
+    return NameFor(uid, kind);
+}
+
+QByteArray ResourceContentType(CollectionKind kind)
+{
+    return kind == CollectionKind::Calendar ? "text/calendar; charset=utf-8"
+                                            : "text/vcard; charset=utf-8";
+}
+
+std::optional<QByteArray> ResourceBody(CollectionKind kind, qint32 number, const BirthdayRecord& r,
+                                       const QString& uid, const QDateTime& stamp,
+                                       QStringList& notes)
+{
+    if (kind == CollectionKind::Calendar) {
+        ExportSettings settings;
+        settings.stamp = stamp.toUTC();
+        settings.today = stamp.toLocalTime().date();
+        return EntryAsCalendarObject(number, r, uid, settings, notes);
+    }
+    const QByteArray body = EntryAsVCard(number, r, uid, VCardVersion::V3, notes);
+    // A card without a birthday has no place among the birthdays; the
+    // writer's note has said why it has none. An entry without a name gets
+    // no card at all.
+    if (body.isEmpty() || !CalendarBirthDay(r))
+        return std::nullopt;
+    return body;
+}
+
 QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind kind,
                             const QDateTime& stamp, QStringList& notes)
 {
-    ExportSettings settings;
-    settings.stamp = stamp.toUTC();
-    settings.today = stamp.toLocalTime().date();
-    settings.entries = records.size();
     const QStringList uids = EntryUids(records);
     QList<LocalItem> items;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const BirthdayRecord& r = records[i];
         const qint32 number = qint32(i + 1);
-        QByteArray body;
-        if (kind == CollectionKind::Calendar) {
-            const std::optional<QByteArray> event =
-                EntryAsCalendarObject(number, r, uids[i], settings, notes);
-            if (!event)
-                continue;
-            body = *event;
-        } else {
-            body = EntryAsVCard(number, r, uids[i], VCardVersion::V3, notes);
-            // A card without a birthday has no place among the birthdays; the
-            // writer's note has said why it has none. An entry without a name
-            // gets no card at all.
-            if (body.isEmpty() || !CalendarBirthDay(r))
-                continue;
-        }
-        items.append({NameFor(uids[i], kind), EntryNoteLabel(number, r), body,
-                      kind == CollectionKind::Calendar ? "text/calendar; charset=utf-8"
-                                                       : "text/vcard; charset=utf-8",
-                      Fingerprint(body)});
+        const std::optional<QByteArray> body = ResourceBody(kind, number, r, uids[i], stamp, notes);
+        if (!body)
+            continue;
+        items.append({NameFor(uids[i], kind), EntryNoteLabel(number, r), *body,
+                      ResourceContentType(kind), Fingerprint(*body)});
     }
     return items;
 }

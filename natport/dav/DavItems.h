@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace natport {
 
 enum class CollectionKind { Calendar, AddressBook };
@@ -31,6 +33,15 @@ struct LocalItem
 // the name and birthday do. `notes` names each entry left out.
 QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind kind,
                             const QDateTime& stamp, QStringList& notes);
+
+// The resource name natport gives the entry of that UID.
+QString ResourceNameFor(const QString& uid, CollectionKind kind);
+// The body of one entry's resource under `uid`, as LocalItems() makes it;
+// nothing when the entry has none (its notes say why).
+std::optional<QByteArray> ResourceBody(CollectionKind kind, qint32 number,
+                                       const BirthdayRecord& record, const QString& uid,
+                                       const QDateTime& stamp, QStringList& notes);
+QByteArray ResourceContentType(CollectionKind kind);
 
 // Whether a resource of that name was made by natport: "korvane-" followed by
 // the UID's hash and number, ".ics" or ".vcf". Nothing else is ever changed

@@ -146,6 +146,8 @@ void MultistatusReader::startElement()
             }
             role = Role::Response;
             m_current = DavResource();
+        } else if (Is(m_xml, kDav, u"sync-token")) {
+            role = Role::SyncToken;
         }
     } else if (parent == Role::Response) {
         if (Is(m_xml, kDav, u"href"))
@@ -176,7 +178,7 @@ void MultistatusReader::startElement()
         m_propstat.addressBook |= Is(m_xml, kCardDav, u"addressbook");
     }
     if (role == Role::Href || role == Role::ResponseStatus || role == Role::PropstatStatus ||
-        role == Role::Etag || role == Role::Data) {
+        role == Role::Etag || role == Role::Data || role == Role::SyncToken) {
         m_field = role;
         m_text.clear();
         m_textCut = false;
@@ -195,6 +197,9 @@ void MultistatusReader::endElement(Role role)
                 m_current.refused = QStringLiteral("its href is longer than 8 KiB");
             break;
         case Role::ResponseStatus: m_current.status = StatusOfLine(m_text); break;
+        case Role::SyncToken:
+            m_syncToken = m_textCut ? QByteArray() : m_text.trimmed().toUtf8();
+            break;
         case Role::PropstatStatus: m_propstatStatus = StatusOfLine(m_text); break;
         case Role::Etag:
             m_propstat.etag = m_text.trimmed().toUtf8();
@@ -244,7 +249,8 @@ void MultistatusReader::endElement(Role role)
     }
 }
 
-bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error)
+bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error,
+                      QByteArray* syncToken)
 {
     QList<DavResource> found;
     MultistatusReader reader(MultistatusLimits(), [&found](DavResource& r) {
@@ -256,6 +262,8 @@ bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QSt
         return false;
     }
     resources = found;
+    if (syncToken)
+        *syncToken = reader.syncToken();
     return true;
 }
 

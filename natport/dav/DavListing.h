@@ -60,6 +60,8 @@ public:
     bool beyondBounds() const { return m_beyondBounds; }
     // Names the line and the fault: "line 3: Opening and ending tag mismatch."
     QString error() const { return m_error; }
+    // The answer's DAV:sync-token (RFC 6578), once read; empty if none.
+    QByteArray syncToken() const { return m_syncToken; }
 
 private:
     enum class Role {
@@ -73,7 +75,8 @@ private:
         ResponseStatus,
         PropstatStatus,
         Etag,
-        Data
+        Data,
+        SyncToken
     };
     bool pump();
     void startElement();
@@ -96,11 +99,14 @@ private:
     bool m_textCut = false;
     QString m_error;
     bool m_beyondBounds = false;
+    QByteArray m_syncToken;
 };
 
 // Reads a whole multistatus answer. False, with `error` naming the line,
 // when it is not well-formed XML or has no multistatus element.
-bool ParseMultistatus(const QByteArray& xml, QList<DavResource>& resources, QString& error);
+// `syncToken`, when given, gets the answer's DAV:sync-token.
+bool ParseMultistatus(const QByteArray& xml, QList<DavResource>& resources, QString& error,
+                      QByteArray* syncToken = nullptr);
 
 // The status code of an "HTTP/1.1 404 Not Found" line; 0 when it has none.
 int StatusOfLine(const QString& line);

@@ -248,4 +248,119 @@ QString DavSession::problem(const DavReply& reply, const QUrl& url) const
     return QStringLiteral("the server answered %1 for %2").arg(status, shown);
 }
 
+QUrl DavSession::memberUrl(const QString& name) const
+{
+    return target.url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
+}
+
+void DavSession::syncCollection(const QByteArray& token, bool& supported,
+                                QList<DavResource>& changed, QStringList& removed,
+                                QByteArray& newToken)
+{
+    QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
+<sync-collection xmlns="DAV:"><sync-token>)";
+    query += QString::fromUtf8(token).toHtmlEscaped().toUtf8() +
+             R"(</sync-token><sync-level>1</sync-level>
+<prop><getetag/></prop></sync-collection>
+)";
+    supported = false;
+    changed.clear();
+    removed.clear();
+    newToken.clear();
+    MultistatusLimits limits;
+    limits.itemBytes = DavClientTuning().itemBytes;
+    QList<DavResource> found;
+    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    qint64 kept = 0;
+    MultistatusReader reader(limits, [&](DavResource& r) {
+        kept += 256 + 2 * r.href.size() + r.etag.size();
+        if (kept > keptLimit)
+            return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+        found.append(std::move(r));
+        return QString();
+    });
+    bool readingFailed = false;
+    DavRequest request{"REPORT", target.url, query, "application/xml; charset=utf-8", {}};
+    request.sink = [&](QByteArrayView piece, QString& error) {
+        if (reader.take(piece))
+            return true;
+        readingFailed = true;
+        error = reader.error();
+        return false;
+    };
+    const DavReply reply = client->runOne(request);
+    if (readingFailed || reply.status != 207 || !reader.finish() || reader.syncToken().isEmpty())
+        return;
+    supported = true;
+    newToken = reader.syncToken();
+    for (const DavResource& r : found) {
+        if (!r.refused.isEmpty() || r.collection || !isMember(r.href))
+            continue;
+        if (r.status == 404)
+            removed.append(ResourceName(r.href));
+        else if (r.status == 200)
+            changed.append(r);
+    }
+}
+
+int DavSession::fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                            QHash<QString, DavResource>& bodies)
+{
+    if (names.isEmpty())
+        return Success;
+    const bool calendar = kind == CollectionKind::Calendar;
+    QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
+<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+<D:prop><D:getetag/><C:calendar-data/></D:prop>
+)"
+                                : R"(<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>
+)";
+    for (const QString& name : names)
+        query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
+                 "</D:href>\n";
+    query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
+    const qint64 keptLimit = DavClientTuning().listingBytes;
+    qint64 kept = 0;
+    DavReply refused;
+    const int status = multistatus(
+        console, {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}},
+        QStringLiteral("copies of the members of %1 are"),
+        [&](DavResource& r) {
+            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            if (kept > keptLimit)
+                return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+            if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty() && isMember(r.href))
+                bodies.insert(ResourceName(r.href), r);
+            else if (!r.refused.isEmpty())
+                console.message(QStringLiteral("%1 in %2 is left alone: %3")
+                                    .arg(ServerText(r.href), target.shown(), r.refused));
+            return QString();
+        },
+        &refused);
+    if (status == Success || refused.status == 0)
+        return status;
+    // No multiget here: one GET each.
+    QList<DavRequest> gets;
+    for (const QString& name : names)
+        gets.append({"GET", memberUrl(name), {}, {}, {}});
+    int result = Success;
+    client->run(gets, [&](qsizetype index, const DavReply& answer) {
+        if (answer.status == 200) {
+            if (HoldsControlCharacters(answer.etag))
+                return;
+            DavResource r;
+            r.href = gets[index].url.path(QUrl::FullyEncoded);
+            r.etag = answer.etag;
+            r.data = QString::fromUtf8(answer.body);
+            bodies.insert(names[index], r);
+        } else if (answer.status != 404 && result == Success) {
+            console.message(problem(answer, gets[index].url));
+            result = ServerFailure;
+        }
+    });
+    return result;
+}
+
 } // namespace natport

@@ -7,8 +7,10 @@
 #include "dav/DavListing.h"
 #include "dav/DavUrl.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -54,6 +56,22 @@ struct DavSession
                     const MultistatusReader::Each& each, DavReply* refused = nullptr);
     // Whether `href` names a member right inside the collection.
     bool isMember(const QString& href) const;
+
+    // RFC 6578 sync-collection REPORT from `token` (empty: from nothing):
+    // the members changed since (with ETags), the names removed since, and
+    // the new token. `supported` is false, with nothing told, when the
+    // answer is not one (the report or the token refused, or unreadable):
+    // the caller then lists the members, which tells what is wrong.
+    void syncCollection(const QByteArray& token, bool& supported, QList<DavResource>& changed,
+                        QStringList& removed, QByteArray& newToken);
+    // The bodies of these members by name: one calendar-multiget or
+    // addressbook-multiget REPORT, or one GET each where the server refuses
+    // it. A member the server no longer has, or whose body natport does not
+    // take (too large, unusable ETag), is left out.
+    int fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
+                    QHash<QString, DavResource>& bodies);
+    // The URL of a member by its name.
+    QUrl memberUrl(const QString& name) const;
 };
 
 // Seams for the tests: where credentials come from, and a step between the

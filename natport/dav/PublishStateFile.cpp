@@ -9,14 +9,22 @@
 
 namespace natport {
 
-QString PublishStatePath(const QString& url, const QString& user)
+QString PublishStatePath(const QString& url, const QString& user, const QString& dataFile)
 {
     const QByteArray key =
-        QCryptographicHash::hash((url + u'\n' + user).toUtf8(), QCryptographicHash::Sha256)
+        QCryptographicHash::hash((url + u'\n' + user + u'\n' + dataFile).toUtf8(),
+                                 QCryptographicHash::Sha256)
             .toHex()
             .left(32);
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/korvane-birthdays/publish-%1.state").arg(QString::fromLatin1(key));
+           QStringLiteral("/korvane-birthdays/collection-%1.state").arg(QString::fromLatin1(key));
+}
+
+QString DataFileKey(const QString& dataFile)
+{
+    const QFileInfo info(dataFile);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 PublishState LoadPublishState(const QString& path)

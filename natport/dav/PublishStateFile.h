@@ -1,15 +1,19 @@
 #pragma once
 
-#include "dav/SyncPlan.h"
+#include "dav/PublishState.h"
 
 #include <QString>
 
 namespace natport {
 
-// Where the state of publishing to one collection as one user is kept: a
-// file in the user's cache folder, named from a hash of the URL and user.
-// Losing it costs one upload of every entry, nothing more.
-QString PublishStatePath(const QString& url, const QString& user);
+// Where the state of publishing one data file to one collection as one user
+// is kept: a file in the user's cache folder, named from a hash of the URL,
+// the user and the data file's absolute name. Losing it costs one fetch of
+// the collection's bodies, nothing more.
+QString PublishStatePath(const QString& url, const QString& user, const QString& dataFile);
+
+// The name a data file is known by in the state: absolute, links resolved.
+QString DataFileKey(const QString& dataFile);
 
 // The state kept there; empty when there is none or it cannot be read.
 PublishState LoadPublishState(const QString& path);

@@ -8,7 +8,7 @@
 
 #include "dav/DavListing.h"
 #include "dav/DavUrl.h"
-#include "dav/SyncPlan.h"
+#include "dav/PublishState.h"
 #include "formats/ImportFormats.h"
 
 namespace {
@@ -73,12 +73,23 @@ void CheckMember(const natport::DavResource& r)
 void StateRoundTrip(const QList<natport::DavResource>& resources)
 {
     natport::PublishState state;
+    state.known = true;
     for (const natport::DavResource& r : resources) {
         const QString name = natport::ResourceName(r.href);
-        if (!name.isEmpty() && !r.etag.isEmpty())
-            state.insert(name, {r.etag, r.data.toUtf8().left(64)});
+        if (name.isEmpty())
+            continue;
+        natport::StateItem item;
+        item.name = name;
+        item.etag = r.etag;
+        item.fingerprint = r.data.toUtf8().left(64);
+        item.uid = r.href;
+        state.items.append(item);
+        state.members.insert(name, r.etag);
+        state.syncToken = r.etag;
     }
-    FUZZ_CHECK(natport::ReadPublishState(natport::PublishStateText(state)) == state);
+    const QByteArray text = natport::PublishStateText(state);
+    const natport::PublishState back = natport::ReadPublishState(text);
+    FUZZ_CHECK(back.known && natport::PublishStateText(back) == text);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // natport's server commands without a server: the URL, the credentials, the
-// listing's XML, the resources made from the entries and the sync plan.
+// listing's XML and the resources made from the entries.
 
 #include "NatportRun.h"
 #include "commands/CommandLine.h"
@@ -8,33 +8,11 @@
 #include "dav/DavItems.h"
 #include "dav/DavListing.h"
 #include "dav/DavUrl.h"
-#include "dav/SyncPlan.h"
 #include "text/MessageText.h"
 
 #include <QtTest>
 
 using namespace natport;
-
-namespace {
-
-LocalItem Item(const QString& name, const QByteArray& fingerprint)
-{
-    return {name, name, "body", "text/calendar", fingerprint};
-}
-
-DavResource Member(const QString& name, const QByteArray& etag)
-{
-    DavResource r;
-    r.href = "/alice/cal/" + name;
-    r.etag = etag;
-    return r;
-}
-
-const QString kOursA = "korvane-0123456789abcdef01234567-1.ics";
-const QString kOursB = "korvane-0123456789abcdef01234567-2.ics";
-const QString kOursC = "korvane-fedcba9876543210fedcba98-1.ics";
-
-} // namespace
 
 class TestNatportDav : public QObject
 {
@@ -55,14 +33,10 @@ private Q_SLOTS:
     void membersNatportCannotUse();
     void answersBeyondBounds_data();
     void answersBeyondBounds();
-    void stateSurvivesAnyByte();
     void netrcOthersMayUse_data();
     void netrcOthersMayUse();
     void serverTextShown_data();
     void serverTextShown();
-    void plan_data();
-    void plan();
-    void stateReadsBack();
     void calendarResources();
     void cardResources();
     void commandLine_data();
@@ -449,29 +423,6 @@ void TestNatportDav::answersBeyondBounds()
     QVERIFY(!reader.finish());
 }
 
-void TestNatportDav::stateSurvivesAnyByte()
-{
-    QByteArray every;
-    for (int c = 0; c < 256; ++c)
-        every += char(c);
-    const PublishState state = {
-        {kOursA, {every, "fa"}},
-        {"a\tb\nc%41.ics", {"\"\r\n\"", "fb"}},
-        {kOursB, {"W/\"100%\"", every}},
-    };
-    const QByteArray text = PublishStateText(state);
-    QCOMPARE(text.count('\n'), 3);
-    QCOMPARE(text.count('\t'), 6);
-    QCOMPARE(ReadPublishState(text), state);
-    // Plain values read as they did before: nothing of theirs is escaped.
-    QCOMPARE(ReadPublishState(kOursA.toUtf8() + "\t\"a1\"\tfa\n"),
-             (PublishState{{kOursA, {"\"a1\"", "fa"}}}));
-    // A '%' that begins no escape makes the line unreadable, never misread.
-    QCOMPARE(
-        ReadPublishState(kOursA.toUtf8() + "\t\"a%G1\"\tfa\n" + kOursB.toUtf8() + "\t\"b\"\tfb%\n"),
-        PublishState{});
-}
-
 void TestNatportDav::netrcOthersMayUse_data()
 {
     QTest::addColumn<int>("mode");
@@ -559,99 +510,6 @@ void TestNatportDav::serverTextShown()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(ServerText(text), shown);
-}
-
-void TestNatportDav::plan_data()
-{
-    QTest::addColumn<QList<LocalItem>>("local");
-    QTest::addColumn<QList<DavResource>>("members");
-    QTest::addColumn<PublishState>("state");
-    QTest::addColumn<QStringList>("creates");
-    QTest::addColumn<QStringList>("updates");
-    QTest::addColumn<QStringList>("deletes");
-    QTest::addColumn<QStringList>("unchanged");
-    QTest::addColumn<int>("others");
-
-    const PublishState published = {{kOursA, {"\"a1\"", "fa"}}, {kOursB, {"\"b1\"", "fb"}}};
-    QTest::newRow("empty collection: all created")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")} << QList<DavResource>{}
-        << PublishState{} << QStringList{kOursA, kOursB} << QStringList{} << QStringList{}
-        << QStringList{} << 0;
-    QTest::newRow("nothing changed")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{} << QStringList{} << QStringList{} << QStringList{kOursA, kOursB} << 0;
-    QTest::newRow("changed here, gone here, new here")
-        << QList<LocalItem>{Item(kOursA, "fa2"), Item(kOursC, "fc")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{kOursC} << QStringList{kOursA} << QStringList{kOursB} << QStringList{} << 0;
-    QTest::newRow("changed on the server: uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa"), Item(kOursB, "fb")}
-        << QList<DavResource>{Member(kOursA, "\"a2\""), Member(kOursB, "\"b1\"")} << published
-        << QStringList{} << QStringList{kOursA} << QStringList{} << QStringList{kOursB} << 0;
-    QTest::newRow("no state: every one of ours uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa")}
-        << QList<DavResource>{Member(kOursA, "\"a1\""), Member(kOursB, "\"b1\"")} << PublishState{}
-        << QStringList{} << QStringList{kOursA} << QStringList{kOursB} << QStringList{} << 0;
-    QTest::newRow("no ETag from the server: uploaded again")
-        << QList<LocalItem>{Item(kOursA, "fa")} << QList<DavResource>{Member(kOursA, "")}
-        << PublishState{{kOursA, {"\"a1\"", "fa"}}} << QStringList{} << QStringList{kOursA}
-        << QStringList{} << QStringList{} << 0;
-    DavResource folder = Member("sub/", "\"s\"");
-    folder.collection = true;
-    QTest::newRow("others' resources never touched")
-        << QList<LocalItem>{}
-        << QList<DavResource>{Member("phone-made.ics", "\"p\""),
-                              Member("korvane-0123456789abcdef01234567-1.ics.bak", "\"x\""),
-                              Member("KORVANE-0123456789ABCDEF01234567-1.ics", "\"x\""),
-                              Member("korvane-0123-1.ics", "\"x\""),
-                              folder,
-                              Member(kOursA, "\"a1\"")}
-        << published << QStringList{} << QStringList{} << QStringList{kOursA} << QStringList{} << 4;
-}
-
-void TestNatportDav::plan()
-{
-    QFETCH(QList<LocalItem>, local);
-    QFETCH(QList<DavResource>, members);
-    QFETCH(PublishState, state);
-    QFETCH(QStringList, creates);
-    QFETCH(QStringList, updates);
-    QFETCH(QStringList, deletes);
-    QFETCH(QStringList, unchanged);
-    QFETCH(int, others);
-    const SyncPlan p = PlanSync(local, members, state);
-    QStringList gotCreates;
-    for (qsizetype i : p.creates)
-        gotCreates << local[i].name;
-    QStringList gotUpdates;
-    for (const PlannedUpdate& u : p.updates) {
-        gotUpdates << local[u.local].name;
-        const auto m = std::find_if(members.begin(), members.end(), [&](const DavResource& r) {
-            return r.href.endsWith(local[u.local].name);
-        });
-        QCOMPARE(u.etag, m->etag); // If-Match carries the server's ETag
-    }
-    QStringList gotDeletes;
-    for (const PlannedDelete& d : p.deletes)
-        gotDeletes << d.name;
-    QStringList gotUnchanged;
-    for (qsizetype i : p.unchanged)
-        gotUnchanged << local[i].name;
-    QCOMPARE(gotCreates, creates);
-    QCOMPARE(gotUpdates, updates);
-    QCOMPARE(gotDeletes, deletes);
-    QCOMPARE(gotUnchanged, unchanged);
-    QCOMPARE(p.others, others);
-}
-
-void TestNatportDav::stateReadsBack()
-{
-    const PublishState state = {{kOursA, {"\"a1\"", "fa"}}, {kOursB, {"W/\"b 1\"", "fb"}}};
-    QCOMPARE(ReadPublishState(PublishStateText(state)), state);
-    // A damaged state is no state: at worst everything is uploaded again.
-    QCOMPARE(ReadPublishState("garbage\n\x01\x02\tx\n" + PublishStateText(state).left(20)),
-             PublishState{});
 }
 
 void TestNatportDav::calendarResources()
@@ -760,6 +618,25 @@ void TestNatportDav::commandLine_data()
     QTest::newRow("publish takes no --format")
         << QStringList{"publish", "https://h/c/", "--format", "ics"}
         << "option --format does not go with publish"
+        << ""
+        << "";
+    QTest::newRow("sync --prefer server --prune")
+        << QStringList{"sync", "https://h/c/", "--prefer", "server", "--prune", "--user", "ann"}
+        << ""
+        << "https://h/c/"
+        << "ann";
+    QTest::newRow("sync --prefer something else")
+        << QStringList{"sync", "https://h/c/", "--prefer", "phone"}
+        << "--prefer takes local or server, not \"phone\""
+        << ""
+        << "";
+    QTest::newRow("sync without URL")
+        << QStringList{"sync", "--prune"} << "sync needs the URL of a calendar or address book"
+        << ""
+        << "";
+    QTest::newRow("publish takes no --prefer")
+        << QStringList{"publish", "https://h/c/", "--prefer", "local"}
+        << "option --prefer does not go with publish"
         << ""
         << "";
     QTest::newRow("import --from")

@@ -143,14 +143,16 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
                                                    "other programs not touched"}));
     QCOMPARE(r.out, QByteArray());
 
-    // Nothing changed: the type, the listing, and nothing more.
+    // Nothing changed: the type, what changed since (one sync-collection
+    // REPORT), and nothing more.
     DavRequestsSent().clear();
     r = RunNatportOn({"publish", url, "--user", "alice"});
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().last(), summaryStart + "0 created, 0 updated, 0 deleted, 0 left alone, "
                                                  "0 failed; 4 unchanged; 1 resource made by other "
                                                  "programs not touched");
-    QCOMPARE(DavRequestsSent().value("PROPFIND"), 2);
+    QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
+    QCOMPARE(DavRequestsSent().value("REPORT"), 1);
     QCOMPARE(DavRequestsSent().value("PUT"), 0);
     QCOMPARE(DavRequestsSent().value("DELETE"), 0);
 

@@ -1,0 +1,151 @@
+#include "commands/Commands.h"
+
+#include "DataFileHold.h"
+#include "commands/CommandSupport.h"
+#include "console/ExitStatus.h"
+#include "dav/CollectionSync.h"
+#include "dav/DavSession.h"
+#include "dav/PublishStateFile.h"
+#include "store/DataFileWriting.h"
+
+namespace natport {
+namespace {
+
+int RunSync(const Invocation& invocation, Console& console)
+{
+    // The hold the editor and import take: while someone else has it nothing
+    // is sent, and while the sync has it no editor starts on the file.
+    DataFileHold hold(console.calls());
+    if (hold.take(invocation.dataFile) == FileError::AlreadyOpen) {
+        console.message(QStringLiteral("%1 is in use by the editor (Natdesk) or another import; "
+                                       "nothing synchronised. Close the editor and sync again.")
+                            .arg(invocation.dataFile));
+        return FileHeld;
+    }
+    // Which file is read: the replace refuses to put the entries over another
+    // one put at the name meanwhile.
+    FileCalls::FileId readFrom;
+    console.calls().identify(invocation.dataFile, readFrom);
+    DataFileContent content;
+    if (!LoadDataFile(invocation, console, content))
+        return FileFailure;
+    DavSession session;
+    CollectionKind kind = CollectionKind::Calendar;
+    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
+        return status;
+
+    SyncRequest request;
+    request.records = content.records;
+    request.dataFileName = invocation.dataFile;
+    request.dataFilePath = DataFileKey(invocation.dataFile);
+    request.takeIn = true;
+    request.prune = invocation.prune;
+    request.prefer = invocation.prefer == u"local"    ? Prefer::Local
+                     : invocation.prefer == u"server" ? Prefer::Server
+                                                      : Prefer::Neither;
+    const QString statePath = PublishStatePath(session.target.url.toString(),
+                                               session.credentials.user, request.dataFilePath);
+    SyncResult result;
+    SyncCollection(session, kind, request, LoadPublishState(statePath), console, result);
+    if (result.summary.isEmpty())
+        return result.status;
+
+    // The data file first, then the state: a sync stopped in between finds
+    // the entries as the server has them and takes nothing in twice.
+    if (result.recordsChanged) {
+        if (content.strayBytes() > 0)
+            console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 "
+                                           "are dropped")
+                                .arg(content.strayBytes())
+                                .arg(invocation.dataFile));
+        ReplacementFailure failure;
+        if (!ReplaceDataFile(console.calls(), invocation.dataFile, result.records, readFrom,
+                             failure)) {
+            console.message(ReplacementFailureText(invocation.dataFile, failure));
+            console.message(QStringLiteral("nothing taken in; %1 is unchanged; the next sync "
+                                           "takes the server's changes in again")
+                                .arg(invocation.dataFile));
+            console.message(result.summary);
+            return FileFailure;
+        }
+        if (failure)
+            console.message(ReplacementFailureText(invocation.dataFile, failure) +
+                            QStringLiteral("; the new entries may not be on the disk yet"));
+    }
+    QString error;
+    if (result.stateChanged && !SavePublishState(statePath, result.state, error))
+        console.message(QStringLiteral("cannot keep what was synchronised in %1 (%2); the next "
+                                       "sync compares every resource again")
+                            .arg(statePath, error));
+    console.message(result.summary);
+    return result.status;
+}
+
+bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
+{
+    inv.user = given.value(QStringLiteral("--user"));
+    inv.prune = given.has(QStringLiteral("--prune"));
+    inv.prefer = given.value(QStringLiteral("--prefer"));
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+        return false;
+    if (given.has(QStringLiteral("--prefer")) && inv.prefer != u"local" &&
+        inv.prefer != u"server") {
+        error = QStringLiteral("--prefer takes local or server, not \"%1\"").arg(inv.prefer);
+        return false;
+    }
+    if (!words.isEmpty())
+        inv.url = words.takeFirst();
+    if (inv.url.trimmed().isEmpty()) {
+        error = QStringLiteral("sync needs the URL of a calendar or address book");
+        return false;
+    }
+    return NoWordsLeft(words, error);
+}
+
+} // namespace
+
+const CommandSpec& SyncCommand(); // named in the registry
+const CommandSpec& SyncCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("sync"),
+        QStringLiteral("publish, and take the server's changes into the data file"),
+        QStringLiteral("Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]\n"
+                       "                    [--file PATH]\n"),
+        QString::fromUtf16(
+            uR"(Publishes as "natport publish" does, and in the same run takes the changes
+other clients made to natport's own resources into the data file: a changed
+name, birthday, telephone or e-mail updates the entry; a resource deleted on
+the server deletes its entry when the entry is unchanged since the last sync.
+Where both sides changed, nothing is overwritten on either side and each
+conflict is named; --prefer settles them. A sync that would delete more than
+half of the entries, or all of them, because the server lost them deletes
+none; --prune deletes them. The data file is written as import writes it (in
+one step, refused while the editor holds it, before anything is sent), and
+only when something came in.
+)"),
+        {{QStringLiteral("--user"),
+          {},
+          true,
+          QStringLiteral("  --user NAME   the user name on the server (password: see \"natport "
+                         "help publish\")\n")},
+         {QStringLiteral("--prefer"),
+          {},
+          true,
+          QStringLiteral("  --prefer local   where both changed, the data file's entry wins: a\n"
+                         "                   resource deleted there is made again, one whose\n"
+                         "                   entry was deleted here is deleted\n"
+                         "  --prefer server  the server's wins: an entry whose resource was\n"
+                         "                   deleted is deleted, one deleted here comes back\n")},
+         {QStringLiteral("--prune"),
+          {},
+          false,
+          QStringLiteral("  --prune       delete even most or all of the entries or resources\n")}},
+        {},
+        CheckSync,
+        RunSync,
+    };
+    return command;
+}
+
+} // namespace natport

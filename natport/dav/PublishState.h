@@ -1,0 +1,46 @@
+#pragma once
+
+#include "BirthdayRecord.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace natport {
+
+// What natport knows of one collection after its last publish or sync from
+// one data file.
+struct StateItem
+{
+    enum class Kind {
+        Own,  // natport wrote this resource
+        Gone, // natport wrote it and another client deleted it
+        Twin, // another client's card for the same person: natport made none
+    };
+    Kind kind = Kind::Own;
+    QString name;           // the resource's name in the collection
+    QByteArray etag;        // the server's ETag for it, as last seen
+    QByteArray fingerprint; // ContentFingerprint() of the body as last seen
+    QString uid;            // the UID natport gave it (empty for a twin)
+    qint32 position = 0;    // the entry's record number then
+    BirthdayRecord record;  // the entry then
+};
+
+struct PublishState
+{
+    bool known = false; // false: there was no state, or it could not be read
+    QString dataFile;   // the data file's absolute name
+    QByteArray syncToken;
+    QList<StateItem> items;
+    // The last listing of the collection: every member's name and ETag.
+    QHash<QString, QByteArray> members;
+};
+
+// The state as text and back: one line per item, fields separated by tabs,
+// each written by StateField(), so any byte of an ETag or a name survives; a
+// text in another form, or cut short, reads as no state.
+QByteArray PublishStateText(const PublishState& state);
+PublishState ReadPublishState(const QByteArray& text);
+
+} // namespace natport
