@@ -8,6 +8,7 @@
 #include "formats/ImportFormats.h"
 #include "formats/ImportedEntry.h"
 #include "store/DataFileWriting.h"
+#include "store/FileCallsReader.h"
 #include "text/InputText.h"
 
 #include <QFile>
@@ -20,12 +21,24 @@ namespace {
 constexpr qsizetype BlockBytes = 400 * RecordLength; // 64 KiB
 
 // The input opened for reading, or nullptr after telling the user why not.
-QIODevice* OpenInput(const Invocation& invocation, Console& console, QFile& file)
+// An ordinary file is read through the file calls; a pipe or a device (a
+// named pipe, /dev/stdin) as the stream it is.
+QIODevice* OpenInput(const Invocation& invocation, Console& console, FileCallsReader& reader,
+                     QFile& file)
 {
     if (invocation.input == u"-") {
         if (!console.in())
             console.message(QStringLiteral("there is no standard input to read"));
         return console.in();
+    }
+    bool ordinary = false;
+    if (console.calls().isOrdinaryFile(invocation.input, ordinary) == FileError::None && ordinary) {
+        if (reader.openFile(invocation.input)) {
+            console.message(
+                QStringLiteral("cannot read %1: %2").arg(invocation.input, reader.errorString()));
+            return nullptr;
+        }
+        return &reader;
     }
     file.setFileName(invocation.input);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -222,8 +235,9 @@ int RunImport(const Invocation& invocation, Console& console)
     const QString unchanged =
         QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
 
+    FileCallsReader inputFile(console.calls());
     QFile file;
-    QIODevice* device = OpenInput(invocation, console, file);
+    QIODevice* device = OpenInput(invocation, console, inputFile, file);
     if (!device)
         return FileFailure;
     ImportOptions options;
@@ -375,8 +389,8 @@ bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocati
     if (given.has(QStringLiteral("--encoding"))) {
         inv.encoding = KnownEncoding(given.value(QStringLiteral("--encoding")));
         if (inv.encoding.isEmpty()) {
-            error = QStringLiteral("--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not "
-                                   "\"%1\"")
+            error = QStringLiteral("--encoding takes UTF-8, Windows-1252, ISO-8859-1 or "
+                                   "macintosh, not \"%1\"")
                         .arg(given.value(QStringLiteral("--encoding")));
             return false;
         }
@@ -423,11 +437,14 @@ data file, which is created when it is missing.
              true,
              QString::fromUtf16(
                  uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
-                from BDAY, TEL of type HOME and WORK, the first EMAIL. Values
-                in quoted-printable (soft line breaks too) and in the
-                CHARSET they name (UTF-8, Windows-1252, ISO-8859-1) are read.
-                --MMDD, --MM-DD and a year named in X-APPLE-OMIT-YEAR mean
-                the year is not known.
+                from BDAY, the first EMAIL. The home field takes a TEL of type
+                HOME, else one of type CELL (or an address book's "mobile"
+                label), else one of no type; the business field takes one of
+                type WORK; FAX and PAGER numbers neither. Values in
+                quoted-printable (soft line breaks too) are read in the
+                CHARSET they or their card name (UTF-8, Windows-1252,
+                ISO-8859-1, macintosh), else as UTF-8. --MMDD, --MM-DD and a
+                year named in X-APPLE-OMIT-YEAR mean the year is not known.
   --format csv  CSV with a header row: natport's own columns FirstName,
                 LastName, Day, Month and optionally Year, HomePhone,
                 BusinessPhone, Email (as "natport export --format csv" writes
@@ -458,9 +475,13 @@ data file, which is created when it is missing.
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
 )")},
             {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
-                the character set of FILE: UTF-8, Windows-1252 or
-                ISO-8859-1. Without it, a file that is not UTF-8 is read as
-                Windows-1252 (the data file's own), with a line saying so.
+                the character set of every value of FILE, whatever FILE says:
+                UTF-8, Windows-1252, ISO-8859-1 or macintosh (Mac Roman).
+                Without it each value is read as UTF-8 unless its CHARSET
+                says otherwise; a value that is not UTF-8 but plainly
+                single-byte text is read as Windows-1252 (one line counts
+                them), and one of damaged UTF-8 is left out, with a line
+                naming it.
 )")},
             {QStringLiteral("--keep-duplicates"),
              {},
@@ -486,15 +507,23 @@ data file, which is created when it is missing.
 )")},
         },
         QString::fromUtf16(
-            uR"(Text longer than its field is cut to the field's width, with a line on
-standard error for each cut. A character the data file cannot store is stored
-as its nearest form where it has one ("ł" as "l"), else as "?", with a line
-for each text that changed. An entry without a name, or without a birthday
-that names a day of the calendar (and a year from 1000 to 9999 when it has
-one), is skipped, with a line saying which and why. Nothing is written unless
-the whole of FILE could be read: the new content is written beside the data
-file and then takes its place in one step. While the editor (Natdesk) has the
-data file open, import refuses and changes nothing.
+            uR"(A name longer than its field is cut to the field's width, with a line on
+standard error for each cut. A telephone number is never cut: one too long is
+written without its blanks, dashes, dots and brackets, and left out when it
+still does not fit; an e-mail address too long is left out. Each number left
+out has its line and is counted on the last. A character the data file cannot
+store is stored in its Latin form ("Łukasz" as "Lukasz", "Щукин" as
+"Shchukin", "王小明" as "Wang Xiao Ming"), "?" where there is none, with a
+line for each text that changed; Natdesk stores typed text the same way. An
+entry without a name, or without a birthday that names a day of the calendar
+(and a year from 1000 to 9999 when it has one), is skipped, with a line saying
+which and why. A card or row that cannot be read at all (no END:VCARD, a line
+that is no property) is skipped as damaged with its line, the rest is
+imported, and the exit status is 6; a file in which nothing could be read is
+refused. Nothing is written unless the whole of FILE could be read: the new
+content is written beside the data file and then takes its place in one
+step. While the editor (Natdesk) has the data file open, import refuses and
+changes nothing.
 )"),
         CheckImport,
         [](const Invocation& invocation, Console& console) {

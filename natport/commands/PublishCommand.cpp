@@ -96,7 +96,8 @@ The data file is only read.
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
 else from the variable NATPORT_PASSWORD, else it is asked on the terminal
-without echo; it is never given on the command line. A password is sent only
+without echo; it is never given on the command line. A ~/.netrc that others
+may read or write is refused (chmod 600 ~/.netrc). A password is sent only
 over https, or to this machine itself (localhost); certificates are checked
 against the system's. What natport knows of the collection is kept in the
 user's cache folder (korvane-birthdays/collection-*.state); without it,

@@ -395,7 +395,7 @@ private:
             }
             row.damaged = got == CsvRecords::Got::Damaged;
             for (const QByteArray& f : row.record.fields)
-                bytes += f.size() + 16;
+                bytes += f.size() + 48; // with what holding a field costs
             const int hint =
                 row.damaged ? 0 : DateOrderHint(QString::fromLatin1(row.record.fields.value(at)));
             m_ahead.append(row);

@@ -28,14 +28,15 @@ bool ImportInput::fill()
             return fill();
         m_atEnd = true;
         if (m_utf16) {
-            const QString rest = (*m_utf16)(QByteArrayView());
-            m_buffer += rest.toUtf8();
+            appendUtf16((*m_utf16)(QByteArrayView()));
+            m_buffer += m_heldHalf.toUtf8();
+            m_heldHalf.clear();
         }
         return false;
     }
     block.truncate(got);
     if (m_utf16)
-        m_buffer += QString((*m_utf16)(block)).toUtf8();
+        appendUtf16((*m_utf16)(block));
     else
         m_buffer += block;
     return true;
@@ -53,9 +54,21 @@ void ImportInput::start()
         const bool little = m_buffer.startsWith("\xFF\xFE");
         m_utf16.emplace(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QByteArray raw = m_buffer.mid(2);
-        m_buffer = QString((*m_utf16)(raw)).toUtf8();
+        m_buffer.clear();
+        appendUtf16((*m_utf16)(raw));
         m_marked = QStringLiteral("UTF-8");
     }
+}
+
+void ImportInput::appendUtf16(QString text)
+{
+    text.prepend(m_heldHalf);
+    m_heldHalf.clear();
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_heldHalf = text.back();
+        text.chop(1);
+    }
+    m_buffer += text.toUtf8();
 }
 
 bool ImportInput::nextLine(QByteArray& line)

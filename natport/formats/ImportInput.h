@@ -42,6 +42,7 @@ public:
 private:
     bool fill(); // more bytes into m_buffer; false at the end or on a failure
     void start();
+    void appendUtf16(QString text);
 
     QIODevice& m_device;
     QByteArray m_buffer;
@@ -54,6 +55,7 @@ private:
     QString m_error;
     QString m_marked;
     std::optional<QStringDecoder> m_utf16;
+    QString m_heldHalf; // the first half of a surrogate pair parted by a block's end
 };
 
 } // namespace natport

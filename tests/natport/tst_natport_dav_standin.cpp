@@ -23,14 +23,6 @@
 #include <functional>
 #include <memory>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 using namespace natport;
 
 namespace {
@@ -1106,7 +1098,8 @@ void TestNatportDavStandIn::publishLeavesAloneWhatItCannotName()
 namespace {
 
 // The real program, run as a process while this one serves its requests;
-// what it took of memory at most, as the system counted it.
+// what it took of memory at most, as the system counted it (by the small
+// program peak_memory, whose child it is).
 struct MeasuredRun
 {
     bool ended = false; // by itself, within the wait
@@ -1119,64 +1112,37 @@ MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
                         const QMap<QString, QString>& variables, int waitMilliseconds)
 {
     MeasuredRun run;
-#ifdef Q_OS_LINUX
-    QTemporaryFile errors;
-    if (!errors.open())
-        return run;
+#ifdef PEAK_MEMORY_PROGRAM
+    QTemporaryDir dir;
+    const QString report = dir.filePath("peak");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
         env.insert(it.key(), it.value());
-    // Everything the child needs is made before it is forked.
-    QList<QByteArray> envText;
-    for (const QString& line : env.toStringList())
-        envText.append(line.toLocal8Bit());
-    std::vector<char*> envp;
-    for (QByteArray& line : envText)
-        envp.push_back(line.data());
-    envp.push_back(nullptr);
-    QList<QByteArray> argText = {QByteArray(NATPORT_PROGRAM)};
-    for (const QString& a : arguments)
-        argText.append(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : argText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray where = folder.toLocal8Bit();
-    const int errorsFd = errors.handle();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int none = ::open("/dev/null", O_RDWR);
-        if (none < 0 || chdir(where.constData()) != 0)
-            _exit(126);
-        dup2(none, 0);
-        dup2(none, 1);
-        dup2(errorsFd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return run;
+    QProcess natport;
+    natport.setProcessEnvironment(env);
+    natport.setWorkingDirectory(folder);
+    natport.setStandardInputFile(QProcess::nullDevice());
+    natport.setStandardOutputFile(QProcess::nullDevice());
+    // This process serves the requests while natport runs.
     QEventLoop loop;
-    QTimer poll;
-    int status = 0;
-    rusage usage{};
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-            run.ended = true;
-            loop.quit();
-        }
-    });
-    poll.start(20);
+    QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(waitMilliseconds, &loop, &QEventLoop::quit);
+    natport.start(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments);
+    if (!natport.waitForStarted())
+        return run;
     loop.exec();
+    run.ended = natport.state() == QProcess::NotRunning;
     if (!run.ended) {
-        kill(pid, SIGKILL);
-        wait4(pid, &status, 0, &usage);
+        natport.kill();
+        natport.waitForFinished();
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakKiB = usage.ru_maxrss;
-    errors.seek(0);
-    run.err = errors.readAll();
+    run.err = natport.readAllStandardError();
+    QFile file(report);
+    if (run.ended && file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        run.status = fields.value(0).toInt();
+        run.peakKiB = fields.value(1).toLong();
+    }
 #else
     Q_UNUSED(arguments);
     Q_UNUSED(folder);
@@ -1230,7 +1196,7 @@ void TestNatportDavStandIn::programStaysBounded_data()
 
 void TestNatportDavStandIn::programStaysBounded()
 {
-#ifndef Q_OS_LINUX
+#ifndef PEAK_MEMORY_PROGRAM
     QSKIP("the peak memory of a child is read through wait4 of Linux");
 #else
     QFETCH(bool, import);
@@ -1309,6 +1275,12 @@ void TestNatportDavStandIn::programStaysBounded()
     if (pieces > 0)
         QVERIFY2(run.err.contains("natport: /cal/big.vcf: card left out: it is larger than 1 MiB"),
                  run.err.constData());
+    QVERIFY(run.peakKiB > 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory and quarantine are no part of natport.
+    qInfo("peak %ld KiB with the address sanitizer: not held to the bound", run.peakKiB);
+    return;
+#endif
     QVERIFY2(run.peakKiB < 100 * 1024, qPrintable(QString("%1 KiB").arg(run.peakKiB)));
     qInfo("peak %ld KiB", run.peakKiB);
 #endif

@@ -702,7 +702,7 @@ void TestNatportForeign::badOptions_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown encoding")
         << QStringList{"import", "--format", "csv", "--encoding", "EBCDIC", "in.csv"}
-        << "--encoding takes UTF-8, Windows-1252 or ISO-8859-1, not \"EBCDIC\"";
+        << "--encoding takes UTF-8, Windows-1252, ISO-8859-1 or macintosh, not \"EBCDIC\"";
     QTest::newRow("--columns with vcf")
         << QStringList{"import", "--format", "vcf", "--columns", "FirstName=A", "in.vcf"}
         << "--columns goes with --format csv";

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void appendsAndDropsStrayBytes();
     void nothingWrittenOnUnreadableInput_data();
     void nothingWrittenOnUnreadableInput();
+    void inputReadThroughTheFileCalls();
     void nothingWrittenWhenWritingFails_data();
     void nothingWrittenWhenWritingFails();
     void staleReplacementIsNotReused();
@@ -458,6 +459,29 @@ void TestNatportImport::nothingWrittenOnUnreadableInput()
     QVERIFY2(r.messages().first().startsWith(message), qPrintable(r.messages().first()));
     QCOMPARE(folder.read("Birthday.bdy"), before);
     QCOMPARE(FilesIn(folder), files);
+}
+
+void TestNatportImport::inputReadThroughTheFileCalls()
+{
+    // The input file is opened and read through the same file calls as the
+    // data file, so that its faults can be made on purpose.
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
+    FaultyFileCalls calls;
+    calls.failFor(FaultyFileCalls::Op::Open, "in.csv", FileError::PermissionDenied);
+    const FixedClock clock;
+    const RunResult r = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(r.messages().value(0), QString("cannot read in.csv: permission denied (error 70)"));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "in.csv"}));
+
+    calls.clear();
+    const RunResult read = RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, calls);
+    QCOMPARE(read.status, int(Success));
+    QCOMPARE(folder.read("Birthday.bdy"), before + Person("Bob", "Marsh", 1, 1, 0).encode());
 }
 
 void TestNatportImport::nothingWrittenWhenWritingFails_data()

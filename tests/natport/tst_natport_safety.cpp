@@ -146,7 +146,7 @@ void TestNatportSafety::import()
 
     FaultyFileCalls calls;
     if (s == Setup::FileRefused)
-        calls.failAt(Op::Open, 1, FileError::PermissionDenied); // asked before anything is read
+        calls.failFor(Op::Open, "Birthday.bdy", FileError::PermissionDenied);
     if (s == Setup::FolderRefused)
         calls.fail(Op::CreateNew, FileError::PermissionDenied);
     if (s == Setup::DiskFull)

@@ -6,6 +6,7 @@
 #include "TestDoubles.h"
 #include "console/ExitStatus.h"
 #include "formats/EntryUid.h"
+#include "formats/ImportInput.h"
 #include "text/BirthdayDates.h"
 #include "text/RepeatFilter.h"
 #include "text/TextForm.h"
@@ -52,6 +53,38 @@ QList<BirthdayRecord> LongFile(DataFolder& folder)
     return records;
 }
 
+// Hands out its bytes in the pieces given, as a pipe may.
+class PiecesDevice final : public QIODevice
+{
+public:
+    PiecesDevice(QByteArray bytes, QList<qint64> cuts) : m_bytes(std::move(bytes)), m_cuts(cuts)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 end = m_bytes.size();
+        for (const qint64 cut : m_cuts) {
+            if (cut > m_at) {
+                end = cut;
+                break;
+            }
+        }
+        const qint64 n = qMin(maxSize, end - m_at);
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    QList<qint64> m_cuts;
+    qint64 m_at = 0;
+};
+
 } // namespace
 
 class TestNatportStreams : public QObject
@@ -71,6 +104,8 @@ private Q_SLOTS:
     void fileChangedBetweenPasses();
     void fileCutWhileRead_data();
     void fileCutWhileRead();
+    void importInputInPieces_data();
+    void importInputInPieces();
 };
 
 void TestNatportStreams::repeatsAllFound_data()
@@ -353,6 +388,50 @@ void TestNatportStreams::fileCutWhileRead()
     }
     if (arguments.contains("-o"))
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Birthday.bdy"});
+}
+
+void TestNatportStreams::importInputInPieces_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<qint64>>("cuts"); // where one read ends and the next begins
+    QTest::addColumn<QStringList>("lines");  // with their ends
+    const QByteArray le("\xff\xfe"
+                        "A\0"
+                        "\x3d\xd8"
+                        "\x00\xde"
+                        "\r\0\n\0"
+                        "B\0",
+                        14);
+    const QByteArray be("\xfe\xff"
+                        "\0A"
+                        "\xd8\x3d"
+                        "\xde\x00"
+                        "\0\n",
+                        10);
+    const QStringList emoji{QString::fromUtf8("A\U0001F600\r\n"), "B"};
+    QTest::newRow("UTF-16LE, read whole") << le << QList<qint64>{} << emoji;
+    QTest::newRow("UTF-16LE, a surrogate pair parted") << le << QList<qint64>{6} << emoji;
+    QTest::newRow("UTF-16LE, a byte parted") << le << QList<qint64>{5, 7} << emoji;
+    QTest::newRow("UTF-16LE, CR LF parted") << le << QList<qint64>{10} << emoji;
+    QTest::newRow("UTF-16BE, a surrogate pair parted")
+        << be << QList<qint64>{6} << QStringList{QString::fromUtf8("A\U0001F600\n")};
+    QTest::newRow("UTF-8, CR LF parted")
+        << QByteArray("a\r\nb\rc") << QList<qint64>{2, 3} << QStringList{"a\r\n", "b\r", "c"};
+}
+
+void TestNatportStreams::importInputInPieces()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<qint64>, cuts);
+    QFETCH(QStringList, lines);
+    PiecesDevice device(input, cuts);
+    ImportInput in(device);
+    QStringList got;
+    QByteArray line;
+    while (in.nextLine(line))
+        got.append(QString::fromUtf8(line + in.lineEnd()));
+    QVERIFY(!in.failed());
+    QCOMPARE(got, lines);
 }
 
 QTEST_GUILESS_MAIN(TestNatportStreams)
