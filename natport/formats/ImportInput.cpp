@@ -27,16 +27,13 @@ bool ImportInput::fill()
         if (m_device.isSequential() && !m_device.atEnd() && m_device.waitForReadyRead(-1))
             return fill();
         m_atEnd = true;
-        if (m_utf16) {
-            appendUtf16((*m_utf16)(QByteArrayView()));
-            m_buffer += m_heldHalf.toUtf8();
-            m_heldHalf.clear();
-        }
+        if (m_utf16)
+            appendUtf16({}, true);
         return false;
     }
     block.truncate(got);
     if (m_utf16)
-        appendUtf16((*m_utf16)(block));
+        appendUtf16(block, false);
     else
         m_buffer += block;
     return true;
@@ -52,23 +49,35 @@ void ImportInput::start()
         m_marked = QStringLiteral("UTF-8");
     } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
         const bool little = m_buffer.startsWith("\xFF\xFE");
-        m_utf16.emplace(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        m_utf16 = little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
         const QByteArray raw = m_buffer.mid(2);
         m_buffer.clear();
-        appendUtf16((*m_utf16)(raw));
+        appendUtf16(raw, false);
         m_marked = QStringLiteral("UTF-8");
     }
 }
 
-void ImportInput::appendUtf16(QString text)
+void ImportInput::appendUtf16(QByteArrayView bytes, bool last)
 {
-    text.prepend(m_heldHalf);
-    m_heldHalf.clear();
-    if (!text.isEmpty() && text.back().isHighSurrogate()) {
-        m_heldHalf = text.back();
-        text.chop(1);
+    QByteArray raw = m_heldUtf16;
+    raw += bytes;
+    m_heldUtf16.clear();
+    if (!last) {
+        qsizetype whole = raw.size() & ~qsizetype(1);
+        if (whole >= 2) {
+            const auto first = static_cast<unsigned char>(raw[whole - 2]);
+            const auto second = static_cast<unsigned char>(raw[whole - 1]);
+            const char16_t unit = *m_utf16 == QStringDecoder::Utf16LE
+                                      ? char16_t(first | second << 8)
+                                      : char16_t(first << 8 | second);
+            if (QChar::isHighSurrogate(unit))
+                whole -= 2;
+        }
+        m_heldUtf16 = raw.mid(whole);
+        raw.truncate(whole);
     }
-    m_buffer += text.toUtf8();
+    QStringDecoder decoder(*m_utf16, QStringDecoder::Flag::Stateless);
+    m_buffer += QString(decoder(raw)).toUtf8();
 }
 
 bool ImportInput::nextLine(QByteArray& line)
@@ -97,7 +106,8 @@ bool ImportInput::nextLine(QByteArray& line)
                     m_at = end;
                     if (fill())
                         continue;
-                    m_at = end + 1;
+                    // The CR stands at m_at, wherever fill() moved what is held.
+                    m_at += 1;
                     m_end = "\r";
                 } else if (data[end + 1] == '\n') {
                     m_at = end + 2;

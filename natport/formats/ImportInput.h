@@ -42,7 +42,10 @@ public:
 private:
     bool fill(); // more bytes into m_buffer; false at the end or on a failure
     void start();
-    void appendUtf16(QString text);
+    // UTF-16 bytes decoded onto m_buffer; what may still be part of a
+    // character (an odd byte, the first half of a surrogate pair) waits for
+    // the next bytes unless these are the last.
+    void appendUtf16(QByteArrayView bytes, bool last);
 
     QIODevice& m_device;
     QByteArray m_buffer;
@@ -54,8 +57,8 @@ private:
     bool m_cut = false;
     QString m_error;
     QString m_marked;
-    std::optional<QStringDecoder> m_utf16;
-    QString m_heldHalf; // the first half of a surrogate pair parted by a block's end
+    std::optional<QStringDecoder::Encoding> m_utf16;
+    QByteArray m_heldUtf16;
 };
 
 } // namespace natport

@@ -415,6 +415,13 @@ void TestNatportStreams::importInputInPieces_data()
     QTest::newRow("UTF-16LE, CR LF parted") << le << QList<qint64>{10} << emoji;
     QTest::newRow("UTF-16BE, a surrogate pair parted")
         << be << QList<qint64>{6} << QStringList{QString::fromUtf8("A\U0001F600\n")};
+    // Half a pair is no character, but it is not passed over in silence.
+    QTest::newRow("UTF-16LE, half a pair at the end after a CR")
+        << QByteArray("\xff\xfe"
+                      "A\0\r\0"
+                      "\x5a\xda",
+                      8)
+        << QList<qint64>{} << QStringList{"A\r", "?"};
     QTest::newRow("UTF-8, CR LF parted")
         << QByteArray("a\r\nb\rc") << QList<qint64>{2, 3} << QStringList{"a\r\n", "b\r", "c"};
 }
