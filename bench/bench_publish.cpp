@@ -73,11 +73,13 @@ double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
 {
     QByteArray config;
     for (const natport::LocalItem& item : items) {
+        if (!config.isEmpty())
+            config += "next\n";
         config += "url = \"" + calendar.resolved(QUrl(item.name)).toString().toUtf8() + "\"\n";
         config += "upload-file = \"events/" + item.name.toUtf8() + "\"\n";
         config += "header = \"Content-Type: " + item.contentType + "\"\n";
         config += "header = \"If-None-Match: *\"\n";
-        config += "user = \"alice:secret\"\noutput = \"/dev/null\"\nnext\n";
+        config += "user = \"alice:secret\"\noutput = \"/dev/null\"\n";
     }
     bench::WriteFile("curl.conf", config);
     return TimeProgram("curl", {"--silent", "--fail", "--config", "curl.conf"});

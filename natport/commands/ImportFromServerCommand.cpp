@@ -23,6 +23,10 @@ const QByteArray kCardsQuery =
 // Every card, for a server that refuses the filter.
 const QByteArray kAllCardsQuery = kQueryStart + "</C:addressbook-query>\n";
 
+const QByteArray kListingQuery = R"(<?xml version="1.0" encoding="utf-8"?>
+<propfind xmlns="DAV:"><prop><resourcetype/><getetag/></prop></propfind>
+)";
+
 // Cards asked for by href, this many in one addressbook-multiget.
 constexpr qsizetype kMultigetBatch = 100;
 // Cards left out beyond this many are counted, not each named.
@@ -86,7 +90,6 @@ public:
     qsizetype count() const { return m_count; }
     qsizetype leftOut() const { return m_leftOut; }
 
-private:
     QString leaveOut(const QString& href, const QString& why)
     {
         if (++m_leftOut <= kLeftOutNamed)
@@ -95,6 +98,7 @@ private:
         return {};
     }
 
+private:
     const DavSession& m_session;
     Console& m_console;
     QIODevice& m_into;
@@ -140,25 +144,38 @@ QByteArray MultigetQuery(const QList<DavResource>& members)
 }
 
 // The cards by the listing and addressbook-multiget, for a server that
-// answers no addressbook-query at all.
-int ReadByMultiget(DavSession& session, Console& console, const MultistatusReader::Each& each)
+// answers no addressbook-query at all. What the listing names that natport
+// cannot use is left out and named as a card would be.
+int ReadByMultiget(DavSession& session, Console& console, CardCollector& collector)
 {
-    QList<DavResource> members;
-    if (const int status = session.listMembers(console, members))
+    QList<DavResource> listed;
+    if (const int status = session.propfind(console, kListingQuery, "1",
+                                            QStringLiteral("listing of %1 is"), listed))
         return status;
+    const QString folder = session.target.url.path(QUrl::FullyDecoded);
     QList<DavResource> cards;
-    for (const DavResource& r : members) {
-        if (!r.collection)
+    for (const DavResource& r : listed) {
+        if (r.status != 200 ||
+            session.target.url.resolved(QUrl(r.href)).path(QUrl::FullyDecoded) == folder)
+            continue;
+        if (!r.refused.isEmpty())
+            collector.leaveOut(r.href, r.refused);
+        else if (!session.isMember(r.href))
+            collector.leaveOut(r.href,
+                               QStringLiteral("it is not in %1").arg(session.target.shown()));
+        else if (!r.collection)
             cards.append(r);
     }
     for (qsizetype i = 0; i < cards.size(); i += kMultigetBatch) {
-        if (const int status = session.multistatus(console,
-                                                   {"REPORT",
-                                                    session.target.url,
-                                                    MultigetQuery(cards.mid(i, kMultigetBatch)),
-                                                    "application/xml; charset=utf-8",
-                                                    {{"Depth", "0"}}},
-                                                   QStringLiteral("cards of %1 are"), each))
+        if (const int status =
+                session.multistatus(console,
+                                    {"REPORT",
+                                     session.target.url,
+                                     MultigetQuery(cards.mid(i, kMultigetBatch)),
+                                     "application/xml; charset=utf-8",
+                                     {{"Depth", "0"}}},
+                                    QStringLiteral("cards of %1 are"),
+                                    [&collector](DavResource& r) { return collector.take(r); }))
             return status;
     }
     return Success;
@@ -210,7 +227,7 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
         refused = DavReply();
         status = query(kAllCardsQuery, &refused);
         if (status && refused.status != 0)
-            status = ReadByMultiget(session, console, each);
+            status = ReadByMultiget(session, console, collector);
     }
     collector.tellLeftOut();
     if (status)

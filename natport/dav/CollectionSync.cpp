@@ -151,7 +151,7 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         DavSessionSeams().afterListing();
 
     const QList<StateItem>& items = last.items;
-    const QList<qsizetype> itemOf = PairEntries(entries, items);
+    QList<qsizetype> itemOf = PairEntries(entries, items);
     QList<qsizetype> entryOf(items.size(), -1);
     for (qsizetype e = 0; e < entries.size(); ++e) {
         if (itemOf[e] >= 0)
@@ -170,6 +170,11 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
     for (qsizetype i = 0; i < items.size(); ++i) {
         const StateItem& item = items[i];
         const auto there = members.constFind(item.name);
+        // A twin that went or changed may leave its entry to be compared
+        // with the other cards again.
+        if (item.kind == StateItem::Kind::Twin && entryOf[i] >= 0 &&
+            (there == members.constEnd() || *there != item.etag))
+            needOthers = true;
         if (there == members.constEnd())
             continue;
         const bool entryChanged = entryOf[i] >= 0 && entries[entryOf[i]].record != item.record;
@@ -279,13 +284,18 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
         const bool entryChanged = e >= 0 && entries[e].record != item.record;
 
         if (item.kind == StateItem::Kind::Twin) {
-            if (e < 0 || !present)
-                continue; // the entry, or the other client's card, went: nothing of ours
-            if (*there != item.etag) {
+            bool stillTwin = e >= 0 && present;
+            if (stillTwin && *there != item.etag) {
                 const std::optional<BirthdayRecord> card =
                     EntryOfResource(bodyOf(item.name), kind, item.record, today);
-                if (!card || !SamePerson(*card, entries[e].record))
-                    continue; // no longer the same person: the entry is a new one below
+                stillTwin = card && SamePerson(*card, entries[e].record);
+            }
+            if (!stillTwin) {
+                // The other client's card went or is another person's now: the
+                // entry is one the state does not know, below.
+                if (e >= 0)
+                    itemOf[e] = -1;
+                continue;
             }
             StateItem t = item;
             t.etag = *there;
@@ -492,8 +502,10 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
                                               "and natport does not know it wrote it; both are "
                                               "left as they are%2")
                                    .arg(labelOf(name, e),
-                                        request.takeIn ? QStringLiteral(" (--prefer settles it)")
-                                                       : syncTakes));
+                                        request.takeIn
+                                            ? QStringLiteral(" (--prefer settles it)")
+                                            : QStringLiteral(" (natport sync --prefer local or "
+                                                             "--prefer server settles it)")));
             }
             continue;
         }

@@ -55,7 +55,9 @@ DuplicateGuard::Key DuplicateGuard::KeyOf(QByteArrayView record)
     AddNumber(key, RecordYear(whole));
     Key k;
     k.first = quint64(qHashBits(key.constData(), size_t(key.size()), 0x2545F4914F6CDD1DULL));
-    k.second = quint64(qHashBits(key.constData(), size_t(key.size()), 0x9E3779B97F4A7C15ULL)) | 1;
+    k.second =
+        (quint64(qHashBits(key.constData(), size_t(key.size()), 0x9E3779B97F4A7C15ULL)) | 1) &
+        ~quint64(2);
     return k;
 }
 
@@ -74,18 +76,17 @@ DuplicateGuard::Key& DuplicateGuard::slot(const Key& key)
 {
     const size_t mask = m_slots.size() - 1;
     size_t at = size_t(key.first) & mask;
-    while (m_slots[at].second != 0 &&
-           (m_slots[at].first != key.first || m_slots[at].second != key.second))
+    while (m_slots[at].second != 0 && !m_slots[at].sameAs(key))
         at = (at + 1) & mask;
     return m_slots[at];
 }
 
 void DuplicateGuard::addExisting(QByteArrayView record)
 {
-    if (qsizetype(m_used + 1) * 2 > qsizetype(m_slots.size()))
+    if (qsizetype(m_used + 1) * 4 > qsizetype(m_slots.size()) * 3)
         grow();
     Key key = KeyOf(record);
-    key.fromFile = true;
+    key.second |= 2;
     Key& s = slot(key);
     if (s.second == 0) {
         s = key;
@@ -95,12 +96,12 @@ void DuplicateGuard::addExisting(QByteArrayView record)
 
 bool DuplicateGuard::admit(QByteArrayView record)
 {
-    if (qsizetype(m_used + 1) * 2 > qsizetype(m_slots.size()))
+    if (qsizetype(m_used + 1) * 4 > qsizetype(m_slots.size()) * 3)
         grow();
     const Key key = KeyOf(record);
     Key& s = slot(key);
     if (s.second != 0) {
-        if (s.fromFile)
+        if (s.fromFile())
             ++m_count.inFile;
         else
             ++m_count.inInput;

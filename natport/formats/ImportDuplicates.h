@@ -18,8 +18,8 @@ struct DuplicateCount
 // Tells imported records that are already there from new ones. Records are
 // compared as the data file stores them (their encoded bytes): two are the
 // same when their first and last names without leading and trailing blanks,
-// day, month and year are. Each record kept costs 24 bytes, whatever its
-// texts; a pair of 64-bit hashes stands for it.
+// day, month and year are. A pair of 64-bit hashes stands for each record
+// kept: 16 bytes in a table at most three quarters full, whatever its texts.
 class DuplicateGuard
 {
 public:
@@ -34,8 +34,12 @@ private:
     struct Key
     {
         quint64 first = 0;
-        quint64 second = 0; // never 0 for a key in use
-        bool fromFile = false;
+        quint64 second = 0; // never 0 for a key in use; bit 1: from the data file
+        bool fromFile() const { return second & 2; }
+        bool sameAs(const Key& k) const
+        {
+            return first == k.first && (second | 2) == (k.second | 2);
+        }
     };
     static Key KeyOf(QByteArrayView record);
     // The slot that holds `key`, or the empty one where it would go.

@@ -441,6 +441,14 @@ void TestNatportDavPhone::sameContactsAreNotDoubled()
                  r.messages().last().contains("3 already in the address book"),
              qPrintable(r.messages().last()));
 
+    // The phone's card for Cara goes: her entry gets a card of its own.
+    QCOMPARE(HttpCall("DELETE", url.resolved(QUrl("phone-2.vcf"))).status / 100, 2);
+    r = natport({"publish", url.toString(), "--user", "alice"});
+    QVERIFY2(r.messages().last().contains("1 created") &&
+                 r.messages().last().contains("2 already in the address book"),
+             qPrintable(r.messages().last()));
+    QCOMPARE(Members(url).size(), 4);
+
     // Imported from the book into a new file, then published back.
     freshCache();
     DataFolder other;

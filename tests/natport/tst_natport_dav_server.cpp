@@ -49,6 +49,7 @@ private Q_SLOTS:
     void failures();
     void importFromAddressBook();
     void importRefusedWhileHeld();
+    void syncRefusedWhileHeld();
 
 private:
     // Publishes the fixture, publishes again unchanged, changes two entries
@@ -429,10 +430,10 @@ void TestNatportDavServer::importFromAddressBook()
                  "the server does not pick out the cards with a birthday (it answers 500 "
                  "Internal Server Error); natport reads every card and picks them out itself");
     QCOMPARE(messages, QStringList({"3 cards read from " + book.toString(),
-                                        "1 entry already in Birthday.bdy is not imported again "
-                                        "(same names and birthday; --keep-duplicates imports "
-                                        "them)",
-                                        "2 entries added to Birthday.bdy, which now holds 3"}));
+                                    "1 entry already in Birthday.bdy is not imported again "
+                                    "(same names and birthday; --keep-duplicates imports "
+                                    "them)",
+                                    "2 entries added to Birthday.bdy, which now holds 3"}));
     QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0], Entry("Ann", "Lee", 20, 12, 1970));
@@ -456,6 +457,23 @@ void TestNatportDavServer::importRefusedWhileHeld()
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing imported. Close the editor and import "
+                                       "again."});
+    QVERIFY(DavRequestsSent().isEmpty());
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+void TestNatportDavServer::syncRefusedWhileHeld()
+{
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    const QByteArray before = folder.read("Birthday.bdy");
+    DataFileHold editor;
+    QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
+    const RunResult r =
+        RunNatportOn({"sync", server().url("/alice/plain/").toString(), "--user", "alice"});
+    QCOMPARE(r.status, int(FileHeld));
+    QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
+                                       "import; nothing synchronised. Close the editor and sync "
                                        "again."});
     QVERIFY(DavRequestsSent().isEmpty());
     QCOMPARE(folder.read("Birthday.bdy"), before);
