@@ -1,10 +1,9 @@
 #include "dav/PublishStateFile.h"
 
+#include "FileReplacement.h"
+
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace natport {
@@ -27,25 +26,51 @@ QString DataFileKey(const QString& dataFile)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-PublishState LoadPublishState(const QString& path)
+namespace {
+
+// The whole text of an ordinary file; false when there is none or it cannot
+// be read.
+bool ReadWhole(FileCalls& calls, const QString& path, QByteArray& text)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return ReadPublishState(file.readAll());
+    bool exists = false;
+    FileCalls::Handle handle = 0;
+    if (calls.isOrdinaryFile(path, exists) != FileError::None || !exists ||
+        calls.open(path, FileCalls::Access::ReadOnly, handle) != FileError::None)
+        return false;
+    qint64 size = 0;
+    bool ok = calls.size(handle, size) == FileError::None;
+    if (ok) {
+        text.resize(qsizetype(size));
+        qint64 got = 0;
+        ok = calls.readAt(handle, 0, text.data(), size, got) == FileError::None && got == size;
+    }
+    calls.close(handle);
+    return ok;
 }
 
-bool SavePublishState(const QString& path, const PublishState& state, QString& error)
+} // namespace
+
+PublishState LoadPublishState(const QString& path, FileCalls& calls)
+{
+    QByteArray text;
+    if (!ReadWhole(calls, path, text))
+        return {};
+    return ReadPublishState(text);
+}
+
+bool SavePublishState(const QString& path, const PublishState& state, QString& error,
+                      FileCalls& calls, FolderCalls& folders)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (folders.make(folder) != FileError::None) {
         error = QStringLiteral("cannot make the folder %1").arg(folder);
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray text = PublishStateText(state);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
+    // A folder sync that fails after the rename still counts as kept: at
+    // worst the next run finds the old state and compares the bodies again.
+    FileReplacement file(calls, ResolvedDataFileName(calls, path));
+    if (!file.begin() || !file.write(PublishStateText(state)) || !file.commit()) {
+        error = file.failure().reason();
         return false;
     }
     return true;

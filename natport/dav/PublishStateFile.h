@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCalls.h"
+#include "FolderCalls.h"
 #include "dav/PublishState.h"
 
 #include <QString>
@@ -16,8 +18,12 @@ QString PublishStatePath(const QString& url, const QString& user, const QString&
 QString DataFileKey(const QString& dataFile);
 
 // The state kept there; empty when there is none or it cannot be read.
-PublishState LoadPublishState(const QString& path);
-// False, with `error`, when it cannot be written.
-bool SavePublishState(const QString& path, const PublishState& state, QString& error);
+PublishState LoadPublishState(const QString& path, FileCalls& calls = SystemFileCalls());
+// False, with `error`, when it cannot be written. It is replaced in one step
+// (a new file beside it renamed over it), so a run stopped meanwhile leaves
+// the old state or the new one, whole.
+bool SavePublishState(const QString& path, const PublishState& state, QString& error,
+                      FileCalls& calls = SystemFileCalls(),
+                      FolderCalls& folders = SystemFolderCalls());
 
 } // namespace natport

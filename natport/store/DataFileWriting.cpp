@@ -1,6 +1,5 @@
 #include "store/DataFileWriting.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace natport {
@@ -8,18 +7,19 @@ namespace {
 constexpr qsizetype BlockRecords = 400; // 64 KiB
 } // namespace
 
-void RemoveStaleReplacements(FileCalls& calls, const QString& target)
+void RemoveStaleReplacements(FileCalls& calls, const QString& target, FolderCalls& folders)
 {
-    const QFileInfo data(target);
+    const QFileInfo data(target); // names only: nothing is read here
     const QString prefix = QStringLiteral(".%1.natport-").arg(data.fileName());
-    const QDir folder = data.dir();
-    const QStringList names = folder.entryList(
-        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString folder = data.path();
+    QStringList names;
+    if (folders.list(folder, prefix, names) != FileError::None)
+        return;
     for (const QString& name : names) {
         bool number = false;
         name.mid(prefix.size()).toUInt(&number);
         FileCalls::Entry entry;
-        const QString path = folder.filePath(name);
+        const QString path = folder + u'/' + name;
         if (number && calls.inspect(path, entry) == FileError::None &&
             (entry.kind == FileCalls::Entry::Kind::File ||
              entry.kind == FileCalls::Entry::Kind::Link))

@@ -3,6 +3,7 @@
 #include "BirthdayRecord.h"
 #include "FileCalls.h"
 #include "FileReplacement.h"
+#include "FolderCalls.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,8 @@ namespace natport {
 // What imports of earlier versions left when they were stopped:
 // ".NAME.natport-PID" beside the data file `target` (links resolved). Only the
 // names go, never what a link there leads to.
-void RemoveStaleReplacements(FileCalls& calls, const QString& target);
+void RemoveStaleReplacements(FileCalls& calls, const QString& target,
+                             FolderCalls& folders = SystemFolderCalls());
 
 // Gives the data file exactly these records, in one step: they are written in
 // blocks to a new file beside it (beside a link's target, so the link stays),

@@ -4,8 +4,10 @@
 // state kept between runs.
 
 #include "NatportRun.h"
+#include "TestDoubles.h"
 #include "dav/EntryPairing.h"
 #include "dav/PublishState.h"
+#include "dav/PublishStateFile.h"
 #include "dav/ResourceEntry.h"
 #include "dav/ResourceText.h"
 
@@ -25,6 +27,27 @@ const QByteArray kEvent =
     "BEGIN:VEVENT\r\nUID:k-1@korvane-birthdays\r\nDTSTAMP:20261220T120000Z\r\n"
     "DTSTART;VALUE=DATE:19701220\r\nDTEND;VALUE=DATE:19701221\r\nRRULE:FREQ=YEARLY\r\n"
     "SUMMARY:Birthday: Ann Lee\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+// Folder calls that cannot make any folder.
+class NoFolders final : public FolderCalls
+{
+public:
+    FileErrorCode list(const QString& folder, const QString& prefix, QStringList& names) override
+    {
+        return SystemFolderCalls().list(folder, prefix, names);
+    }
+    FileErrorCode make(const QString&) override { return FileError::PermissionDenied; }
+};
+
+PublishState SmallState(const QByteArray& token)
+{
+    PublishState state;
+    state.known = true;
+    state.dataFile = QStringLiteral("/home/ann/Birthday.bdy");
+    state.syncToken = token;
+    state.members = {{QStringLiteral("korvane-k-1.ics"), "\"e1\""}};
+    return state;
+}
 
 StateItem Item(const BirthdayRecord& r, qint32 position, const QString& uid)
 {
@@ -54,6 +77,9 @@ private Q_SLOTS:
     void pairing_data();
     void pairing();
     void stateReadsBack();
+    void stateFileKeptWholeWhenItsWriteFails_data();
+    void stateFileKeptWholeWhenItsWriteFails();
+    void stateFolderThatCannotBeMade();
 };
 
 void TestNatportDavResources::fingerprint_data()
@@ -338,6 +364,62 @@ void TestNatportDavResources::stateReadsBack()
     QVERIFY(!ReadPublishState(text.left(text.size() - 30)).known);
     QVERIFY(!ReadPublishState("korvane-x.ics\t\"a1\"\tfa\n").known);
     QVERIFY(!ReadPublishState({}).known);
+}
+
+void TestNatportDavResources::stateFileKeptWholeWhenItsWriteFails_data()
+{
+    using Op = FaultyFileCalls::Op;
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("create") << int(Op::CreateNew) << int(FileError::PermissionDenied)
+                            << "the folder cannot be written";
+    QTest::newRow("write") << int(Op::WriteAt) << int(FileError::DiskFull) << "the disk is full";
+    QTest::newRow("sync") << int(Op::Sync) << int(FileError::DeviceIO)
+                          << "the disk failed to read or write";
+    QTest::newRow("rename") << int(Op::Replace) << int(FileError::PermissionDenied)
+                            << "the folder cannot be written";
+}
+
+// A state that cannot be written is told, and the one kept before stays
+// whole: the next run still reads it.
+void TestNatportDavResources::stateFileKeptWholeWhenItsWriteFails()
+{
+    QFETCH(int, op);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cache/collection-0f.state"));
+    QString error;
+    QVERIFY2(SavePublishState(path, SmallState("old"), error), qPrintable(error));
+
+    FaultyFileCalls calls;
+    calls.fail(FaultyFileCalls::Op(op), FileErrorCode(code));
+    QVERIFY(!SavePublishState(path, SmallState("new"), error, calls));
+    QCOMPARE(error, reason);
+    const PublishState kept = LoadPublishState(path, calls);
+    QVERIFY(kept.known);
+    QCOMPARE(kept.syncToken, QByteArray("old"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("collection-0f.state")});
+
+    // Once the fault is gone, the new state replaces it.
+    calls.clear();
+    QVERIFY2(SavePublishState(path, SmallState("new"), error, calls), qPrintable(error));
+    QCOMPARE(LoadPublishState(path, calls).syncToken, QByteArray("new"));
+}
+
+void TestNatportDavResources::stateFolderThatCannotBeMade()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cache/collection-0f.state"));
+    NoFolders folders;
+    QString error;
+    QVERIFY(!SavePublishState(path, SmallState("t"), error, SystemFileCalls(), folders));
+    QCOMPARE(error, QStringLiteral("cannot make the folder %1").arg(dir.filePath("cache")));
+    QVERIFY(!LoadPublishState(path).known);
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavResources)
