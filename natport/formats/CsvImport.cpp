@@ -136,8 +136,7 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         why = QStringLiteral("it has no name");
         return false;
     }
-    e.source =
-        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    NameTheSource(e);
 
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty() || birthday.trimmed().isEmpty()) {
         if (day.trimmed().isEmpty() || month.trimmed().isEmpty()) {

@@ -233,8 +233,7 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
         why = QStringLiteral("it has no name");
         return false;
     }
-    e.source =
-        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    NameTheSource(e);
     const QString& who = e.source;
 
     const QString day = text("birthday", who);
