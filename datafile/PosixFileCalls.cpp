@@ -456,7 +456,7 @@ private:
         return dir;
     }
 
-    // The name's part of the hold; AlreadyOpen when another holder has it,
+    // The hold on the name; AlreadyOpen when another holder has it,
     // another code (and h.name -1) when the system offers none here.
     static FileErrorCode holdName(const QByteArray& path, Hold& h)
     {

@@ -422,7 +422,7 @@ const CommandSpec& ImportCommand()
 {
     static const CommandSpec command{
         QStringLiteral("import"),
-        QStringLiteral("add entries from vCard or CSV, or from an address book server"),
+        QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
         QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
                       [--columns MAP] [--keep-duplicates] [--file PATH]
        natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]

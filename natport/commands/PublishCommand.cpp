@@ -1,10 +1,8 @@
 #include "commands/Commands.h"
 
+#include "commands/CollectionCommand.h"
 #include "commands/CommandSupport.h"
 #include "console/ExitStatus.h"
-#include "dav/CollectionSync.h"
-#include "dav/DavSession.h"
-#include "dav/PublishStateFile.h"
 
 namespace natport {
 namespace {
@@ -14,44 +12,22 @@ int RunPublish(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (!LoadDataFile(invocation, console, content))
         return FileFailure;
-    DavSession session;
-    CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
-        return status;
-
     SyncRequest request;
     request.records = content.records;
-    request.dataFileName = invocation.dataFile;
-    request.dataFilePath = DataFileKey(invocation.dataFile);
-    request.prune = invocation.prune;
-    const QString statePath = PublishStatePath(session.target.url.toString(),
-                                               session.credentials.user, request.dataFilePath);
+    QString statePath;
     SyncResult result;
-    SyncCollection(session, kind, request, LoadPublishState(statePath), console, result);
+    SyncWithCollection(invocation, console, request, statePath, result);
     if (result.summary.isEmpty())
         return result.status;
-    QString error;
-    if (result.stateChanged && !SavePublishState(statePath, result.state, error))
-        console.message(QStringLiteral("cannot keep what was published in %1 (%2); the next "
-                                       "publish compares every resource again")
-                            .arg(statePath, error));
+    KeepCollectionState(console, statePath, result, QStringLiteral("published"),
+                        QStringLiteral("publish"));
     console.message(result.summary);
     return result.status;
 }
 
 bool CheckPublish(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
 {
-    inv.user = given.value(QStringLiteral("--user"));
-    inv.prune = given.has(QStringLiteral("--prune"));
-    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
-        return false;
-    if (!words.isEmpty())
-        inv.url = words.takeFirst();
-    if (inv.url.trimmed().isEmpty()) {
-        error = QStringLiteral("publish needs the URL of a calendar or address book");
-        return false;
-    }
-    return NoWordsLeft(words, error);
+    return CheckCollectionWords(QStringLiteral("publish"), given, words, inv, error);
 }
 
 } // namespace

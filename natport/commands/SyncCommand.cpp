@@ -1,11 +1,9 @@
 #include "commands/Commands.h"
 
 #include "DataFileHold.h"
+#include "commands/CollectionCommand.h"
 #include "commands/CommandSupport.h"
 #include "console/ExitStatus.h"
-#include "dav/CollectionSync.h"
-#include "dav/DavSession.h"
-#include "dav/PublishStateFile.h"
 #include "store/DataFileWriting.h"
 
 namespace natport {
@@ -29,29 +27,21 @@ int RunSync(const Invocation& invocation, Console& console)
     DataFileContent content;
     if (!LoadDataFile(invocation, console, content))
         return FileFailure;
-    DavSession session;
-    CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
-        return status;
-
     SyncRequest request;
     request.records = content.records;
-    request.dataFileName = invocation.dataFile;
-    request.dataFilePath = DataFileKey(invocation.dataFile);
     request.takeIn = true;
-    request.prune = invocation.prune;
     request.prefer = invocation.prefer == u"local"    ? Prefer::Local
                      : invocation.prefer == u"server" ? Prefer::Server
                                                       : Prefer::Neither;
-    const QString statePath = PublishStatePath(session.target.url.toString(),
-                                               session.credentials.user, request.dataFilePath);
+    QString statePath;
     SyncResult result;
-    SyncCollection(session, kind, request, LoadPublishState(statePath), console, result);
+    SyncWithCollection(invocation, console, request, statePath, result);
     if (result.summary.isEmpty())
         return result.status;
 
     // The data file first, then the state: a sync stopped in between finds
     // the entries as the server has them and takes nothing in twice.
+    bool notOnDisk = false;
     if (result.recordsChanged) {
         if (content.strayBytes() > 0)
             console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 "
@@ -68,38 +58,28 @@ int RunSync(const Invocation& invocation, Console& console)
             console.message(result.summary);
             return FileFailure;
         }
-        if (failure)
+        if (failure) {
             console.message(ReplacementFailureText(invocation.dataFile, failure) +
                             QStringLiteral("; the new entries may not be on the disk yet"));
+            notOnDisk = true;
+        }
     }
-    QString error;
-    if (result.stateChanged && !SavePublishState(statePath, result.state, error))
-        console.message(QStringLiteral("cannot keep what was synchronised in %1 (%2); the next "
-                                       "sync compares every resource again")
-                            .arg(statePath, error));
+    KeepCollectionState(console, statePath, result, QStringLiteral("synchronised"),
+                        QStringLiteral("sync"));
     console.message(result.summary);
-    return result.status;
+    // A change that may not be on the disk is no success, whatever the server said.
+    return notOnDisk && result.status == 0 ? FileFailure : result.status;
 }
 
 bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
 {
-    inv.user = given.value(QStringLiteral("--user"));
-    inv.prune = given.has(QStringLiteral("--prune"));
     inv.prefer = given.value(QStringLiteral("--prefer"));
-    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
-        return false;
     if (given.has(QStringLiteral("--prefer")) && inv.prefer != u"local" &&
         inv.prefer != u"server") {
         error = QStringLiteral("--prefer takes local or server, not \"%1\"").arg(inv.prefer);
         return false;
     }
-    if (!words.isEmpty())
-        inv.url = words.takeFirst();
-    if (inv.url.trimmed().isEmpty()) {
-        error = QStringLiteral("sync needs the URL of a calendar or address book");
-        return false;
-    }
-    return NoWordsLeft(words, error);
+    return CheckCollectionWords(QStringLiteral("sync"), given, words, inv, error);
 }
 
 } // namespace

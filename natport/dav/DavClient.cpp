@@ -114,6 +114,66 @@ void Drain(QNetworkReply* reply, const DavRequest& r, Intake& in)
     }
 }
 
+// How much of an answer is read at most.
+qint64 IntakeLimit(const DavRequest& r, const DavTuning& tuning)
+{
+    // What a sink passes over (a card beyond the item limit) costs
+    // no memory: its answer may be larger than what is kept of it.
+    return r.sink ? tuning.listingBytes * kPassedOverFactor
+           : r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
+                                                            : tuning.itemBytes;
+}
+
+// Aborts the answer when it is not complete by the deadline.
+QTimer* StartDeadline(QNetworkReply* reply, const std::shared_ptr<Intake>& intake,
+                      const DavRequest& r, const DavTuning& tuning)
+{
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, intake, &r, &tuning]() {
+        if (intake->stopped)
+            return;
+        intake->stopped = true;
+        intake->why = QStringLiteral("the server at %1 did not finish its answer for %2 "
+                                     "within %3 seconds")
+                          .arg(Where(r.url), ServerText(r.url.toString(QUrl::RemoveUserInfo)),
+                               Seconds(tuning.deadlineMilliseconds));
+        reply->abort();
+    });
+    deadline->start(tuning.deadlineMilliseconds);
+    return deadline;
+}
+
+// The answer of a finished reply.
+DavReply AnswerOf(QNetworkReply* reply, const Intake& intake, const QStringList& sslProblems,
+                  const QUrl& url)
+{
+    DavReply answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    answer.body = intake.body;
+    answer.etag = reply->rawHeader("ETag");
+    // An ETag that could not go into If-Match as it is, is none.
+    if (HoldsControlCharacters(QByteArrayView(answer.etag)))
+        answer.etag.clear();
+    answer.location = QString::fromUtf8(reply->rawHeader("Location"));
+    if (intake.stopped) {
+        answer = DavReply();
+        answer.failure = intake.why;
+    } else if (answer.status == 0) {
+        if (!sslProblems.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
+            answer.certificateRefused = true;
+            answer.failure = QStringLiteral("the certificate of %1 is not accepted: %2")
+                                 .arg(url.host(), sslProblems.isEmpty()
+                                                      ? reply->errorString()
+                                                      : sslProblems.join(QStringLiteral("; ")));
+        } else {
+            answer.failure = NoAnswerText(url, reply->error(), reply->errorString());
+        }
+    }
+    return answer;
+}
+
 } // namespace
 
 DavTuning DavTuningFrom(const QString& text)
@@ -170,6 +230,52 @@ DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
                      });
 }
 
+QNetworkReply* DavClient::send(const DavRequest& r, const DavTuning& tuning)
+{
+    QNetworkRequest request(r.url);
+    request.setTransferTimeout(tuning.stallMilliseconds);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QByteArrayLiteral("natport/" KB_VERSION_TEXT));
+    if (!r.contentType.isEmpty())
+        request.setRawHeader("Content-Type", r.contentType);
+    for (const auto& [name, value] : r.headers)
+        request.setRawHeader(name, value);
+    ++DavRequestsSent()[r.method];
+    QNetworkReply* reply = nullptr;
+    if (r.sink && r.body.size() > 1) {
+        // Bounded reading ahead must be in place before the server
+        // can answer: the body's last byte goes once the first have
+        // gone, and with them the bound.
+        auto* body = new HeldBackBody(r.body);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, r.body.size());
+        reply = m_nam.sendCustomRequest(request, r.method, body);
+        body->setParent(reply);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                         [reply, body](qint64 sent, qint64) {
+                             if (sent <= 0 || body->released())
+                                 return;
+                             reply->setReadBufferSize(kReadAhead);
+                             body->release();
+                         });
+    } else {
+        // Small answers by nature: the bound goes as early as the
+        // network thread lets it.
+        reply = m_nam.sendCustomRequest(request, r.method, r.body);
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                         [reply]() { reply->setReadBufferSize(kReadAhead); });
+        QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                         [reply]() { reply->setReadBufferSize(kReadAhead); });
+    }
+    reply->setReadBufferSize(kReadAhead);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply]() { reply->setReadBufferSize(kReadAhead); });
+    return reply;
+}
+
 void DavClient::run(const QList<DavRequest>& requests,
                     const std::function<void(qsizetype, const DavReply&)>& done)
 {
@@ -188,68 +294,11 @@ void DavClient::run(const QList<DavRequest>& requests,
                 done(index, answer);
                 continue;
             }
-            QNetworkRequest request(r.url);
-            request.setTransferTimeout(tuning.stallMilliseconds);
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                 QNetworkRequest::ManualRedirectPolicy);
-            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                                 QNetworkRequest::AlwaysNetwork);
-            request.setHeader(QNetworkRequest::UserAgentHeader,
-                              QByteArrayLiteral("natport/" KB_VERSION_TEXT));
-            if (!r.contentType.isEmpty())
-                request.setRawHeader("Content-Type", r.contentType);
-            for (const auto& [name, value] : r.headers)
-                request.setRawHeader(name, value);
-            ++DavRequestsSent()[r.method];
-            QNetworkReply* reply = nullptr;
-            if (r.sink && r.body.size() > 1) {
-                // Bounded reading ahead must be in place before the server
-                // can answer: the body's last byte goes once the first have
-                // gone, and with them the bound.
-                auto* body = new HeldBackBody(r.body);
-                request.setHeader(QNetworkRequest::ContentLengthHeader, r.body.size());
-                reply = m_nam.sendCustomRequest(request, r.method, body);
-                body->setParent(reply);
-                QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                                 [reply, body](qint64 sent, qint64) {
-                                     if (sent <= 0 || body->released())
-                                         return;
-                                     reply->setReadBufferSize(kReadAhead);
-                                     body->release();
-                                 });
-            } else {
-                // Small answers by nature: the bound goes as early as the
-                // network thread lets it.
-                reply = m_nam.sendCustomRequest(request, r.method, r.body);
-                QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
-                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
-                QObject::connect(reply, &QNetworkReply::requestSent, reply,
-                                 [reply]() { reply->setReadBufferSize(kReadAhead); });
-            }
-            reply->setReadBufferSize(kReadAhead);
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                             [reply]() { reply->setReadBufferSize(kReadAhead); });
+            QNetworkReply* reply = send(r, tuning);
             ++running;
             auto intake = std::make_shared<Intake>();
-            // What a sink passes over (a card beyond the item limit) costs
-            // no memory: its answer may be larger than what is kept of it.
-            intake->limit = r.sink ? tuning.listingBytes * kPassedOverFactor
-                            : r.method == "PROPFIND" || r.method == "REPORT" ? tuning.listingBytes
-                                                                             : tuning.itemBytes;
-            auto* deadline = new QTimer(reply);
-            deadline->setSingleShot(true);
-            QObject::connect(deadline, &QTimer::timeout, reply, [reply, intake, &r, &tuning]() {
-                if (intake->stopped)
-                    return;
-                intake->stopped = true;
-                intake->why =
-                    QStringLiteral("the server at %1 did not finish its answer for %2 "
-                                   "within %3 seconds")
-                        .arg(Where(r.url), ServerText(r.url.toString(QUrl::RemoveUserInfo)),
-                             Seconds(tuning.deadlineMilliseconds));
-                reply->abort();
-            });
-            deadline->start(tuning.deadlineMilliseconds);
+            intake->limit = IntakeLimit(r, tuning);
+            QTimer* deadline = StartDeadline(reply, intake, r, tuning);
             QObject::connect(reply, &QIODevice::readyRead, reply,
                              [reply, intake, &r]() { Drain(reply, r, *intake); });
             auto sslProblems = std::make_shared<QStringList>();
@@ -258,48 +307,20 @@ void DavClient::run(const QList<DavRequest>& requests,
                                  for (const QSslError& e : errors)
                                      sslProblems->append(e.errorString());
                              });
-            QObject::connect(
-                reply, &QNetworkReply::finished, reply,
-                [&, reply, index, sslProblems, intake, deadline]() {
-                    deadline->stop();
-                    Drain(reply, requests[index], *intake);
-                    DavReply answer;
-                    answer.status =
-                        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                    answer.reason =
-                        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-                    answer.body = intake->body;
-                    answer.etag = reply->rawHeader("ETag");
-                    // An ETag that could not go into If-Match as it is, is none.
-                    if (HoldsControlCharacters(QByteArrayView(answer.etag)))
-                        answer.etag.clear();
-                    answer.location = QString::fromUtf8(reply->rawHeader("Location"));
-                    const QUrl& url = requests[index].url;
-                    if (intake->stopped) {
-                        answer = DavReply();
-                        answer.failure = intake->why;
-                    } else if (answer.status == 0) {
-                        if (!sslProblems->isEmpty() ||
-                            reply->error() == QNetworkReply::SslHandshakeFailedError) {
-                            answer.certificateRefused = true;
-                            answer.failure =
-                                QStringLiteral("the certificate of %1 is not accepted: %2")
-                                    .arg(url.host(), sslProblems->isEmpty()
-                                                         ? reply->errorString()
-                                                         : sslProblems->join(QStringLiteral("; ")));
-                        } else {
-                            answer.failure =
-                                NoAnswerText(url, reply->error(), reply->errorString());
-                        }
-                    }
-                    m_answered.remove(reply);
-                    reply->deleteLater();
-                    --running;
-                    done(index, answer);
-                    startNext();
-                    if (running == 0 && next >= requests.size())
-                        loop.quit();
-                });
+            QObject::connect(reply, &QNetworkReply::finished, reply,
+                             [&, reply, index, sslProblems, intake, deadline]() {
+                                 deadline->stop();
+                                 Drain(reply, requests[index], *intake);
+                                 const DavReply answer =
+                                     AnswerOf(reply, *intake, *sslProblems, requests[index].url);
+                                 m_answered.remove(reply);
+                                 reply->deleteLater();
+                                 --running;
+                                 done(index, answer);
+                                 startNext();
+                                 if (running == 0 && next >= requests.size())
+                                     loop.quit();
+                             });
         }
     };
     startNext();

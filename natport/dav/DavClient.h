@@ -83,6 +83,9 @@ public:
     bool refusedOverPlainHttp() const { return m_refusedPlain; }
 
 private:
+    // Sends one request, its answer read ahead in bounded pieces.
+    QNetworkReply* send(const DavRequest& r, const DavTuning& tuning);
+
     QNetworkAccessManager m_nam;
     Credentials m_credentials;
     bool m_mayCarryPassword;

@@ -1,20 +1,8 @@
 #include "dav/StateField.h"
 
+#include "text/TextForm.h"
+
 namespace natport {
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
 
 QByteArray StateField(QByteArrayView value)
 {
@@ -45,8 +33,8 @@ bool FromStateField(QByteArrayView field, QByteArray& value)
         }
         if (i + 2 >= field.size())
             return false;
-        const int high = HexValue(field[i + 1]);
-        const int low = HexValue(field[i + 2]);
+        const int high = HexDigitValue(field[i + 1]);
+        const int low = HexDigitValue(field[i + 2]);
         if (high < 0 || low < 0)
             return false;
         out += char(high * 16 + low);

@@ -136,30 +136,15 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         why = QStringLiteral("it has no name");
         return false;
     }
-    e.source =
-        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    NameTheSource(e);
 
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty() || birthday.trimmed().isEmpty()) {
         if (day.trimmed().isEmpty() || month.trimmed().isEmpty()) {
             why = QStringLiteral("it has no birthday");
             return false;
         }
-        bool numbers = ReadPlainNumber(day, e.day) && ReadPlainNumber(month, e.month);
-        if (numbers && !year.trimmed().isEmpty())
-            numbers = ReadPlainNumber(year, e.year);
-        if (!numbers) {
-            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
-                           fieldtext::OneLineText(year));
+        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why))
             return false;
-        }
-        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
-            !problem.isEmpty()) {
-            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
-                           fieldtext::OneLineText(year), problem);
-            return false;
-        }
     } else {
         const QString text = fieldtext::OneLineText(birthday.trimmed());
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {

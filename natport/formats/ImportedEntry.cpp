@@ -4,6 +4,7 @@
 
 #include "Cp1252.h"
 #include "formats/ImportReport.h"
+#include "text/MessageText.h"
 #include "text/TextForm.h"
 
 namespace natport {
@@ -31,9 +32,10 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
     const QString composed = text.normalized(QString::NormalizationForm_C);
     const QString stored = cp1252::toUnicode(cp1252::fromUnicode(composed));
     if (stored != composed)
-        report.note(QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
-                                   "store; it is stored as \"%4\"")
-                        .arg(entry.source, what, text, UnpaddedField(stored)));
+        report.note(
+            QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
+                           "store; it is stored as \"%4\"")
+                .arg(entry.source, what, QuotedValue(text), QuotedValue(UnpaddedField(stored))));
     return UnpaddedField(stored);
 }
 
@@ -44,7 +46,7 @@ QString FitName(const ImportedEntry& entry, const QString& what, const QString& 
     if (CharacterCount(text) > width) {
         const QString cut = UnpaddedField(FitField(text, width));
         report.note(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
-                        .arg(entry.source, what, text)
+                        .arg(entry.source, what, QuotedValue(text))
                         .arg(width)
                         .arg(cut));
         text = cut;
@@ -61,12 +63,12 @@ QString FitPhone(const ImportedEntry& entry, const QString& what, const QString&
     const QString compact = CompactPhoneNumber(text);
     if (CharacterCount(compact) <= width) {
         report.note(QStringLiteral("%1: the %2 \"%3\" is stored as \"%4\" to fit its field")
-                        .arg(entry.source, what, text, compact));
+                        .arg(entry.source, what, QuotedValue(text), compact));
         return compact;
     }
     report.leftOut(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                   "(%4 characters) even without blanks and dashes")
-                       .arg(entry.source, what, fieldtext::OneLineText(text))
+                       .arg(entry.source, what, QuotedValue(text))
                        .arg(width));
     return {};
 }
@@ -79,12 +81,18 @@ QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport&
         return text;
     report.note(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                "(%4 characters)")
-                    .arg(entry.source, what, fieldtext::OneLineText(text))
+                    .arg(entry.source, what, QuotedValue(text))
                     .arg(BirthdayRecord::EmailWidth));
     return {};
 }
 
 } // namespace
+
+void NameTheSource(ImportedEntry& entry)
+{
+    entry.source = QStringLiteral("%1 (%2)").arg(
+        entry.source, QuotedValue((entry.firstName + u' ' + entry.lastName).simplified()));
+}
 
 QString CompactPhoneNumber(const QString& number)
 {

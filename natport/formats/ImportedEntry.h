@@ -24,6 +24,10 @@ struct ImportedEntry
     QString email;
 };
 
+// Adds the entry's name to where it was read ("card 2 (Ann Lee)"), cut when
+// it is long, for the messages on the entry.
+void NameTheSource(ImportedEntry& entry);
+
 // What a reader made of an input held in memory: the entries, and the lines
 // it told on what it left out or could not take as it was.
 struct ImportReading

@@ -233,8 +233,7 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
         why = QStringLiteral("it has no name");
         return false;
     }
-    e.source =
-        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    NameTheSource(e);
     const QString& who = e.source;
 
     const QString day = text("birthday", who);
@@ -242,22 +241,8 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
     const QString year = text("birthyear", who);
     const QString date = fieldtext::OneLineText(text("birthdate", who).trimmed());
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty()) {
-        bool numbers = ReadPlainNumber(day, e.day) && ReadPlainNumber(month, e.month);
-        if (numbers && !year.trimmed().isEmpty())
-            numbers = ReadPlainNumber(year, e.year);
-        if (!numbers) {
-            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" is not three numbers")
-                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
-                           fieldtext::OneLineText(year));
+        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why))
             return false;
-        }
-        if (const QString problem = ImportedDateProblem(e.day, e.month, e.year);
-            !problem.isEmpty()) {
-            why = QStringLiteral("its birthday \"%1\", \"%2\", \"%3\" cannot be stored: %4")
-                      .arg(fieldtext::OneLineText(day), fieldtext::OneLineText(month),
-                           fieldtext::OneLineText(year), problem);
-            return false;
-        }
     } else if (!date.isEmpty()) {
         if (ReadBirthdayText(date, DateOrder::DayFirst, e.day, e.month, e.year) !=
             BirthdayTextForm::Date) {

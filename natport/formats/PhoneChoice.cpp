@@ -4,6 +4,7 @@
 
 #include "formats/ImportReport.h"
 #include "formats/ImportedEntry.h"
+#include "text/MessageText.h"
 #include "text/TextForm.h"
 
 namespace natport {
@@ -50,18 +51,16 @@ void ChoosePhones(const QList<OfferedPhone>& phones, ImportedEntry& entry, Impor
         const OfferedPhone& p = phones[i];
         if (i == home || i == work || UnpaddedField(p.number).isEmpty())
             continue;
-        const QString what = p.label.isEmpty()
-                                 ? QString()
-                                 : QStringLiteral(" (%1)").arg(fieldtext::OneLineText(p.label));
+        const QString what =
+            p.label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QuotedValue(p.label));
         const QString why =
             p.kind == PhoneKind::NotVoice
                 ? QStringLiteral("a fax or pager number goes in neither telephone field")
                 : QStringLiteral("the %1 field is taken")
                       .arg(p.kind == PhoneKind::Work ? QStringLiteral("business")
                                                      : QStringLiteral("home"));
-        report.leftOut(
-            QStringLiteral("%1: the telephone number %2%3 is left out: %4")
-                .arg(entry.source, fieldtext::OneLineText(p.number.trimmed()), what, why));
+        report.leftOut(QStringLiteral("%1: the telephone number %2%3 is left out: %4")
+                           .arg(entry.source, QuotedValue(p.number.trimmed()), what, why));
     }
 }
 

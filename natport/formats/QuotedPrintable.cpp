@@ -1,20 +1,8 @@
 #include "formats/QuotedPrintable.h"
 
+#include "text/TextForm.h"
+
 namespace natport {
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
 
 QByteArray QuotedPrintableDecoded(QByteArrayView text)
 {
@@ -36,8 +24,8 @@ QByteArray QuotedPrintableDecoded(QByteArrayView text)
             continue;
         }
         if (i + 2 < n) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;

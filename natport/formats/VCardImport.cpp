@@ -375,8 +375,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         m_report.skip(QStringLiteral("%1 skipped: it has no name").arg(e.source));
         return false;
     }
-    e.source =
-        QStringLiteral("%1 (%2)").arg(e.source, (e.firstName + u' ' + e.lastName).simplified());
+    NameTheSource(e);
     const QString& who = e.source;
 
     const VCardProperty* bday = card.first(QStringLiteral("BDAY"));

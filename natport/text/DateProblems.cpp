@@ -1,5 +1,7 @@
 #include "text/DateProblems.h"
 
+#include "FieldText.h"
+
 #include "text/TextForm.h"
 
 #include <QDate>
@@ -34,6 +36,27 @@ QString ImportedDateProblem(double day, double month, double year)
         return QStringLiteral("%1 is no leap year, so it has no 29 February")
             .arg(PlainNumber(year));
     return {};
+}
+
+bool ReadBirthdayNumbers(const QString& dayText, const QString& monthText, const QString& yearText,
+                         double& day, double& month, double& year, QString& why)
+{
+    const QString quoted =
+        QStringLiteral("\"%1\", \"%2\", \"%3\"")
+            .arg(fieldtext::OneLineText(dayText), fieldtext::OneLineText(monthText),
+                 fieldtext::OneLineText(yearText));
+    bool numbers = ReadPlainNumber(dayText, day) && ReadPlainNumber(monthText, month);
+    if (numbers && !yearText.trimmed().isEmpty())
+        numbers = ReadPlainNumber(yearText, year);
+    if (!numbers) {
+        why = QStringLiteral("its birthday %1 is not three numbers").arg(quoted);
+        return false;
+    }
+    if (const QString problem = ImportedDateProblem(day, month, year); !problem.isEmpty()) {
+        why = QStringLiteral("its birthday %1 cannot be stored: %2").arg(quoted, problem);
+        return false;
+    }
+    return true;
 }
 
 } // namespace natport

@@ -10,4 +10,10 @@ namespace natport {
 // 9999 that has the day (29 February only in a leap year).
 QString ImportedDateProblem(double day, double month, double year);
 
+// Reads a birthday given as three texts of numbers (the year may be empty:
+// not known) into day, month and year. On a failure `why` says what is wrong
+// with them, the texts quoted as one line each.
+bool ReadBirthdayNumbers(const QString& dayText, const QString& monthText, const QString& yearText,
+                         double& day, double& month, double& year, QString& why);
+
 } // namespace natport

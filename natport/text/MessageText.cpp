@@ -39,4 +39,14 @@ QString ServerText(const QString& text, qsizetype longest)
     return shown;
 }
 
+QString QuotedValue(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return fieldtext::OneLineText(text);
+    qsizetype end = longest;
+    if (text[end - 1].isHighSurrogate())
+        --end;
+    return fieldtext::OneLineText(text.left(end)) + QStringLiteral("...");
+}
+
 } // namespace natport

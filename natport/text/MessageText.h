@@ -12,4 +12,9 @@ namespace natport {
 // characters cut there, with "..." after it.
 QString ServerText(const QString& text, qsizetype longest = 200);
 
+// A value read from an input as a message quotes it: one line, and cut after
+// `longest` characters with "..." after it, so that a hostile input's long
+// values cannot make its messages grow with every line that names them.
+QString QuotedValue(const QString& text, qsizetype longest = 100);
+
 } // namespace natport

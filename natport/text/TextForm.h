@@ -29,6 +29,9 @@ QString PlainNumber(double value);
 // blanks around it allowed). False when the text is anything else.
 bool ReadPlainNumber(const QString& text, double& value);
 
+// The value of one hexadecimal digit, either case, or -1.
+int HexDigitValue(char c);
+
 // How many characters a text is, counting a character outside the Basic
 // Multilingual Plane once, as the data file does.
 qsizetype CharacterCount(const QString& text);

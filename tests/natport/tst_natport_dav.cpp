@@ -37,6 +37,8 @@ private Q_SLOTS:
     void netrcOthersMayUse();
     void serverTextShown_data();
     void serverTextShown();
+    void quotedValueShown_data();
+    void quotedValueShown();
     void calendarResources();
     void cardResources();
     void commandLine_data();
@@ -510,6 +512,26 @@ void TestNatportDav::serverTextShown()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(ServerText(text), shown);
+}
+
+void TestNatportDav::quotedValueShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short") << "Ann Lee"
+                           << "Ann Lee";
+    QTest::newRow("line breaks as blanks") << "Ann\r\nLee"
+                                           << "Ann Lee";
+    QTest::newRow("long, cut") << QString(150, 'a') << QString(100, 'a') + "...";
+    QTest::newRow("a pair of surrogates is not split")
+        << QString(99, 'a') + QString::fromUtf8("\U0001F382") + "b" << QString(99, 'a') + "...";
+}
+
+void TestNatportDav::quotedValueShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(QuotedValue(text), shown);
 }
 
 void TestNatportDav::calendarResources()

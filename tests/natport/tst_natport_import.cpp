@@ -50,6 +50,7 @@ private Q_SLOTS:
     void losslessRoundTripOfRandomEntries();
     void csvRefusesWhatIsNoBirthday();
     void cutsAreCutAndSaid();
+    void longValuesAreCutInTheirMessages();
     void cardsWithoutNameOrBirthdayAreSkipped();
     void cardsOfOtherTools();
     void csvRowsSkippedAndColumnsFound();
@@ -274,6 +275,27 @@ void TestNatportImport::cutsAreCutAndSaid()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0], Entry("Maximilian-Alexander-Friedrich", "Featherstonehaugh-Cholmondeley",
                                20, 12, 1970));
+}
+
+void TestNatportImport::longValuesAreCutInTheirMessages()
+{
+    // Every line on an entry names it: a card with a long name and many
+    // numbers left out must not make each of those lines as long as the card.
+    const QByteArray name(5000, 'N');
+    QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + name + ";Ann;;;\r\nBDAY:1970-12-20\r\n";
+    for (int i = 0; i < 200; ++i)
+        card += "TEL;TYPE=HOME:+44 20 7946 " + QByteArray::number(1000 + i) + "\r\n";
+    card += "EMAIL:" + QByteArray(3000, 'e') + "@example.org\r\nEND:VCARD\r\n";
+    DataFolder folder;
+    folder.write("in.vcf", card);
+    const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
+    QCOMPARE(r.status, int(Success));
+    const QStringList messages = r.messages();
+    QVERIFY(messages.size() > 200);
+    for (const QString& m : messages)
+        QVERIFY2(m.size() < 400, qPrintable(m.left(120)));
+    QVERIFY(messages.first().contains("(Ann " + QString(name.left(96)) + "...)"));
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 1);
 }
 
 void TestNatportImport::cardsWithoutNameOrBirthdayAreSkipped()

@@ -1,0 +1,357 @@
+#include "dav/ResourceEntry.h"
+#include "dav/ResourceText.h"
+#include "dav/SyncRun.h"
+
+#include <algorithm>
+
+namespace natport {
+
+void SyncRun::keep(StateItem item, qsizetype e)
+{
+    if (e >= 0) {
+        item.position = entries[e].position;
+        keptAt.append(entries[e].position - 1);
+    } else {
+        keptAt.append(-1);
+    }
+    keptItems.append(item);
+}
+
+void SyncRun::update(qsizetype e, const StateItem& base, const QByteArray& theirs,
+                     const QByteArray& etag, qsizetype oldItem)
+{
+    const QByteArray ours = bodyFor(e, entries[e].record, base.uid);
+    Planned p{Change::Update, base.name, MergedBody(ours, theirs), etag, e, base, oldItem};
+    p.item.kind = StateItem::Kind::Own;
+    p.item.record = entries[e].record;
+    planned.append(p);
+}
+
+void SyncRun::create(qsizetype e, const QString& name, const QString& uid, qsizetype oldItem)
+{
+    Planned p{Change::Create, name, bodyFor(e, entries[e].record, uid), {}, e, {}, oldItem};
+    p.item.name = name;
+    p.item.uid = uid;
+    p.item.record = entries[e].record;
+    planned.append(p);
+}
+
+void SyncRun::takeIn(qsizetype e, const BirthdayRecord& r)
+{
+    records[entries[e].position - 1] = r;
+    ++takenUpdated;
+}
+
+void SyncRun::dropEntry(qsizetype e, const StateItem& item)
+{
+    records[entries[e].position - 1] = std::nullopt;
+    dropped.append({item, e});
+    ++takenDeleted;
+}
+
+// natport's own resources, and the cards that stand for entries.
+void SyncRun::decideItems()
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].kind == StateItem::Kind::Twin)
+            decideTwin(i);
+        else
+            decideItem(i);
+    }
+}
+
+void SyncRun::decideTwin(qsizetype i)
+{
+    const StateItem& item = items[i];
+    const qsizetype e = entryOf[i];
+    const auto there = members.constFind(item.name);
+    bool stillTwin = e >= 0 && there != members.constEnd();
+    if (stillTwin && *there != item.etag) {
+        const std::optional<BirthdayRecord> card =
+            EntryOfResource(bodyOf(item.name), kind, item.record, today);
+        stillTwin = card && SamePerson(*card, entries[e].record);
+    }
+    if (!stillTwin) {
+        // The other client's card went or is another person's now: the
+        // entry is one the state does not know, below.
+        if (e >= 0)
+            itemOf[e] = -1;
+        return;
+    }
+    StateItem t = item;
+    t.etag = *there;
+    t.record = entries[e].record;
+    keep(t, e);
+    ++twins;
+}
+
+void SyncRun::decideItem(qsizetype i)
+{
+    const StateItem& item = items[i];
+    const qsizetype e = entryOf[i];
+    const auto there = members.constFind(item.name);
+    const bool present = there != members.constEnd();
+    const bool entryChanged = e >= 0 && entries[e].record != item.record;
+
+    // As natport wrote it (or last took it in), changed, or deleted there.
+    bool asWritten = present && item.kind == StateItem::Kind::Own && *there == item.etag;
+    QByteArray theirs;
+    if (present && !asWritten) {
+        theirs = bodyOf(item.name);
+        if (theirs.isEmpty()) {
+            // Gone between the listing and the fetch.
+        } else if (item.kind == StateItem::Kind::Own &&
+                   ContentFingerprint(theirs) == item.fingerprint) {
+            asWritten = true;
+        }
+    }
+    if (asWritten && entryChanged && theirs.isEmpty())
+        theirs = bodyOf(item.name);
+    if (present && !asWritten && theirs.isEmpty()) {
+        // Its copy could not be had (gone meanwhile, or refused): left
+        // for the next run.
+        keep(item, e);
+        return;
+    }
+    StateItem current = item;
+    if (present)
+        current.etag = *there;
+
+    if (e < 0) { // the entry is no longer in the data file
+        if (!present)
+            return;
+        if (asWritten)
+            deletable.append(i);
+        else
+            decideWithoutEntry(i, current, theirs);
+        return;
+    }
+    if (!present) {
+        decideDeletedThere(i, current, entryChanged);
+        return;
+    }
+    if (asWritten) {
+        current.kind = StateItem::Kind::Own;
+        if (!entryChanged) {
+            ++unchanged;
+            keep(current, e);
+        } else {
+            update(e, current, theirs, current.etag, i);
+        }
+        return;
+    }
+    decideChangedThere(i, current, theirs, entryChanged);
+}
+
+// Changed there by another client, and its entry deleted here.
+void SyncRun::decideWithoutEntry(qsizetype i, StateItem current, const QByteArray& theirs)
+{
+    const StateItem& item = items[i];
+    const std::optional<BirthdayRecord> serverRecord =
+        EntryOfResource(theirs, kind, item.record, today);
+    if (!request.takeIn) {
+        changedThere.tell(QStringLiteral("%1 was changed on the server by another client "
+                                         "and its entry deleted here; it is left as the "
+                                         "server has it%2")
+                              .arg(item.name, syncTakes));
+        keptItems.append(item);
+        keptAt.append(-1);
+    } else if (request.prefer == Prefer::Local) {
+        planned.append(Planned{Change::Delete, item.name, {}, current.etag, -1, {}, i});
+    } else if (request.prefer == Prefer::Server && serverRecord) {
+        added.append(*serverRecord);
+        current.kind = StateItem::Kind::Own;
+        current.fingerprint = ContentFingerprint(theirs);
+        current.record = Stored(*serverRecord);
+        current.position = 0; // numbered below
+        keptItems.append(current);
+        keptAt.append(-2 - (added.size() - 1));
+    } else {
+        conflicts.tell(QStringLiteral("%1 was changed on the server but its entry was "
+                                      "deleted here; both are left as they are "
+                                      "(--prefer local deletes it, --prefer server "
+                                      "brings the entry back)")
+                           .arg(item.name));
+        keptItems.append(item);
+        keptAt.append(-1);
+    }
+}
+
+// Deleted there; its entry is still here.
+void SyncRun::decideDeletedThere(qsizetype i, StateItem current, bool entryChanged)
+{
+    const StateItem& item = items[i];
+    const qsizetype e = entryOf[i];
+    if (item.kind == StateItem::Kind::Gone && !entryChanged && !request.takeIn) {
+        keep(current, e); // told when it was found gone
+        return;
+    }
+    if (!entryChanged && request.takeIn) {
+        dropEntry(e, current);
+        return;
+    }
+    if (!entryChanged) {
+        current.kind = StateItem::Kind::Gone;
+        deletedThere.tell(
+            QStringLiteral("%1 was deleted on the server by another "
+                           "client; it is not made again%2")
+                .arg(labelOf(item.name, e), request.takeIn ? QString()
+                                                           : QStringLiteral(" (natport sync "
+                                                                            "deletes its entry)")));
+        keep(current, e);
+        return;
+    }
+    // The entry changed since: publish makes it again; in a sync this
+    // is an edit against a deletion.
+    if (!request.takeIn || request.prefer == Prefer::Local) {
+        create(e, item.name, item.uid, i);
+    } else if (request.prefer == Prefer::Server) {
+        dropEntry(e, current);
+    } else {
+        conflicts.tell(QStringLiteral("%1 was deleted on the server but its entry was "
+                                      "changed here; both are left as they are "
+                                      "(--prefer local makes it again, --prefer server "
+                                      "deletes the entry)")
+                           .arg(labelOf(item.name, e)));
+        current.kind = StateItem::Kind::Gone;
+        keep(current, e);
+    }
+}
+
+// Another client changed it; its entry is still here.
+void SyncRun::decideChangedThere(qsizetype i, StateItem current, const QByteArray& theirs,
+                                 bool entryChanged)
+{
+    const StateItem& item = items[i];
+    const qsizetype e = entryOf[i];
+    if (!request.takeIn) {
+        changedThere.tell(QStringLiteral("%1 was changed on the server by another client; it "
+                                         "is left as the server has it%2")
+                              .arg(labelOf(item.name, e), syncTakes));
+        keep(item, e);
+        return;
+    }
+    const std::optional<BirthdayRecord> serverEntry =
+        EntryOfResource(theirs, kind, item.record, today);
+    if (!serverEntry) {
+        conflicts.tell(QStringLiteral("%1 was changed on the server into something natport "
+                                      "cannot read as an entry; both are left as they are")
+                           .arg(labelOf(item.name, e)));
+        keep(item, e);
+        return;
+    }
+    const BirthdayRecord theirEntry = Stored(*serverEntry);
+    const bool serverChanged = theirEntry != item.record;
+    current.kind = StateItem::Kind::Own;
+    current.fingerprint = ContentFingerprint(theirs);
+    if (!serverChanged && !entryChanged) {
+        ++unchanged;
+        keep(current, e);
+    } else if (!serverChanged) {
+        update(e, current, theirs, current.etag, i);
+    } else if (!entryChanged || theirEntry == entries[e].record) {
+        if (entryChanged)
+            ++unchanged;
+        else
+            takeIn(e, theirEntry);
+        current.record = theirEntry;
+        keep(current, e);
+    } else if (request.prefer == Prefer::Local) {
+        update(e, current, theirs, current.etag, i);
+    } else if (request.prefer == Prefer::Server) {
+        takeIn(e, theirEntry);
+        current.record = theirEntry;
+        keep(current, e);
+    } else {
+        conflicts.tell(QStringLiteral("%1 was changed both here and on the server; both are "
+                                      "left as they are (--prefer local or --prefer server "
+                                      "settles it)")
+                           .arg(labelOf(item.name, e)));
+        keep(item, e);
+    }
+}
+
+// Entries the state does not know.
+void SyncRun::decideNewEntries()
+{
+    for (qsizetype e = 0; e < entries.size(); ++e) {
+        if (itemOf[e] >= 0)
+            continue;
+        const QString name = ResourceNameFor(entries[e].uid, kind);
+        if (members.contains(name) && !known.contains(name)) {
+            decideUnknownResource(e, name);
+            continue;
+        }
+        if (!calendar && keptAsTwin(e))
+            continue;
+        create(e, name, entries[e].uid, -1);
+    }
+}
+
+// A resource at this entry's name that the state does not know of:
+// natport's from before (the state was lost), or another's.
+void SyncRun::decideUnknownResource(qsizetype e, const QString& name)
+{
+    const QByteArray theirs = bodyOf(name);
+    const QByteArray ours = bodyFor(e, entries[e].record, entries[e].uid);
+    StateItem item;
+    item.name = name;
+    item.uid = entries[e].uid;
+    item.etag = members.value(name);
+    item.fingerprint = ContentFingerprint(theirs);
+    item.record = entries[e].record;
+    const std::optional<BirthdayRecord> there =
+        EntryOfResource(theirs, kind, entries[e].record, today);
+    if (!theirs.isEmpty() && (ContentFingerprint(ours) == item.fingerprint ||
+                              (there && Stored(*there) == entries[e].record))) {
+        ++unchanged;
+        keep(item, e);
+    } else if (theirs.isEmpty()) {
+        create(e, name, entries[e].uid, -1);
+    } else if (request.takeIn && request.prefer == Prefer::Local) {
+        update(e, item, theirs, item.etag, -1);
+    } else if (request.takeIn && request.prefer == Prefer::Server && there) {
+        takeIn(e, Stored(*there));
+        item.record = Stored(*there);
+        keep(item, e);
+    } else {
+        conflicts.tell(QStringLiteral("%1 is on the server but differs from its entry, "
+                                      "and natport does not know it wrote it; both are "
+                                      "left as they are%2")
+                           .arg(labelOf(name, e),
+                                request.takeIn ? QStringLiteral(" (--prefer settles it)")
+                                               : QStringLiteral(" (natport sync --prefer local or "
+                                                                "--prefer server settles it)")));
+    }
+}
+
+// In an address book: another client's card of the same person stands for
+// the entry, and no card is made.
+bool SyncRun::keptAsTwin(qsizetype e)
+{
+    if (!othersRead) {
+        othersRead = true;
+        for (auto it = bodies.constBegin(); it != bodies.constEnd(); ++it) {
+            if (IsNatportResourceName(it.key()) || known.contains(it.key()))
+                continue;
+            if (const std::optional<BirthdayRecord> card =
+                    EntryOfResource(it->data.toUtf8(), kind, BirthdayRecord(), today))
+                others.append({it.key(), *card});
+        }
+    }
+    const auto twin = std::find_if(others.cbegin(), others.cend(), [&](const auto& o) {
+        return SamePerson(o.second, entries[e].record);
+    });
+    if (twin == others.cend())
+        return false;
+    StateItem t;
+    t.kind = StateItem::Kind::Twin;
+    t.name = twin->first;
+    t.etag = members.value(twin->first);
+    t.record = entries[e].record;
+    keep(t, e);
+    ++twins;
+    return true;
+}
+
+} // namespace natport
