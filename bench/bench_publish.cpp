@@ -172,6 +172,11 @@ void Run(DavServerKind kind)
             qFatal("PROPFIND failed");
         propfind.push_back(bench::ElapsedMs(timer));
     }
+    const double s = bench::Median(sync);
+    const double p = bench::Median(propfind);
+    std::printf("%s: sync of 5,000 unchanged entries: natport %.0f ms, one Depth 1 PROPFIND "
+                "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5\n",
+                name, s, p, s / p);
     for (int round = 0; round < 3; ++round) {
         qputenv("XDG_CACHE_HOME", dir.filePath(QString("cache-%1").arg(round)).toUtf8());
         timer.restart();
@@ -181,11 +186,6 @@ void Run(DavServerKind kind)
             qFatal("publish from a fresh cache failed: %s", messages.constData());
         fresh.push_back(bench::ElapsedMs(timer));
     }
-    const double s = bench::Median(sync);
-    const double p = bench::Median(propfind);
-    std::printf("%s: sync of 5,000 unchanged entries: natport %.0f ms, one Depth 1 PROPFIND "
-                "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5\n",
-                name, s, p, s / p);
     std::printf("%s: publish of 5,000 unchanged entries from a fresh cache (bodies compared): "
                 "%.0f ms, median of 3 (%.2f listings)\n",
                 name, bench::Median(fresh), bench::Median(fresh) / p);

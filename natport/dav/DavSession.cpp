@@ -308,6 +308,30 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
 {
     if (names.isEmpty())
         return Success;
+    // Some servers spend long on one large multiget before its first byte:
+    // in batches, each answer comes well within the stall limit. What is
+    // kept of them all stays within the listing bound.
+    constexpr qsizetype kBatch = 200;
+    if (names.size() > kBatch) {
+        qint64 kept = 0;
+        for (qsizetype at = 0; at < names.size(); at += kBatch) {
+            QHash<QString, DavResource> batch;
+            if (const int status = fetchBodies(console, kind, names.mid(at, kBatch), batch))
+                return status;
+            for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+                kept += 256 + 2 * (it->href.size() + it->data.size()) + it->etag.size();
+                bodies.insert(it.key(), *it);
+            }
+            if (kept > DavClientTuning().listingBytes) {
+                console.message(
+                    QStringLiteral("the server's copies of the members of %1 are more "
+                                   "than natport reads: more than %2")
+                        .arg(target.shown(), DataSizeText(DavClientTuning().listingBytes)));
+                return ServerFailure;
+            }
+        }
+        return Success;
+    }
     const bool calendar = kind == CollectionKind::Calendar;
     QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
 <C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
