@@ -131,14 +131,35 @@ QString NetrcRefusal(const QString& path)
         .arg(path, ModeText(info.permissions()));
 }
 
-CredentialSources SystemCredentialSources()
+namespace {
+
+// The start of the file's text, at most kNetrcLimit bytes; empty when it
+// cannot be read.
+QByteArray ReadNetrc(FileCalls& calls, const QString& path)
+{
+    FileCalls::Handle handle = 0;
+    if (calls.open(path, FileCalls::Access::ReadOnly, handle) != FileError::None)
+        return {};
+    QByteArray text(qsizetype(kNetrcLimit), '\0');
+    qint64 got = 0;
+    if (calls.readAt(handle, 0, text.data(), kNetrcLimit, got) != FileError::None)
+        got = 0;
+    calls.close(handle);
+    text.truncate(qsizetype(got));
+    return text;
+}
+
+} // namespace
+
+CredentialSources SystemCredentialSources(FileCalls& calls)
 {
     CredentialSources s;
     const QString path = QDir::home().filePath(QStringLiteral(".netrc"));
     s.netrcRefusal = NetrcRefusal(path);
-    QFile netrc(path);
-    if (s.netrcRefusal.isEmpty() && QFileInfo(path).isFile() && netrc.open(QIODevice::ReadOnly))
-        s.netrcText = QString::fromUtf8(netrc.read(kNetrcLimit));
+    bool ordinary = false;
+    if (s.netrcRefusal.isEmpty() && calls.isOrdinaryFile(path, ordinary) == FileError::None &&
+        ordinary)
+        s.netrcText = QString::fromUtf8(ReadNetrc(calls, path));
     s.environmentSet = qEnvironmentVariableIsSet("NATPORT_PASSWORD");
     s.environmentPassword = qEnvironmentVariable("NATPORT_PASSWORD");
     s.ask = [](const QString& prompt, QString& answer) { return AskWithoutEcho(prompt, answer); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileCalls.h"
+
 #include <QString>
 
 #include <functional>
@@ -46,7 +48,7 @@ bool ResolveCredentials(const QString& givenUser, const QString& host,
 
 // The sources of this program's run: ~/.netrc, NATPORT_PASSWORD, the
 // terminal.
-CredentialSources SystemCredentialSources();
+CredentialSources SystemCredentialSources(FileCalls& calls = SystemFileCalls());
 
 // Why the .netrc at `path` may not be used, or empty: others can read or
 // write it, it is no ordinary file, or it is larger than 1 MiB.
