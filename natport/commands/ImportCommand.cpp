@@ -12,6 +12,7 @@
 #include "text/InputText.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <memory>
 
@@ -108,9 +109,9 @@ public:
     {
     }
 
-    // Starts the new file with the data file's records, which the guard
-    // learns. False after telling the user why.
-    bool begin(bool exists, DuplicateGuard& guard)
+    // Starts the new file with the data file's records, which the guard (if
+    // any) learns. False after telling the user why.
+    bool begin(bool exists, DuplicateGuard* guard)
     {
         if (!m_replacement.begin())
             return failed();
@@ -145,7 +146,11 @@ public:
         qint32 number = 0;
         RawRecord record;
         while (stream.next(number, record)) {
-            guard.addExisting(record.bytes());
+            if (guard) {
+                guard->addExisting(record.bytes());
+                if (guard->full())
+                    return tooManyToCompare();
+            }
             if (!put(record.bytes()))
                 return false;
         }
@@ -172,6 +177,20 @@ public:
     }
 
     void abandon() { m_replacement.abandon(); }
+
+    // The duplicate guard has reached its bound: nothing is imported.
+    bool tooManyToCompare()
+    {
+        m_console.message(
+            QStringLiteral("cannot import: the data file and the input together hold more than "
+                           "%1 different entries to compare for duplicates; import the input in "
+                           "parts, or give --keep-duplicates")
+                .arg(QLocale(QLocale::English).toString(qlonglong(DuplicateGuard::MostKept))));
+        m_console.message(
+            QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
+        m_replacement.abandon();
+        return false;
+    }
     // After commit(): why the change may not be on the disk yet, or empty.
     QString unsynced() const
     {
@@ -259,7 +278,7 @@ int RunImport(const Invocation& invocation, Console& console)
         return FileFailure;
     DuplicateGuard guard;
     ImportWriting writing(invocation, console);
-    if (!writing.begin(exists, guard))
+    if (!writing.begin(exists, invocation.keepDuplicates ? nullptr : &guard))
         return FileFailure;
 
     // The input as a stream: each entry is fitted, compared and written
@@ -270,8 +289,14 @@ int RunImport(const Invocation& invocation, Console& console)
     while ((step = reader->next(entry)) == EntryReader::Step::Entry) {
         ++read;
         const QByteArray record = FitImported(entry, report).encode();
-        if (!invocation.keepDuplicates && !guard.admit(record))
-            continue;
+        if (!invocation.keepDuplicates) {
+            if (!guard.admit(record))
+                continue;
+            if (guard.full()) {
+                writing.tooManyToCompare();
+                return FileFailure;
+            }
+        }
         if (!writing.add(record))
             return FileFailure;
     }

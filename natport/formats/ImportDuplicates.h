@@ -23,12 +23,21 @@ struct DuplicateCount
 class DuplicateGuard
 {
 public:
+    // The most records it keeps: at 16 bytes and a table at least three
+    // eighths full, about 32 MiB, so that an import's memory stays bounded
+    // whatever its input.
+    static constexpr qsizetype MostKept = 500000;
+
+    explicit DuplicateGuard(qsizetype mostKept = MostKept) : m_mostKept(mostKept) {}
+
     // A record of the data file, RecordLength bytes.
     void addExisting(QByteArrayView record);
     // Whether a new record (RecordLength bytes) is neither in the data file
     // nor among those admitted before; a repeat is counted and not admitted.
     bool admit(QByteArrayView record);
     const DuplicateCount& count() const { return m_count; }
+    // Whether it keeps more records than it may: the import must stop.
+    bool full() const { return m_used > m_mostKept; }
 
 private:
     struct Key
@@ -48,6 +57,7 @@ private:
 
     std::vector<Key> m_slots;
     qsizetype m_used = 0;
+    qsizetype m_mostKept;
     DuplicateCount m_count;
 };
 

@@ -5,6 +5,7 @@
 #include "NatportRun.h"
 #include "TestDoubles.h"
 #include "console/ExitStatus.h"
+#include "formats/ImportDuplicates.h"
 #include "store/DataFileWriting.h"
 
 #include "Cp1252.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void csvRefusesWhatIsNoBirthday();
     void cutsAreCutAndSaid();
     void longValuesAreCutInTheirMessages();
+    void duplicateGuardKeepsItsBound();
     void cardsWithoutNameOrBirthdayAreSkipped();
     void cardsOfOtherTools();
     void csvRowsSkippedAndColumnsFound();
@@ -296,6 +298,22 @@ void TestNatportImport::longValuesAreCutInTheirMessages()
         QVERIFY2(m.size() < 400, qPrintable(m.left(120)));
     QVERIFY(messages.first().contains("(Ann " + QString(name.left(96)) + "...)"));
     QCOMPARE(folder.readRecords("Birthday.bdy").size(), 1);
+}
+
+void TestNatportImport::duplicateGuardKeepsItsBound()
+{
+    DuplicateGuard guard(3);
+    guard.addExisting(Entry("Ann", "Lee", 20, 12, 1970).encode());
+    guard.addExisting(Entry("Bob", "Marsh", 1, 2, 0).encode());
+    QVERIFY(!guard.admit(Entry("Ann", "Lee", 20, 12, 1970).encode()));
+    QVERIFY(guard.admit(Entry("Cy", "Ng", 3, 4, 1990).encode()));
+    QVERIFY(!guard.full());
+    QVERIFY(!guard.admit(Entry("Cy", "Ng", 3, 4, 1990).encode()));
+    QVERIFY(!guard.full()); // a repeat keeps nothing more
+    QVERIFY(guard.admit(Entry("Dee", "Ox", 5, 6, 1980).encode()));
+    QVERIFY(guard.full());
+    QCOMPARE(guard.count().inFile, 1);
+    QCOMPARE(guard.count().inInput, 1);
 }
 
 void TestNatportImport::cardsWithoutNameOrBirthdayAreSkipped()
