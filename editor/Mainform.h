@@ -91,6 +91,7 @@ private:
     };
 
     void buildWindow();
+    void buildFieldBoxes();
     void buildTabOrder();
     void connectControls();
     void watchInput();

@@ -107,40 +107,7 @@ void Mainform::buildWindow()
         m_fileIOFrame, "DeleteRecord", QStringLiteral("&Delete Entry"),
         TwipsRect(150, 825, 1740, 390), windowFont, desktop::TabStop::ClickOnly);
 
-    struct BoxDesign
-    {
-        QRect place;
-        int limit;
-        const char16_t* accessibleName;
-    };
-    const BoxDesign boxes[BoxCount] = {
-        {TwipsRect(135, 1050, 2520, 420), 15, u"First Name"},
-        {TwipsRect(2880, 1050, 2835, 420), 15, u"Last Name"},
-        {TwipsRect(150, 2550, 645, 420), FieldBox::NoLimit, u"Day"},
-        {TwipsRect(825, 2550, 645, 420), 15, u"Month"},
-        {TwipsRect(1500, 2550, 1245, 420), FieldBox::NoLimit, u"Year"},
-        {TwipsRect(3450, 2175, 1920, 420), FieldBox::NoLimit, u"Home"},
-        {TwipsRect(3450, 3000, 1920, 420), 50, u"Business"},
-        {TwipsRect(150, 3900, 5595, 420), FieldBox::NoLimit, u"E-mail Address"},
-    };
-    for (int i = 0; i < BoxCount; ++i) {
-        FieldBox* box = nullptr;
-        if (i == 6) {
-            m_businessBox = new FieldTextBox(boxes[i].limit, this);
-            box = m_businessBox;
-        } else {
-            box = new FieldLineBox(boxes[i].limit, this);
-        }
-        QWidget* w = box->widget();
-        w->setObjectName(QStringLiteral("FieldBoxes(%1)").arg(i));
-        w->setAccessibleName(QString::fromUtf16(boxes[i].accessibleName));
-        w->setGeometry(boxes[i].place);
-        w->setFont(BoxFont());
-        w->setFocusPolicy(Qt::StrongFocus);
-        m_boxes[static_cast<size_t>(i)] = box;
-    }
-    m_boxes[5]->widget()->raise();
-    m_boxes[6]->widget()->raise();
+    buildFieldBoxes();
 
     m_label9 = WindowLabel(this, "Label9", QStringLiteral("&E-mail Address  :"),
                            TwipsRect(225, 3300, 1665, 240));
@@ -177,6 +144,45 @@ void Mainform::buildWindow()
     m_label1->setBuddy(FieldBoxes(0));
     m_label2->setBuddy(FieldBoxes(0));
     m_label9->setBuddy(FieldBoxes(7));
+}
+
+// The eight edit boxes, in their places over the frames made before them.
+void Mainform::buildFieldBoxes()
+{
+    struct BoxDesign
+    {
+        QRect place;
+        int limit;
+        const char16_t* accessibleName;
+    };
+    const BoxDesign boxes[BoxCount] = {
+        {TwipsRect(135, 1050, 2520, 420), 15, u"First Name"},
+        {TwipsRect(2880, 1050, 2835, 420), 15, u"Last Name"},
+        {TwipsRect(150, 2550, 645, 420), FieldBox::NoLimit, u"Day"},
+        {TwipsRect(825, 2550, 645, 420), 15, u"Month"},
+        {TwipsRect(1500, 2550, 1245, 420), FieldBox::NoLimit, u"Year"},
+        {TwipsRect(3450, 2175, 1920, 420), FieldBox::NoLimit, u"Home"},
+        {TwipsRect(3450, 3000, 1920, 420), 50, u"Business"},
+        {TwipsRect(150, 3900, 5595, 420), FieldBox::NoLimit, u"E-mail Address"},
+    };
+    for (int i = 0; i < BoxCount; ++i) {
+        FieldBox* box = nullptr;
+        if (i == 6) {
+            m_businessBox = new FieldTextBox(boxes[i].limit, this);
+            box = m_businessBox;
+        } else {
+            box = new FieldLineBox(boxes[i].limit, this);
+        }
+        QWidget* w = box->widget();
+        w->setObjectName(QStringLiteral("FieldBoxes(%1)").arg(i));
+        w->setAccessibleName(QString::fromUtf16(boxes[i].accessibleName));
+        w->setGeometry(boxes[i].place);
+        w->setFont(BoxFont());
+        w->setFocusPolicy(Qt::StrongFocus);
+        m_boxes[static_cast<size_t>(i)] = box;
+    }
+    m_boxes[5]->widget()->raise();
+    m_boxes[6]->widget()->raise();
 }
 
 void Mainform::buildTabOrder()
