@@ -7,6 +7,9 @@
 # build-fuzz/corpus/NAME/. A crash, leak, hang, broken rule or blow-up fails
 # the run and names the input that caused it: copy that file into the tree's
 # corpus so that the ordinary builds replay it, and fix the parser.
+# KB_FUZZ_SEED and KB_FUZZ_RUNS make a run repeatable: the same seed, at most
+# that many inputs per target (still within SECONDS), and no corpus kept from
+# an earlier run, so that a test run finds only what every run would find.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: fuzz.sh SECONDS [NAME...]}
@@ -32,11 +35,16 @@ for name in "${names[@]}"; do
   seeds=$root/tests/fuzz/corpus/$name
   [ -x "$program" ] && [ -d "$seeds" ] || { echo "fuzz: no target or corpus for $name" >&2; exit 1; }
   rm -rf "$build/found/$name"
+  repeatable=()
+  if [ -n "${KB_FUZZ_SEED:-}" ]; then
+    rm -rf "$build/corpus/$name"
+    repeatable=(-seed="$KB_FUZZ_SEED" -runs="${KB_FUZZ_RUNS:-1000000}")
+  fi
   mkdir -p "$build/corpus/$name" "$build/found/$name"
   # Hard stop in case a target hangs where libFuzzer cannot see it.
   timeout --kill-after=10 $((seconds + 60)) "$program" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-    -print_final_stats=1 -artifact_prefix="$build/found/$name/" \
+    -print_final_stats=1 -artifact_prefix="$build/found/$name/" "${repeatable[@]}" \
     "$build/corpus/$name" "$seeds" >"$build/found/$name.log" 2>&1 &
   pids+=($!)
 done

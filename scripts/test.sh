@@ -22,4 +22,4 @@ bash "$root/scripts/windows-check.sh" "$root/build"
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suites "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKB_SANITIZE=ON
 echo "== Fuzzing the parsers"
-bash "$root/scripts/fuzz.sh" 30
+KB_FUZZ_SEED=1 KB_FUZZ_RUNS=40000 bash "$root/scripts/fuzz.sh" 30

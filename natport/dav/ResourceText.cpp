@@ -215,17 +215,22 @@ QByteArray MergedEvent(const QList<ContentLine>& ourLines, const QList<ContentLi
     if (!Find(ourLines, "VEVENT", 0, ourLines.size(), ob, oe, true) ||
         !Find(theirLines, "VEVENT", 0, theirLines.size(), tb, te, true))
         return {};
-    static const QSet<QByteArray> managedNames = {"UID",     "DTSTAMP",     "DTSTART",
-                                                  "DTEND",   "DURATION",    "RRULE",
-                                                  "SUMMARY", "DESCRIPTION", "TRANSP"};
+    static const QSet<QByteArray> managedNames = {"UID",      "DTSTAMP", "DTSTART", "DTEND",
+                                                  "DURATION", "RRULE",   "SUMMARY", "TRANSP"};
     QByteArray managed;
+    bool ourDescription = false;
     for (const Part& p : Parts(ourLines, ob, oe)) {
-        if (p.property)
+        if (p.property) {
             managed += WithLineBreak(p.raw);
+            ourDescription = ourDescription || p.property->name() == "DESCRIPTION";
+        }
     }
     QByteArray kept;
     for (const Part& p : Parts(theirLines, tb, te)) {
-        if (p.property && managedNames.contains(p.property->name()))
+        // A description is natport's only where natport writes one: another
+        // client's stays while natport's event has none.
+        if (p.property && (managedNames.contains(p.property->name()) ||
+                           (ourDescription && p.property->name() == "DESCRIPTION")))
             continue;
         kept += WithLineBreak(p.raw);
     }

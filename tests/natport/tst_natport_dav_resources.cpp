@@ -158,6 +158,7 @@ void TestNatportDavResources::mergeKeepsTheOtherClients_data()
         QByteArray(kEvent)
             .replace("TRANSP:TRANSPARENT\r\n",
                      "TRANSP:TRANSPARENT\r\nCATEGORIES:family\r\nLOCATION:Oslo\r\n"
+                     "DESCRIPTION:Bring cake\r\n"
                      "X-APPLE-TRAVEL:1\r\n" +
                          alarm)
             .replace("END:VCALENDAR", override + "END:VCALENDAR")
@@ -166,12 +167,14 @@ void TestNatportDavResources::mergeKeepsTheOtherClients_data()
                                     .replace("19701220", "19701221")
                                     .replace("19701221\r\nRRULE", "19701222\r\nRRULE")
                                     .replace("Ann Lee", "Anne Lee");
-    QTest::newRow("event") << phoneEvent << newEvent << QByteArrayList{"CATEGORIES:family\r\n",
-                                                                       "LOCATION:Oslo\r\n",
-                                                                       "X-APPLE-TRAVEL:1\r\n",
-                                                                       alarm,
-                                                                       override,
-                                                                       "PRODID:-//Phone//EN\r\n"}
+    QTest::newRow("event") << phoneEvent << newEvent
+                           << QByteArrayList{"CATEGORIES:family\r\n",
+                                             "LOCATION:Oslo\r\n",
+                                             "DESCRIPTION:Bring cake\r\n",
+                                             "X-APPLE-TRAVEL:1\r\n",
+                                             alarm,
+                                             override,
+                                             "PRODID:-//Phone//EN\r\n"}
                            << QByteArrayList{"SUMMARY:Birthday: Ann Lee\r\n",
                                              "DTSTART;VALUE=DATE:19701220"}
                            << QByteArrayList{"SUMMARY:Birthday: Anne Lee\r\n",
