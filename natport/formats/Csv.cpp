@@ -1,5 +1,7 @@
 #include "formats/Csv.h"
 
+#include "text/InputText.h"
+
 namespace natport {
 namespace {
 
@@ -157,7 +159,7 @@ bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar se
             CsvRow row;
             row.line = record.line;
             for (const QByteArray& f : record.fields)
-                row.fields.append(QString::fromUtf8(f));
+                row.fields.append(Utf8Text(f));
             rows.append(row);
             continue;
         }

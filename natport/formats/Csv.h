@@ -78,6 +78,7 @@ struct CsvRow
 // saying where and what, on a quote that is never closed, text after a
 // closing quote, or a quote inside a field that is not quoted. `separator` stands between fields: a
 // comma, or the semicolon or tab that spreadsheets use where the comma is the decimal sign.
+// `text` is text already: a U+FEFF in it, even one opening a field, stays in its field.
 bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator = u',');
 
 } // namespace natport

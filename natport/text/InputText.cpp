@@ -61,7 +61,14 @@ QString DecodedText(QByteArrayView bytes, const QString& encoding)
         return cp1252::toUnicode(bytes);
     if (encoding == u"macintosh")
         return MacRomanText(bytes);
-    return QString::fromUtf8(bytes);
+    return Utf8Text(bytes);
+}
+
+QString Utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
 }
 
 InputBytes PreparedInput(const QByteArray& raw, const QString& chosen)

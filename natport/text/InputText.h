@@ -20,6 +20,11 @@ bool IsUtf8(QByteArrayView bytes);
 // The bytes as text in one of the KnownEncoding() names.
 QString DecodedText(QByteArrayView bytes, const QString& encoding);
 
+// UTF-8 bytes from inside an input as text. Only the input's first character
+// can be its byte order mark, and that is taken off where the input is read,
+// so a U+FEFF that opens these bytes is text, as it is anywhere else in them.
+QString Utf8Text(QByteArrayView bytes);
+
 // An input file's bytes and the character set its text is read in.
 struct InputBytes
 {

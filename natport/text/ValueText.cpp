@@ -45,7 +45,9 @@ ValueReading ReadValueBytes(QByteArrayView bytes, const QString& encoding, bool 
         text = DecodedText(bytes, encoding);
         return ValueReading::Text;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF opening a value is text (see Utf8Text()).
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = utf8(bytes);
     if (!utf8.hasError())
         return ValueReading::Text;

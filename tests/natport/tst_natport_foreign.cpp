@@ -10,6 +10,7 @@
 #include "formats/ImportFormats.h"
 #include "text/BirthdayText.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace natport;
@@ -24,9 +25,11 @@ QString Hex(const QList<BirthdayRecord>& records)
     return lines.join('\n');
 }
 
+// A U+FEFF opening the text is kept: QString::fromUtf8() would drop it.
 QString U(const char* utf8)
 {
-    return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
 }
 
 // The bytes of a text in Windows-1252.
@@ -648,6 +651,8 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("both") << U("\u0141ada \u0418") << "Lada I" << false;
     QTest::newRow("no Latin form") << U("Ann \u2603") << "Ann ?" << true;
     QTest::newRow("byte order mark inside") << U("An\ufeffn") << "Ann" << false;
+    // Only the input's first character can be its byte order mark.
+    QTest::newRow("byte order mark opening a line") << U("\ufeffAnn") << "Ann" << false;
 }
 
 void TestNatportForeign::nearFormsOfCharacters()
