@@ -3,9 +3,10 @@
 //  - publishing 1,000 entries to an empty calendar, beside the server's floor:
 //    the same 1,000 PUTs sent by curl over one kept-alive connection to
 //    another calendar, and beside vdirsyncer uploading them from a folder;
-//  - a sync of 5,000 entries with nothing changed (one sync-collection
-//    REPORT), and a publish of them from a fresh cache (every body compared),
-//    beside one Depth 1 PROPFIND listing of that calendar.
+//  - a sync of 5,000 entries with nothing changed (one PROPFIND of the
+//    calendar's token), the first one after the publish apart, and a publish
+//    of them from a fresh cache (every body compared), beside one Depth 1
+//    PROPFIND listing of that calendar.
 // Prints the figures; needs the servers, htpasswd, curl and vdirsyncer.
 // Radicale spends a growing time on each upload as a collection grows.
 
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -56,19 +58,24 @@ void WriteRecords(const QString& name, const QList<BirthdayRecord>& records)
     bench::WriteFile(name, bytes);
 }
 
-double TimeProgram(const QString& program, const QStringList& arguments)
+double TimeProgram(const QString& program, const QStringList& arguments,
+                   const QString& output = QProcess::nullDevice())
 {
     QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(output);
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
     p.start(program, arguments);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    if (!p.waitForFinished(1800000) || p.exitCode() != 0)
         qFatal("%s failed", qPrintable(program));
     return bench::ElapsedMs(timer);
 }
-// The floor: the same PUTs by curl, one process, one kept-alive connection.
+
+// The floor: the same PUTs by curl, one process, its connection kept alive
+// where the server keeps it (Radicale answers in HTTP/1.0: one each). No
+// "Expect: 100-continue", which natport does not send either and which a
+// server without it answers only after curl's one-second wait.
 double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
 {
     QByteArray config;
@@ -78,11 +85,22 @@ double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
         config += "url = \"" + calendar.resolved(QUrl(item.name)).toString().toUtf8() + "\"\n";
         config += "upload-file = \"events/" + item.name.toUtf8() + "\"\n";
         config += "header = \"Content-Type: " + item.contentType + "\"\n";
-        config += "header = \"If-None-Match: *\"\n";
+        config += "header = \"If-None-Match: *\"\nheader = \"Expect:\"\n";
         config += "user = \"alice:secret\"\noutput = \"/dev/null\"\n";
+        config += "write-out = \"%{http_code}\\n\"\n";
     }
     bench::WriteFile("curl.conf", config);
-    return TimeProgram("curl", {"--silent", "--fail", "--config", "curl.conf"});
+    const double ms = TimeProgram("curl", {"--silent", "--config", "curl.conf"}, "curl.codes");
+    // Every upload counted by its status: a floor with failures is no floor.
+    QFile codes("curl.codes");
+    if (!codes.open(QIODevice::ReadOnly))
+        qFatal("no statuses from curl");
+    const QList<QByteArray> lines = codes.readAll().split('\n');
+    const qsizetype made = std::count_if(
+        lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l == "201" || l == "204"; });
+    if (made != items.size())
+        qFatal("curl made %lld of %lld events", qint64(made), qint64(items.size()));
+    return ms;
 }
 
 void Run(DavServerKind kind)
@@ -158,6 +176,14 @@ void Run(DavServerKind kind)
     std::vector<double> sync;
     std::vector<double> fresh;
     std::vector<double> propfind;
+    // The first sync after the publish works out that nothing is to do; the
+    // next ones find that settled.
+    timer.restart();
+    if (Natport({"sync", big.toString(), "--user", "alice", "--file", "five.bdy"}, &messages) !=
+            0 ||
+        !messages.contains("sent 0 created, 0 updated, 0 deleted"))
+        qFatal("sync failed: %s", messages.constData());
+    const double firstSync = bench::ElapsedMs(timer);
     for (int round = 0; round < 5; ++round) {
         timer.restart();
         if (Natport({"sync", big.toString(), "--user", "alice", "--file", "five.bdy"}, &messages) !=
@@ -175,8 +201,9 @@ void Run(DavServerKind kind)
     const double s = bench::Median(sync);
     const double p = bench::Median(propfind);
     std::printf("%s: sync of 5,000 unchanged entries: natport %.0f ms, one Depth 1 PROPFIND "
-                "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5\n",
-                name, s, p, s / p);
+                "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5; the first sync "
+                "after the publish %.0f ms (ratio %.2f)\n",
+                name, s, p, s / p, firstSync, firstSync / p);
     for (int round = 0; round < 3; ++round) {
         qputenv("XDG_CACHE_HOME", dir.filePath(QString("cache-%1").arg(round)).toUtf8());
         timer.restart();

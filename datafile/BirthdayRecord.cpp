@@ -80,6 +80,8 @@ QString FitField(const QString& text, int width)
     // lacks in Latin ones), counted in characters, not UTF-16 units, so that
     // every character takes the one place it takes in the file: one outside
     // the BMP is stored as one '?'.
+    if (cp1252::heldAsLatin1(text)) // one UTF-16 unit a character
+        return text.size() >= width ? text.left(width) : text + QString(width - text.size(), u' ');
     const QString composed = cp1252::nearestForm(text);
     const QList<uint> ucs4 = composed.toUcs4();
     if (ucs4.size() == width)
@@ -135,6 +137,12 @@ BirthdayRecord BirthdayRecord::decode(QByteArrayView bytes)
 
 bool operator==(const BirthdayRecord& a, const BirthdayRecord& b)
 {
+    // The same fields are the same stored form; only differing ones need
+    // fitting to tell.
+    if (a.FirstName == b.FirstName && a.LastName == b.LastName && a.Day == b.Day &&
+        a.Month == b.Month && a.Year == b.Year && a.HomePhone == b.HomePhone &&
+        a.BusinessPhone == b.BusinessPhone && a.Email == b.Email)
+        return true;
     const BirthdayRecord x = a.fitted();
     const BirthdayRecord y = b.fitted();
     return x.FirstName == y.FirstName && x.LastName == y.LastName && x.Day == y.Day &&

@@ -31,6 +31,13 @@ namespace cp1252 {
 
 QByteArray fromUnicode(QStringView text)
 {
+    if (heldAsLatin1(text)) {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        char* to = out.data();
+        for (const QChar c : text)
+            *to++ = static_cast<char>(c.unicode());
+        return out;
+    }
     QByteArray out;
     out.reserve(text.size());
     for (char32_t cp : nearestForm(text.toString()).toUcs4())

@@ -165,8 +165,21 @@ bool holds(char32_t cp)
     return false;
 }
 
+bool heldAsLatin1(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x100 || (u >= 0x80 && u < 0xA0))
+            return false;
+    }
+    return true;
+}
+
 QString nearestForm(const QString& given)
 {
+    // Most names are plain Latin-1 letters: composed already, and all held.
+    if (heldAsLatin1(given))
+        return given;
     const QString text = given.normalized(QString::NormalizationForm_C);
     if (HoldsAll(text))
         return text;

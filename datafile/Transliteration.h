@@ -22,4 +22,9 @@ QString nearestForm(const QString& text);
 // Whether Windows-1252 holds the character (one byte per character).
 bool holds(char32_t codePoint);
 
+// Whether every character of the text is one of Latin-1's letters and signs
+// (U+0000..U+007F, U+00A0..U+00FF): such text is composed already, and
+// Windows-1252 holds it byte for byte.
+bool heldAsLatin1(QStringView text);
+
 } // namespace cp1252

@@ -2,6 +2,7 @@
 
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"
+#include "dav/SettledRun.h"
 
 namespace natport {
 
@@ -26,7 +27,8 @@ void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequ
 {
     DavSession session;
     CollectionKind kind = CollectionKind::Calendar;
-    if (const int status = session.openCollection(invocation.url, invocation.user, console, kind)) {
+    if (const int status =
+            session.openCollection(invocation.url, invocation.user, console, kind, true)) {
         result.status = status;
         return;
     }
@@ -35,7 +37,19 @@ void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequ
     request.prune = invocation.prune;
     statePath = PublishStatePath(session.target.url.toString(), session.credentials.user,
                                  request.dataFilePath);
-    SyncCollection(session, kind, request, LoadPublishState(statePath), console, result);
+    // Nothing changed on either side since a run that had nothing to do:
+    // its outcome again, from the first lines of the state alone.
+    const QByteArray stateText = LoadPublishStateText(statePath);
+    const QByteArray digest = SettledDigest(request, kind, console.clock().today());
+    if (RepeatSettledRun(ReadPublishStateHead(stateText), session.collectionToken, digest,
+                         request.dataFilePath, console, result))
+        return;
+    const PublishState last = ReadPublishState(stateText);
+    QStringList said;
+    console.setTranscript(&said);
+    SyncCollection(session, kind, request, last, console, result);
+    console.setTranscript(nullptr);
+    SettleRun(last, digest, said, result);
 }
 
 void KeepCollectionState(Console& console, const QString& statePath, const SyncResult& result,

@@ -15,6 +15,8 @@ void Console::message(const QString& text)
         m_progressShown = false;
     }
     m_err.write(QStringLiteral("natport: %1\n").arg(text).toUtf8());
+    if (m_transcript)
+        m_transcript->append(text);
 }
 
 void Console::progress(const QString& text)

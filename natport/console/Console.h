@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 namespace natport {
 
@@ -31,6 +32,8 @@ public:
     // terminal; it is written over by the next progress line or message.
     void progress(const QString& text);
     void setMessagesOnTerminal(bool terminal) { m_errIsTerminal = terminal; }
+    // While set, every message's text is also added to `lines`.
+    void setTranscript(QStringList* lines) { m_transcript = lines; }
 
     // Standard input, or nullptr when there is none.
     QIODevice* in() { return m_in; }
@@ -46,6 +49,7 @@ private:
     bool m_outputFailed = false;
     bool m_errIsTerminal = false;
     bool m_progressShown = false;
+    QStringList* m_transcript = nullptr;
 };
 
 } // namespace natport

@@ -55,10 +55,25 @@ void SyncRun::readEntries()
 // The collection's members: what changed since the last token, or all.
 int SyncRun::listChanges()
 {
+    // The collection's token as the first answer gave it: when it is the
+    // one kept, nothing changed there since, and no report is asked.
+    const bool delta = last.known && !last.syncToken.isEmpty();
+    if (delta && session.collectionToken == last.syncToken) {
+        members = last.members;
+        token = last.syncToken;
+    } else if (const int status = listMembersSince(delta)) {
+        return status;
+    }
+    if (DavSessionSeams().afterListing)
+        DavSessionSeams().afterListing();
+    return 0;
+}
+
+int SyncRun::listMembersSince(bool delta)
+{
     bool supported = false;
     QList<DavResource> changed;
     QStringList removed;
-    bool delta = last.known && !last.syncToken.isEmpty();
     session.syncCollection(delta ? last.syncToken : QByteArray(), supported, changed, removed,
                            token);
     if (!supported && delta) { // the token is no longer taken: from nothing
@@ -72,18 +87,16 @@ int SyncRun::listChanges()
             members.remove(name);
         for (const DavResource& r : changed)
             members.insert(ResourceName(r.href), r.etag);
-    } else {
-        token.clear();
-        QList<DavResource> listed;
-        if (const int status = session.listMembers(console, listed))
-            return status;
-        for (const DavResource& r : listed) {
-            if (!r.collection)
-                members.insert(ResourceName(r.href), r.etag);
-        }
+        return 0;
     }
-    if (DavSessionSeams().afterListing)
-        DavSessionSeams().afterListing();
+    token.clear();
+    QList<DavResource> listed;
+    if (const int status = session.listMembers(console, listed))
+        return status;
+    for (const DavResource& r : listed) {
+        if (!r.collection)
+            members.insert(ResourceName(r.href), r.etag);
+    }
     return 0;
 }
 

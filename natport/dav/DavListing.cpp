@@ -172,13 +172,16 @@ void MultistatusReader::startElement()
             role = Role::ResourceType;
         else if (Is(m_xml, kCalDav, u"calendar-data") || Is(m_xml, kCardDav, u"address-data"))
             role = Role::Data;
+        else if (Is(m_xml, kDav, u"sync-token"))
+            role = Role::PropSyncToken;
     } else if (parent == Role::ResourceType) {
         m_propstat.collection |= Is(m_xml, kDav, u"collection");
         m_propstat.calendar |= Is(m_xml, kCalDav, u"calendar");
         m_propstat.addressBook |= Is(m_xml, kCardDav, u"addressbook");
     }
     if (role == Role::Href || role == Role::ResponseStatus || role == Role::PropstatStatus ||
-        role == Role::Etag || role == Role::Data || role == Role::SyncToken) {
+        role == Role::Etag || role == Role::Data || role == Role::SyncToken ||
+        role == Role::PropSyncToken) {
         m_field = role;
         m_text.clear();
         m_textCut = false;
@@ -199,6 +202,9 @@ void MultistatusReader::endElement(Role role)
         case Role::ResponseStatus: m_current.status = StatusOfLine(m_text); break;
         case Role::SyncToken:
             m_syncToken = m_textCut ? QByteArray() : m_text.trimmed().toUtf8();
+            break;
+        case Role::PropSyncToken:
+            m_propstat.syncToken = m_textCut ? QByteArray() : m_text.trimmed().toUtf8();
             break;
         case Role::PropstatStatus: m_propstatStatus = StatusOfLine(m_text); break;
         case Role::Etag:
@@ -227,6 +233,8 @@ void MultistatusReader::endElement(Role role)
         m_current.addressBook |= m_propstat.addressBook;
         if (!m_propstat.data.isEmpty())
             m_current.data = m_propstat.data;
+        if (!m_propstat.syncToken.isEmpty())
+            m_current.syncToken = m_propstat.syncToken;
         if (m_current.refused.isEmpty())
             m_current.refused = m_propstat.refused;
         return;

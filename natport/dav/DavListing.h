@@ -23,6 +23,7 @@ struct DavResource
     bool calendar = false;    // resourcetype caldav:calendar
     bool addressBook = false; // resourcetype carddav:addressbook
     QString data;             // calendar-data or address-data, when asked for
+    QByteArray syncToken;     // a collection's DAV:sync-token property, when asked for
     int status = 200;         // of the response itself when it gives one
     // Why natport cannot use this member ("its ETag holds control
     // characters"); empty when it can. Its data is then left out.
@@ -76,7 +77,8 @@ private:
         PropstatStatus,
         Etag,
         Data,
-        SyncToken
+        SyncToken,
+        PropSyncToken
     };
     bool pump();
     void startElement();

@@ -13,6 +13,10 @@ const QByteArray kKindQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 <propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>
 )";
 
+const QByteArray kKindAndTokenQuery = R"(<?xml version="1.0" encoding="utf-8"?>
+<propfind xmlns="DAV:"><prop><resourcetype/><sync-token/></prop></propfind>
+)";
+
 const QByteArray kListingQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 <propfind xmlns="DAV:"><prop><resourcetype/><getetag/></prop></propfind>
 )";
@@ -121,22 +125,25 @@ int DavSession::propfind(Console& console, const QByteArray& query, const char* 
 }
 
 int DavSession::openCollection(const QString& url, const QString& user, Console& console,
-                               CollectionKind& kind)
+                               CollectionKind& kind, bool askToken)
 {
     if (const int status = open(url, user, console))
         return status;
-    return learnKind(console, kind);
+    return learnKind(console, kind, askToken);
 }
 
-int DavSession::learnKind(Console& console, CollectionKind& kind)
+int DavSession::learnKind(Console& console, CollectionKind& kind, bool askToken)
 {
     QList<DavResource> found;
-    if (const int status =
-            propfind(console, kKindQuery, "0", QStringLiteral("answer about %1 is"), found))
+    collectionToken.clear();
+    if (const int status = propfind(console, askToken ? kKindAndTokenQuery : kKindQuery, "0",
+                                    QStringLiteral("answer about %1 is"), found))
         return status;
     for (const DavResource& r : found) {
         if (r.calendar || r.addressBook) {
             kind = r.calendar ? CollectionKind::Calendar : CollectionKind::AddressBook;
+            if (r.refused.isEmpty())
+                collectionToken = r.syncToken;
             return Success;
         }
     }

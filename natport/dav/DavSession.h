@@ -25,16 +25,19 @@ struct DavSession
     DavTarget target;
     Credentials credentials;
     std::unique_ptr<DavClient> client;
+    // The collection's DAV:sync-token property (RFC 6578) as learnKind()
+    // found it when asked for; empty where the server gives none.
+    QByteArray collectionToken;
 
     // The URL and the user from the command line; the password from where
     // credentials come from.
     int open(const QString& url, const QString& user, Console& console);
     // PROPFIND with Depth 0: whether the collection is a calendar or an
-    // address book.
-    int learnKind(Console& console, CollectionKind& kind);
+    // address book; with `askToken`, its sync-token too (collectionToken).
+    int learnKind(Console& console, CollectionKind& kind, bool askToken = false);
     // open() and learnKind() one after the other: the first failure's status.
     int openCollection(const QString& url, const QString& user, Console& console,
-                       CollectionKind& kind);
+                       CollectionKind& kind, bool askToken = false);
     // PROPFIND with Depth 1: the members right inside the collection, each
     // with its ETag. What the server names elsewhere, and members natport
     // cannot use (MultistatusReader's refusals), are told and left out.

@@ -13,6 +13,22 @@ int Differences(const BirthdayRecord& a, const BirthdayRecord& b)
            int(a.Email != b.Email);
 }
 
+// A field without the blanks that fill it out to its width.
+QStringView Filled(const QString& field)
+{
+    QStringView v(field);
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
+// Equal records hash alike, fitted to their widths or not.
+size_t RecordHash(const BirthdayRecord& r, qint32 position)
+{
+    return qHashMulti(size_t(position), Filled(r.FirstName), Filled(r.LastName), r.Day, r.Month,
+                      r.Year, Filled(r.HomePhone), Filled(r.BusinessPhone), Filled(r.Email));
+}
+
 } // namespace
 
 QList<qsizetype> PairEntries(const QList<LocalEntry>& entries, const QList<StateItem>& items)
@@ -20,36 +36,48 @@ QList<qsizetype> PairEntries(const QList<LocalEntry>& entries, const QList<State
     QList<qsizetype> itemOf(entries.size(), -1);
     QList<bool> taken(items.size(), false);
     // The exact passes through hashes: a data file of thousands of entries
-    // is paired in one look each.
-    auto hashPass = [&](const auto& entryKey, const auto& itemKey) {
-        QHash<QByteArray, QList<qsizetype>> waiting;
+    // is paired in one look each. A hash only proposes; `same` decides.
+    auto hashPass = [&](const auto& entryKey, const auto& itemKey, const auto& same) {
+        QHash<size_t, QList<qsizetype>> waiting;
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
-            if (!taken[i]) {
-                const QByteArray key = itemKey(items[i]);
-                if (!key.isEmpty())
-                    waiting[key].prepend(i);
-            }
+            if (!taken[i])
+                waiting[itemKey(items[i])].prepend(i);
         }
+        if (waiting.isEmpty())
+            return;
         for (qsizetype e = 0; e < entries.size(); ++e) {
             if (itemOf[e] >= 0)
                 continue;
             const auto found = waiting.find(entryKey(entries[e]));
-            while (found != waiting.end() && !found->isEmpty()) {
-                const qsizetype i = found->takeFirst();
-                if (taken[i])
+            if (found == waiting.end())
+                continue;
+            for (qsizetype k = 0; k < found->size(); ++k) {
+                const qsizetype i = found->at(k);
+                if (taken[i] || !same(entries[e], items[i]))
                     continue;
                 itemOf[e] = i;
                 taken[i] = true;
+                found->remove(k);
                 break;
             }
         }
     };
-    hashPass([](const LocalEntry& e) { return e.record.encode() + QByteArray::number(e.position); },
-             [](const StateItem& i) { return i.record.encode() + QByteArray::number(i.position); });
-    hashPass([](const LocalEntry& e) { return e.record.encode(); },
-             [](const StateItem& i) { return i.record.encode(); });
-    hashPass([](const LocalEntry& e) { return e.uid.toUtf8(); },
-             [](const StateItem& i) { return i.uid.toUtf8(); });
+    auto sameRecord = [](const BirthdayRecord& a, const BirthdayRecord& b) {
+        return a == b || a.encode() == b.encode();
+    };
+    hashPass([](const LocalEntry& e) { return RecordHash(e.record, e.position); },
+             [](const StateItem& i) { return RecordHash(i.record, i.position); },
+             [&](const LocalEntry& e, const StateItem& i) {
+                 return e.position == i.position && sameRecord(e.record, i.record);
+             });
+    hashPass(
+        [](const LocalEntry& e) { return RecordHash(e.record, 0); },
+        [](const StateItem& i) { return RecordHash(i.record, 0); },
+        [&](const LocalEntry& e, const StateItem& i) { return sameRecord(e.record, i.record); });
+    hashPass(
+        [](const LocalEntry& e) { return qHash(e.uid); },
+        [](const StateItem& i) { return i.uid.isEmpty() ? size_t(0) : qHash(i.uid); },
+        [](const LocalEntry& e, const StateItem& i) { return !i.uid.isEmpty() && e.uid == i.uid; });
 
     // The rest: corrections, among the few left on both sides.
     QList<qsizetype> entriesLeft;

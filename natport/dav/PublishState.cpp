@@ -7,7 +7,9 @@
 namespace natport {
 namespace {
 
-const QByteArray kFirstLine = "korvane-birthdays collection state 2";
+const QByteArray kFirstLine = "korvane-birthdays collection state 3";
+// The same but for what a settled run left.
+const QByteArray kEarlierFirstLine = "korvane-birthdays collection state 2";
 
 QByteArray Field(const QByteArray& bytes)
 {
@@ -20,7 +22,7 @@ QByteArray Field(const QString& text)
 }
 
 // False when the field is damaged.
-bool Unfield(const QByteArray& field, QByteArray& value)
+bool Unfield(QByteArrayView field, QByteArray& value)
 {
     return FromStateField(field, value);
 }
@@ -42,6 +44,11 @@ QByteArray PublishStateText(const PublishState& state)
     QByteArray text = kFirstLine + '\n';
     text += "data-file\t" + Field(state.dataFile) + '\n';
     text += "sync-token\t" + Field(state.syncToken) + '\n';
+    if (!state.settled.isEmpty()) {
+        text += "settled\t" + Field(state.settled) + '\n';
+        for (const QString& line : state.said)
+            text += "said\t" + Field(line) + '\n';
+    }
     for (const StateItem& item : state.items) {
         text += QByteArray(KindWord(item.kind)) + '\t' + Field(item.name) + '\t' +
                 Field(item.etag) + '\t' + Field(item.fingerprint) + '\t' + Field(item.uid) + '\t' +
@@ -55,51 +62,84 @@ QByteArray PublishStateText(const PublishState& state)
     return text + "end\n";
 }
 
-PublishState ReadPublishState(const QByteArray& text)
+namespace {
+
+// The tab-separated fields of one line, unescaped after the first; false
+// when one is damaged or there are more than `most`.
+bool SplitLine(QByteArrayView line, QByteArrayView& word, QByteArray* values, qsizetype most,
+               qsizetype& count)
 {
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != kFirstLine)
+    count = 0;
+    qsizetype at = line.indexOf('\t');
+    word = at < 0 ? line : line.first(at);
+    while (at >= 0) {
+        const qsizetype from = at + 1;
+        at = line.indexOf('\t', from);
+        const QByteArrayView field = at < 0 ? line.sliced(from) : line.sliced(from, at - from);
+        if (count == most || !Unfield(field, values[count]))
+            return false;
+        ++count;
+    }
+    return true;
+}
+
+PublishState ReadState(const QByteArray& text, bool headOnly)
+{
+    const QByteArrayView all(text);
+    qsizetype at = all.indexOf('\n');
+    if (at < 0 || (all.first(at) != kFirstLine && all.first(at) != kEarlierFirstLine))
+        return {};
+    if (headOnly && !all.endsWith("\nend\n"))
         return {};
     PublishState state;
     bool ended = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (ended) {
-            if (lines[i].isEmpty() && i == lines.size() - 1)
-                break;
+    QByteArray v[6];
+    while (at + 1 < all.size()) {
+        const qsizetype from = at + 1;
+        at = all.indexOf('\n', from);
+        if (at < 0)
+            at = all.size();
+        const QByteArrayView line = all.sliced(from, at - from);
+        if (ended)
             return {};
-        }
-        if (lines[i] == "end") {
+        if (line == "end") {
             ended = true;
             continue;
         }
-        const QList<QByteArray> f = lines[i].split('\t');
-        QList<QByteArray> v(f.size());
-        for (qsizetype k = 1; k < f.size(); ++k) {
-            if (!Unfield(f[k], v[k]))
-                return {};
-        }
-        if (f.size() == 2 && f[0] == "data-file") {
-            state.dataFile = QString::fromUtf8(v[1]);
-        } else if (f.size() == 2 && f[0] == "sync-token") {
-            state.syncToken = v[1];
-        } else if (f.size() == 3 && f[0] == "member") {
-            state.members.insert(QString::fromUtf8(v[1]), v[2]);
-        } else if (f.size() == 7 && (f[0] == "own" || f[0] == "gone" || f[0] == "twin")) {
+        QByteArrayView word;
+        qsizetype n = 0;
+        if (!SplitLine(line, word, v, 6, n))
+            return {};
+        if (n == 1 && word == "data-file") {
+            state.dataFile = QString::fromUtf8(v[0]);
+        } else if (n == 1 && word == "sync-token") {
+            state.syncToken = v[0];
+        } else if (n == 1 && word == "settled") {
+            state.settled = v[0];
+        } else if (n == 1 && word == "said" && !state.settled.isEmpty()) {
+            state.said.append(QString::fromUtf8(v[0]));
+        } else if (headOnly &&
+                   (word == "member" || word == "own" || word == "gone" || word == "twin")) {
+            state.known = true;
+            return state;
+        } else if (n == 2 && word == "member") {
+            state.members.insert(QString::fromUtf8(v[0]), v[1]);
+        } else if (n == 6 && (word == "own" || word == "gone" || word == "twin")) {
             StateItem item;
-            item.kind = f[0] == "own"    ? StateItem::Kind::Own
-                        : f[0] == "gone" ? StateItem::Kind::Gone
+            item.kind = word == "own"    ? StateItem::Kind::Own
+                        : word == "gone" ? StateItem::Kind::Gone
                                          : StateItem::Kind::Twin;
-            item.name = QString::fromUtf8(v[1]);
-            item.etag = v[2];
-            item.fingerprint = v[3];
-            item.uid = QString::fromUtf8(v[4]);
+            item.name = QString::fromUtf8(v[0]);
+            item.etag = v[1];
+            item.fingerprint = v[2];
+            item.uid = QString::fromUtf8(v[3]);
             bool ok = false;
-            item.position = f[5].toInt(&ok);
-            const QByteArray record = QByteArray::fromHex(f[6]);
+            item.position = v[4].toInt(&ok);
+            const QByteArray record = QByteArray::fromHex(v[5]);
             if (!ok || item.name.isEmpty() || record.size() != RecordLength)
                 return {};
             item.record = BirthdayRecord::decode(record);
-            state.items.append(item);
+            state.items.append(std::move(item));
         } else {
             return {};
         }
@@ -108,6 +148,18 @@ PublishState ReadPublishState(const QByteArray& text)
         return {};
     state.known = true;
     return state;
+}
+
+} // namespace
+
+PublishState ReadPublishState(const QByteArray& text)
+{
+    return ReadState(text, false);
+}
+
+PublishState ReadPublishStateHead(const QByteArray& text)
+{
+    return ReadState(text, true);
 }
 
 } // namespace natport

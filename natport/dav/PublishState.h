@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace natport {
 
@@ -25,6 +26,8 @@ struct StateItem
     QString uid;            // the UID natport gave it (empty for a twin)
     qint32 position = 0;    // the entry's record number then
     BirthdayRecord record;  // the entry then
+
+    friend bool operator==(const StateItem&, const StateItem&) = default;
 };
 
 struct PublishState
@@ -35,6 +38,15 @@ struct PublishState
     QList<StateItem> items;
     // The last listing of the collection: every member's name and ETag.
     QHash<QString, QByteArray> members;
+    // Set after a run that found nothing to do on either side: what its
+    // inputs came to (SettledDigest()) and the messages it gave. A run with
+    // the same inputs and the collection still at syncToken gives them again
+    // without working them out.
+    QByteArray settled;
+    QStringList said;
+
+    // Equal states are kept as the same text.
+    friend bool operator==(const PublishState&, const PublishState&) = default;
 };
 
 // The state as text and back: one line per item, fields separated by tabs,
@@ -42,5 +54,8 @@ struct PublishState
 // text in another form, or cut short, reads as no state.
 QByteArray PublishStateText(const PublishState& state);
 PublishState ReadPublishState(const QByteArray& text);
+// Only the lines before the first item or member (the data file, the token,
+// what a settled run left), from a whole state; no state when it is not.
+PublishState ReadPublishStateHead(const QByteArray& text);
 
 } // namespace natport

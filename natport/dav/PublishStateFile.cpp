@@ -50,12 +50,15 @@ bool ReadWhole(FileCalls& calls, const QString& path, QByteArray& text)
 
 } // namespace
 
-PublishState LoadPublishState(const QString& path, FileCalls& calls)
+QByteArray LoadPublishStateText(const QString& path, FileCalls& calls)
 {
     QByteArray text;
-    if (!ReadWhole(calls, path, text))
-        return {};
-    return ReadPublishState(text);
+    return ReadWhole(calls, path, text) ? text : QByteArray();
+}
+
+PublishState LoadPublishState(const QString& path, FileCalls& calls)
+{
+    return ReadPublishState(LoadPublishStateText(path, calls));
 }
 
 bool SavePublishState(const QString& path, const PublishState& state, QString& error,

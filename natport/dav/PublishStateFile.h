@@ -19,6 +19,8 @@ QString DataFileKey(const QString& dataFile);
 
 // The state kept there; empty when there is none or it cannot be read.
 PublishState LoadPublishState(const QString& path, FileCalls& calls = SystemFileCalls());
+// The state's text as kept; empty when there is none or it cannot be read.
+QByteArray LoadPublishStateText(const QString& path, FileCalls& calls = SystemFileCalls());
 // False, with `error`, when it cannot be written. It is replaced in one step
 // (a new file beside it renamed over it), so a run stopped meanwhile leaves
 // the old state or the new one, whole.

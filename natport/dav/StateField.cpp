@@ -2,11 +2,18 @@
 
 #include "text/TextForm.h"
 
+#include <algorithm>
+
 namespace natport {
 
 QByteArray StateField(QByteArrayView value)
 {
     static const char kHex[] = "0123456789ABCDEF";
+    if (std::none_of(value.begin(), value.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7f || c == '%';
+        }))
+        return value.toByteArray();
     QByteArray field;
     field.reserve(value.size());
     for (const char c : value) {
@@ -24,6 +31,10 @@ QByteArray StateField(QByteArrayView value)
 
 bool FromStateField(QByteArrayView field, QByteArray& value)
 {
+    if (!field.contains('%')) {
+        value = field.toByteArray();
+        return true;
+    }
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {

@@ -99,6 +99,7 @@ public:
 
 private:
     // Steps' parts.
+    int listMembersSince(bool delta);
     QStringList wantedBodies() const;
     void decideTwin(qsizetype i);
     void decideItem(qsizetype i);

@@ -34,7 +34,11 @@ void SyncRun::writeState()
     }
     next.members = members;
     result.state = next;
-    result.stateChanged = PublishStateText(next) != PublishStateText(lastState);
+    // What a settled run left is the caller's to keep or drop.
+    PublishState before = lastState;
+    before.settled.clear();
+    before.said.clear();
+    result.stateChanged = next != before;
     result.recordsChanged = takenUpdated > 0 || takenDeleted > 0 || !added.isEmpty();
     result.records = finalRecords;
 }

@@ -30,32 +30,43 @@ quint64 HashValue(const QByteArray& hexHash)
 
 } // namespace
 
-void EntryUidCounter::prepare(int pass, const BirthdayRecord& record)
+QByteArray EntryUidCounter::identity(const BirthdayRecord& record)
 {
-    const quint64 hash = HashValue(IdentityHash(record));
+    return IdentityHash(record);
+}
+
+void EntryUidCounter::prepare(int pass, const QByteArray& identity)
+{
+    const quint64 hash = HashValue(identity);
     if (pass == 0)
         m_repeats.see(hash);
     else
         m_repeats.count(hash);
 }
 
-QString EntryUidCounter::uid(const BirthdayRecord& record)
+QString EntryUidCounter::uid(const QByteArray& identity)
 {
-    const QByteArray hash = IdentityHash(record);
-    const int ordinal = m_repeats.repeats(HashValue(hash)) ? ++m_seen[hash] : 1;
-    return QStringLiteral("%1-%2@korvane-birthdays").arg(QString::fromLatin1(hash)).arg(ordinal);
+    const int ordinal = m_repeats.repeats(HashValue(identity)) ? ++m_seen[identity] : 1;
+    return QStringLiteral("%1-%2@korvane-birthdays")
+        .arg(QString::fromLatin1(identity))
+        .arg(ordinal);
 }
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
+    QList<QByteArray> identities;
+    identities.reserve(records.size());
+    for (const BirthdayRecord& r : records)
+        identities.append(EntryUidCounter::identity(r));
     EntryUidCounter counter(records.size());
     for (int pass = 0; pass < EntryUidCounter::Passes; ++pass) {
-        for (const BirthdayRecord& r : records)
-            counter.prepare(pass, r);
+        for (const QByteArray& identity : identities)
+            counter.prepare(pass, identity);
     }
     QStringList uids;
-    for (const BirthdayRecord& r : records)
-        uids.append(counter.uid(r));
+    uids.reserve(records.size());
+    for (const QByteArray& identity : identities)
+        uids.append(counter.uid(identity));
     return uids;
 }
 

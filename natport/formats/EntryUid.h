@@ -32,8 +32,12 @@ class EntryUidCounter
 public:
     static constexpr int Passes = 2;
     explicit EntryUidCounter(qint64 expected) : m_repeats(expected) {}
-    void prepare(int pass, const BirthdayRecord& record);
-    QString uid(const BirthdayRecord& record);
+    void prepare(int pass, const BirthdayRecord& record) { prepare(pass, identity(record)); }
+    QString uid(const BirthdayRecord& record) { return uid(identity(record)); }
+    // The same, with the entry's identity() worked out once.
+    static QByteArray identity(const BirthdayRecord& record);
+    void prepare(int pass, const QByteArray& identity);
+    QString uid(const QByteArray& identity);
 
 private:
     RepeatFilter m_repeats;

@@ -86,6 +86,8 @@ void StateRoundTrip(const QList<natport::DavResource>& resources)
         state.items.append(item);
         state.members.insert(name, r.etag);
         state.syncToken = r.etag;
+        state.settled = "s" + r.etag.toHex();
+        state.said.append(r.data);
     }
     const QByteArray text = natport::PublishStateText(state);
     const natport::PublishState back = natport::ReadPublishState(text);

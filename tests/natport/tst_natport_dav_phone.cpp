@@ -364,10 +364,11 @@ void TestNatportDavPhone::freshCacheSendsNothingUnchanged()
                  qPrintable(r.messages().last()));
         QCOMPARE(DavRequestsSent().value("PUT"), 0);
         QCOMPARE(DavRequestsSent().value("DELETE"), 0);
-        // The state is back: the next run asks only what changed.
+        // The state is back, its token too: the next run asks that alone.
         DavRequestsSent().clear();
         r = natport({"publish", url.toString(), "--user", "alice"});
-        QCOMPARE(DavRequestsSent().value("REPORT"), 1);
+        QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
+        QCOMPARE(DavRequestsSent().value("REPORT"), 0);
         QCOMPARE(DavRequestsSent().value("PUT"), 0);
     }
 }

@@ -345,14 +345,31 @@ void TestNatportDavResources::stateReadsBack()
     twin.record = Entry("Cara", "Noon", 1, 1, 0);
     state.items = {own, gone, twin};
     state.members = {{twin.name, "\"t\""}, {own.name, own.etag}, {"x", ""}};
+    state.settled = "c0ffee";
+    state.said = {QStringLiteral("line\tone\n"), QString::fromUtf8("2 \u00e4 %41")};
 
     const QByteArray text = PublishStateText(state);
-    QCOMPARE(text.count('\n'), 3 + 3 + 3 + 1);
+    QCOMPARE(text.count('\n'), 3 + 3 + 3 + 3 + 1);
     const PublishState back = ReadPublishState(text);
     QVERIFY(back.known);
     QCOMPARE(back.dataFile, state.dataFile);
     QCOMPARE(back.syncToken, state.syncToken);
     QCOMPARE(back.members, state.members);
+    QCOMPARE(back.settled, state.settled);
+    QCOMPARE(back.said, state.said);
+    QVERIFY(back == state);
+    // The first lines alone, for a run that may need no more.
+    const PublishState head = ReadPublishStateHead(text);
+    QVERIFY(head.known);
+    QCOMPARE(head.syncToken, state.syncToken);
+    QCOMPARE(head.settled, state.settled);
+    QCOMPARE(head.said, state.said);
+    QVERIFY(head.items.isEmpty());
+    QVERIFY(!ReadPublishStateHead(text.left(text.size() - 1)).known);
+    // A state the previous version wrote still counts.
+    QByteArray earlier = text;
+    earlier.replace("collection state 3\n", "collection state 2\n");
+    QVERIFY(ReadPublishState(earlier).known);
     QCOMPARE(back.items.size(), 3);
     for (qsizetype i = 0; i < 3; ++i) {
         QCOMPARE(int(back.items[i].kind), int(state.items[i].kind));

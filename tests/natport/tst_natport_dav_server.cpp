@@ -144,18 +144,37 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
                                                    "other programs not touched"}));
     QCOMPARE(r.out, QByteArray());
 
-    // Nothing changed: the type, what changed since (one sync-collection
-    // REPORT), and nothing more.
+    // Nothing changed: one question, the type and the collection's token,
+    // which is still the one natport kept; and the same again once that
+    // run has settled.
+    const QStringList unchanged = {kindLine, summaryStart +
+                                                 "0 created, 0 updated, 0 deleted, 0 left "
+                                                 "alone, 0 failed; 4 unchanged; 1 "
+                                                 "resource made by other programs not "
+                                                 "touched"};
+    for (int round = 0; round < 2; ++round) {
+        DavRequestsSent().clear();
+        r = RunNatportOn({"publish", url, "--user", "alice"});
+        QCOMPARE(r.status, int(Success));
+        QCOMPARE(r.messages(), unchanged);
+        QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
+        QCOMPARE(DavRequestsSent().value("REPORT"), 0);
+        QCOMPARE(DavRequestsSent().value("PUT"), 0);
+        QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+    }
+    // Another client's change moves the token: what changed is asked.
+    const HttpAnswer again =
+        HttpCall("PUT", collection.resolved(QUrl(foreignName)),
+                 QByteArray(foreign).replace("UID:phone-", "X-EDITED:1\r\nUID:phone-"),
+                 {{"Content-Type", calendar ? "text/calendar" : "text/vcard"}});
+    QVERIFY2(again.status == 204 || again.status == 201, qPrintable(QString::number(again.status)));
+    foreignEtag = again.etag;
     DavRequestsSent().clear();
     r = RunNatportOn({"publish", url, "--user", "alice"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.messages().last(), summaryStart + "0 created, 0 updated, 0 deleted, 0 left alone, "
-                                                 "0 failed; 4 unchanged; 1 resource made by other "
-                                                 "programs not touched");
-    QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
+    QCOMPARE(r.messages(), unchanged);
     QCOMPARE(DavRequestsSent().value("REPORT"), 1);
     QCOMPARE(DavRequestsSent().value("PUT"), 0);
-    QCOMPARE(DavRequestsSent().value("DELETE"), 0);
 
     // Two entries changed (years learnt, a telephone added), one deleted.
     QList<BirthdayRecord> changed = Fixture();
