@@ -22,7 +22,8 @@ QStringView Filled(const QString& field)
     return v;
 }
 
-// Equal records hash alike, fitted to their widths or not.
+// Equal records as the data file gives them back hash alike, with or without
+// the blanks that fill their fields out.
 size_t RecordHash(const BirthdayRecord& r, qint32 position)
 {
     return qHashMulti(size_t(position), Filled(r.FirstName), Filled(r.LastName), r.Day, r.Month,
