@@ -40,7 +40,8 @@ void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequ
     // Nothing changed on either side since a run that had nothing to do:
     // its outcome again, from the first lines of the state alone.
     const QByteArray stateText = LoadPublishStateText(statePath);
-    const QByteArray digest = SettledDigest(request, kind, console.clock().today());
+    const QByteArray digest =
+        SettledDigest(request, kind, session.target.shown(), console.clock().today());
     if (RepeatSettledRun(ReadPublishStateHead(stateText), session.collectionToken, digest,
                          request.dataFilePath, console, result))
         return;

@@ -22,7 +22,8 @@ void AddNumber(QCryptographicHash& hash, double value)
 
 } // namespace
 
-QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const QDate& today)
+QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const QString& shown,
+                         const QDate& today)
 {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     AddText(hash, QStringLiteral("settled 1"));
@@ -31,6 +32,8 @@ QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const 
     AddNumber(hash, request.prune);
     AddNumber(hash, double(kind));
     AddText(hash, today.toString(Qt::ISODate));
+    AddText(hash, shown);
+    AddText(hash, request.dataFileName);
     AddText(hash, request.dataFilePath);
     AddNumber(hash, double(request.records.size()));
     for (const BirthdayRecord& r : request.records) {

@@ -17,9 +17,10 @@
 namespace natport {
 
 // What a run's outcome depends on besides the collection: the command and
-// its options, the kind of collection, the day, the data file and its
-// entries.
-QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const QDate& today);
+// its options, the collection's kind and name as shown, the day, the data
+// file (both its names) and its entries.
+QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const QString& shown,
+                         const QDate& today);
 
 // Gives again the messages of the settled run `head` tells of, when the
 // collection is still at its token and the inputs are the same; the last
