@@ -1,7 +1,8 @@
 // natport publish and sync against local servers (Radicale, then Xandikos;
 // "bench_publish radicale" or "xandikos" for one), in one run each:
 //  - publishing 1,000 entries to an empty calendar, beside the server's floor:
-//    the same 1,000 PUTs sent by curl over one kept-alive connection to
+//    the same 1,000 PUTs sent by curl in one process (one kept-alive
+//    connection where the server keeps it alive) to
 //    another calendar, and beside vdirsyncer uploading them from a folder;
 //  - a sync of 5,000 entries with nothing changed (one PROPFIND of the
 //    calendar's token), the first one after the publish apart, and a publish
@@ -157,7 +158,7 @@ void Run(DavServerKind kind)
         vdirMs = TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "sync"});
     }
     std::printf("%s: publish 1,000 entries to an empty calendar: natport %.0f ms, the same PUTs "
-                "by curl over one connection %.0f ms (ratio %.2f; goal at most 1.1), vdirsyncer "
+                "by curl in one process %.0f ms (ratio %.2f; goal at most 1.1), vdirsyncer "
                 "%.0f ms\n",
                 name, natportMs, curlMs, natportMs / curlMs, vdirMs);
 
