@@ -193,6 +193,8 @@ DavTuning DavTuningFrom(const QString& text)
             tuning.listingBytes = value;
         else if (name == u"item")
             tuning.itemBytes = value;
+        else if (name == u"names")
+            tuning.namesAtOnce = int(qMin<qint64>(value, 1 << 30));
     }
     return tuning;
 }

@@ -52,6 +52,9 @@ struct DavTuning
     qint64 listingBytes = 64 * 1024 * 1024;
     qint64 itemBytes = 1024 * 1024; // any other answer; one card or event
     int parallel = 6;               // requests at a time (Qt's connections per host)
+    // Bodies asked for by name, this many in one multiget; when more are
+    // wanted, one query of the whole collection is tried first.
+    int namesAtOnce = 200;
 };
 DavTuning& DavClientTuning();
 // The tuning the variable NATPORT_DAV_TUNING gives, over the defaults.

@@ -4,6 +4,8 @@
 #include "dav/DataSize.h"
 #include "text/MessageText.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace natport {
@@ -67,9 +69,17 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
                             const MultistatusReader::Each& each, DavReply* refused)
 {
+    return multistatus(console, std::move(request), what, each, refused,
+                       DavClientTuning().listingBytes);
+}
+
+int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
+                            const MultistatusReader::Each& each, DavReply* refused,
+                            qint64 answerBytes)
+{
     MultistatusLimits limits;
     limits.itemBytes = DavClientTuning().itemBytes;
-    limits.keptBytes = DavClientTuning().listingBytes;
+    limits.keptBytes = answerBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
     request.sink = [&](QByteArrayView piece, QString& error) {
@@ -310,6 +320,56 @@ void DavSession::syncCollection(const QByteArray& token, bool& supported,
     }
 }
 
+bool DavSession::fetchAllBodies(Console& console, CollectionKind kind, const QStringList& names,
+                                QHash<QString, DavResource>& bodies, QSet<QString>& answered,
+                                int& status)
+{
+    const bool calendar = kind == CollectionKind::Calendar;
+    const QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
+<C:calendar-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+<D:prop><D:getetag/><C:calendar-data/></D:prop>
+<C:filter><C:comp-filter name="VCALENDAR"/></C:filter>
+</C:calendar-query>
+)"
+                                      : R"(<?xml version="1.0" encoding="utf-8"?>
+<C:addressbook-query xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
+<D:prop><D:getetag/><C:address-data/></D:prop>
+</C:addressbook-query>
+)";
+    const QSet<QString> wanted(names.cbegin(), names.cend());
+    const qint64 keptLimit = DavClientTuning().listingBytes;
+    qint64 kept = 0;
+    QHash<QString, DavResource> found;
+    DavReply refused;
+    // The other members' bodies are read and dropped: what is kept stays
+    // bounded, and so does the reading (16 listings, and the deadline).
+    status = multistatus(
+        console, {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}},
+        QStringLiteral("copies of the members of %1 are"),
+        [&](DavResource& r) {
+            if (!isMember(r.href) || !wanted.contains(ResourceName(r.href)))
+                return QString();
+            answered.insert(ResourceName(r.href));
+            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            if (kept > keptLimit)
+                return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
+            if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty())
+                found.insert(ResourceName(r.href), r);
+            else if (!r.refused.isEmpty())
+                console.message(QStringLiteral("%1 in %2 is left alone: %3")
+                                    .arg(ServerText(r.href), target.shown(), r.refused));
+            return QString();
+        },
+        &refused, 16 * keptLimit);
+    if (status != Success && refused.status != 0) {
+        status = Success;
+        answered.clear();
+        return false;
+    }
+    bodies.insert(found);
+    return true;
+}
+
 int DavSession::fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
                             QHash<QString, DavResource>& bodies)
 {
@@ -318,12 +378,24 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
     // Some servers spend long on one large multiget before its first byte:
     // in batches, each answer comes well within the stall limit. What is
     // kept of them all stays within the listing bound.
-    constexpr qsizetype kBatch = 200;
+    const qsizetype kBatch = DavClientTuning().namesAtOnce;
     if (names.size() > kBatch) {
+        // What one query of the whole collection did not bring (a server may
+        // cut its answer short) is asked for by name.
+        QStringList rest = names;
+        QSet<QString> answered;
+        int whole = Success;
+        if (fetchAllBodies(console, kind, names, bodies, answered, whole)) {
+            if (whole != Success)
+                return whole;
+            rest.removeIf([&](const QString& name) { return answered.contains(name); });
+        }
         qint64 kept = 0;
-        for (qsizetype at = 0; at < names.size(); at += kBatch) {
+        for (const DavResource& r : std::as_const(bodies))
+            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+        for (qsizetype at = 0; at < rest.size(); at += kBatch) {
             QHash<QString, DavResource> batch;
-            if (const int status = fetchBodies(console, kind, names.mid(at, kBatch), batch))
+            if (const int status = fetchBodies(console, kind, rest.mid(at, kBatch), batch))
                 return status;
             for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
                 kept += 256 + 2 * (it->href.size() + it->data.size()) + it->etag.size();

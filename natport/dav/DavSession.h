@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,10 @@ struct DavSession
     // verb: "listing of %1 is", "cards of %1 are".
     int multistatus(Console& console, DavRequest request, const QString& what,
                     const MultistatusReader::Each& each, DavReply* refused = nullptr);
+    // The same, reading at most `answerBytes` of the answer (bodies passed
+    // over aside) where `each` itself bounds what is kept.
+    int multistatus(Console& console, DavRequest request, const QString& what,
+                    const MultistatusReader::Each& each, DavReply* refused, qint64 answerBytes);
     // Whether `href` names a member right inside the collection.
     bool isMember(const QString& href) const;
 
@@ -69,10 +74,19 @@ struct DavSession
                         QStringList& removed, QByteArray& newToken);
     // The bodies of these members by name: one calendar-multiget or
     // addressbook-multiget REPORT, or one GET each where the server refuses
-    // it. A member the server no longer has, or whose body natport does not
-    // take (too large, unusable ETag), is left out.
+    // it. Many names are asked for with one query of the whole collection
+    // where the server answers it (some spend long on each name of a
+    // multiget), else in multigets of a few hundred. A member the server no
+    // longer has, or whose body natport does not take (too large, unusable
+    // ETag), is left out.
     int fetchBodies(Console& console, CollectionKind kind, const QStringList& names,
                     QHash<QString, DavResource>& bodies);
+    // One calendar-query or addressbook-query of every member, of which only
+    // the named ones are kept; `answered` gets the names the answer spoke
+    // of. False, with nothing told, where the server refuses the query;
+    // `status` then stays Success.
+    bool fetchAllBodies(Console& console, CollectionKind kind, const QStringList& names,
+                        QHash<QString, DavResource>& bodies, QSet<QString>& answered, int& status);
     // The URL of a member by its name.
     QUrl memberUrl(const QString& name) const;
 };

@@ -350,26 +350,34 @@ void TestNatportDavPhone::correctedNameKeepsItsResource()
 
 void TestNatportDavPhone::freshCacheSendsNothingUnchanged()
 {
-    for (const bool calendar : {true, false}) {
-        const QUrl url = collection(calendar);
-        DataFolder folder;
-        folder.writeRecords("Birthday.bdy", Fixture());
-        QCOMPARE(natport({"publish", url.toString(), "--user", "alice"}).status, int(Success));
-        freshCache();
-        DavRequestsSent().clear();
-        RunResult r = natport({"publish", url.toString(), "--user", "alice"});
-        QCOMPARE(r.status, int(Success));
-        QVERIFY2(r.messages().last().endsWith(
-                     "0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; 4 unchanged"),
-                 qPrintable(r.messages().last()));
-        QCOMPARE(DavRequestsSent().value("PUT"), 0);
-        QCOMPARE(DavRequestsSent().value("DELETE"), 0);
-        // The state is back, its token too: the next run asks that alone.
-        DavRequestsSent().clear();
-        r = natport({"publish", url.toString(), "--user", "alice"});
-        QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
-        QCOMPARE(DavRequestsSent().value("REPORT"), 0);
-        QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    // The bodies by name in one multiget, and (more names than one multiget
+    // takes) by one query of the whole collection.
+    for (const int namesAtOnce : {DavTuning().namesAtOnce, 2}) {
+        for (const bool calendar : {true, false}) {
+            const QUrl url = collection(calendar);
+            DataFolder folder;
+            folder.writeRecords("Birthday.bdy", Fixture());
+            QCOMPARE(natport({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+            freshCache();
+            DavClientTuning().namesAtOnce = namesAtOnce;
+            DavRequestsSent().clear();
+            RunResult r = natport({"publish", url.toString(), "--user", "alice"});
+            DavClientTuning().namesAtOnce = DavTuning().namesAtOnce;
+            QCOMPARE(r.status, int(Success));
+            QVERIFY2(r.messages().last().endsWith(
+                         "0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; 4 unchanged"),
+                     qPrintable(r.messages().last()));
+            QCOMPARE(DavRequestsSent().value("PUT"), 0);
+            QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+            // What changed since nothing, and the bodies in one report.
+            QCOMPARE(DavRequestsSent().value("REPORT"), 2);
+            // The state is back, its token too: the next run asks that alone.
+            DavRequestsSent().clear();
+            r = natport({"publish", url.toString(), "--user", "alice"});
+            QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
+            QCOMPARE(DavRequestsSent().value("REPORT"), 0);
+            QCOMPARE(DavRequestsSent().value("PUT"), 0);
+        }
     }
 }
 
