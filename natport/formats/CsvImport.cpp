@@ -125,11 +125,7 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
     if (!middle.trimmed().isEmpty())
         e.firstName = (e.firstName.trimmed() + u' ' + middle.trimmed()).trimmed();
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
-        // As a vCard's FN: the last word is the last name.
-        const QString full = fullName.simplified();
-        const qsizetype blank = full.lastIndexOf(u' ');
-        e.firstName = blank < 0 ? full : full.left(blank);
-        e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+        NameFromFullName(e, fullName);
     }
 
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {

@@ -88,6 +88,14 @@ QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport&
 
 } // namespace
 
+void NameFromFullName(ImportedEntry& entry, const QString& fullName)
+{
+    const QString full = fullName.simplified();
+    const qsizetype blank = full.lastIndexOf(u' ');
+    entry.firstName = blank < 0 ? full : full.left(blank);
+    entry.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+}
+
 void NameTheSource(ImportedEntry& entry)
 {
     entry.source = QStringLiteral("%1 (%2)").arg(

@@ -24,6 +24,10 @@ struct ImportedEntry
     QString email;
 };
 
+// The names from one full name, as a vCard's FN gives it: the last word is
+// the last name, the rest the first name.
+void NameFromFullName(ImportedEntry& entry, const QString& fullName);
+
 // Adds the entry's name to where it was read ("card 2 (Ann Lee)"), cut when
 // it is long, for the messages on the entry.
 void NameTheSource(ImportedEntry& entry);

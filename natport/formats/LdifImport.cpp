@@ -223,11 +223,7 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
     e.firstName = text("givenname", where);
     e.lastName = text("sn", where);
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
-        // As a vCard's FN: the last word is the last name.
-        const QString full = text("cn", where).simplified();
-        const qsizetype blank = full.lastIndexOf(u' ');
-        e.firstName = blank < 0 ? full : full.left(blank);
-        e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+        NameFromFullName(e, text("cn", where));
     }
     if (e.firstName.trimmed().isEmpty() && e.lastName.trimmed().isEmpty()) {
         why = QStringLiteral("it has no name");

@@ -365,10 +365,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
     if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
         if (const VCardProperty* fn = card.first(QStringLiteral("FN"));
             fn && valueText(card, *fn, text)) {
-            const QString full = VCardUnescaped(text).simplified();
-            const qsizetype blank = full.lastIndexOf(u' ');
-            e.firstName = blank < 0 ? full : full.left(blank);
-            e.lastName = blank < 0 ? QString() : full.mid(blank + 1);
+            NameFromFullName(e, VCardUnescaped(text));
         }
     }
     if (e.firstName.isEmpty() && e.lastName.isEmpty()) {
