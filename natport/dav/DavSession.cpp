@@ -11,6 +11,19 @@
 namespace natport {
 namespace {
 
+// A request's answer read into `reader` piece by piece as it arrives;
+// `failed` tells that the reader stopped it.
+auto ReadingInto(MultistatusReader& reader, bool& failed)
+{
+    return [&reader, &failed](QByteArrayView piece, QString& error) {
+        if (reader.take(piece))
+            return true;
+        failed = true;
+        error = reader.error();
+        return false;
+    };
+}
+
 const QByteArray kKindQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 <propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>
 )";
@@ -82,13 +95,7 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
     limits.keptBytes = answerBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
-    request.sink = [&](QByteArrayView piece, QString& error) {
-        if (reader.take(piece))
-            return true;
-        readingFailed = true;
-        error = reader.error();
-        return false;
-    };
+    request.sink = ReadingInto(reader, readingFailed);
     const DavReply reply = client->runOne(request);
     auto badAnswer = [&]() {
         if (reader.beyondBounds())
@@ -298,13 +305,7 @@ void DavSession::syncCollection(const QByteArray& token, bool& supported,
     });
     bool readingFailed = false;
     DavRequest request{"REPORT", target.url, query, "application/xml; charset=utf-8", {}};
-    request.sink = [&](QByteArrayView piece, QString& error) {
-        if (reader.take(piece))
-            return true;
-        readingFailed = true;
-        error = reader.error();
-        return false;
-    };
+    request.sink = ReadingInto(reader, readingFailed);
     const DavReply reply = client->runOne(request);
     if (readingFailed || reply.status != 207 || !reader.finish() || reader.syncToken().isEmpty())
         return;
