@@ -6,6 +6,7 @@
 // programs give their files.
 
 #include "NatportRun.h"
+#include "RecordText.h"
 #include "console/ExitStatus.h"
 #include "formats/ImportFormats.h"
 #include "text/BirthdayText.h"
@@ -16,21 +17,6 @@
 using namespace natport;
 
 namespace {
-
-QString Hex(const QList<BirthdayRecord>& records)
-{
-    QStringList lines;
-    for (const BirthdayRecord& r : records)
-        lines.append(QString::fromLatin1(r.encode().toHex()));
-    return lines.join('\n');
-}
-
-// A U+FEFF opening the text is kept: QString::fromUtf8() would drop it.
-QString U(const char* utf8)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(utf8);
-}
 
 // The bytes of a text in Windows-1252.
 QByteArray Cp1252(const char* utf8)
@@ -106,7 +92,7 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
                       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=4A=C3=B6=72=67=20=4D=C3=BC=6C"
                       "=6C=65=72\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("J\u00f6rg") << U("M\u00fcller") << QStringList();
+        << Utf8Text("J\u00f6rg") << Utf8Text("M\u00fcller") << QStringList();
     // Soft line breaks: in the name, and in properties natport does not read,
     // whose continuation lines have no colon of their own.
     QTest::newRow("soft line breaks")
@@ -120,42 +106,43 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
                "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;=48=61=75=70=74=73=74=\r\n"
                "=72=2E=20=31;=42=65=72=6C=69=6E;;;\r\n"
                "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("J\u00f6rg") << U("M\u00fcller") << QStringList();
+        << Utf8Text("J\u00f6rg") << Utf8Text("M\u00fcller") << QStringList();
     QTest::newRow("bare QUOTED-PRINTABLE, LF only")
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\n"
                       "N;CHARSET=UTF-8;QUOTED-PRINTABLE:=C5=81ukasz;Ann=\n"
                       "a;;;\n"
                       "BDAY:19700315\nEND:VCARD\n")
-        << "Anna" << U("Lukasz")
-        << QStringList{U("card 1 on line 1 (Anna \u0141ukasz): the last name \"\u0141ukasz\" holds "
-                         "characters the data file cannot store; it is stored as \"Lukasz\"")};
+        << "Anna" << Utf8Text("Lukasz")
+        << QStringList{
+               Utf8Text("card 1 on line 1 (Anna \u0141ukasz): the last name \"\u0141ukasz\" holds "
+                        "characters the data file cannot store; it is stored as \"Lukasz\"")};
     // A soft break that a writer put before the end of the card.
     QTest::newRow("soft line break at the end")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=B6rg;;;\r\n"
                       "BDAY:1970-03-15\r\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\nEND:VCARD\r\n")
-        << U("J\u00f6rg") << U("M\u00fcller") << QStringList();
+        << Utf8Text("J\u00f6rg") << Utf8Text("M\u00fcller") << QStringList();
     QTest::newRow("QP Windows-1252")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE:Gro=DF;J=FCrgen=80;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("J\u00fcrgen\u20ac") << U("Gro\u00df") << QStringList();
+        << Utf8Text("J\u00fcrgen\u20ac") << Utf8Text("Gro\u00df") << QStringList();
     QTest::newRow("ISO-8859-1 bytes")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:Ren\xe9;Zo\xeb;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("Zo\u00eb") << U("Ren\u00e9") << QStringList();
+        << Utf8Text("Zo\u00eb") << Utf8Text("Ren\u00e9") << QStringList();
     QTest::newRow("UTF-8 that is not")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ren=E9;Zo=EB;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("Zo\u00eb") << U("Ren\u00e9")
+        << Utf8Text("Zo\u00eb") << Utf8Text("Ren\u00e9")
         << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
                        "first on line 3 (--encoding chooses another character set)"};
     QTest::newRow("unknown character set")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
                       "N;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:Lee;=C3=A5se;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
-        << U("\u00e5se") << "Lee"
+        << Utf8Text("\u00e5se") << "Lee"
         << QStringList{"card 1 on line 1: the character set \"KOI8-R\" of its N on line 3 is not "
                        "known; it is read as UTF-8"};
 }
@@ -170,7 +157,7 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt()
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(i.run.messages(),
              notes + QStringList{"1 entry added to Birthday.bdy, which now holds 1"});
-    QCOMPARE(Hex(i.records), Hex({Entry(first, last, 15, 3, 1970)}));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry(first, last, 15, 3, 1970)}));
 }
 
 void TestNatportForeign::filesThatAreNotUtf8_data()
@@ -190,41 +177,41 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << "csv"
         << "FirstName,LastName,Day,Month,Year\r\n" +
                Cp1252("J\u00fcrgen \u20ac,Gro\u00df,1,2,1980\r\n")
-        << QStringList() << U("J\u00fcrgen \u20ac") << QStringList{guessed};
+        << QStringList() << Utf8Text("J\u00fcrgen \u20ac") << QStringList{guessed};
     // Outlook writes its CSV in the Windows code page.
     QTest::newRow("Outlook CSV in Windows-1252")
         << "csv"
         << "\"First Name\",\"Last Name\",\"Birthday\",\"E-mail Address\"\r\n" +
                Cp1252("\"Fran\u00e7ois\",\"L\u00e9v\u00eaque\",\"12/31/1969\",\"f@example.fr\"\r\n")
-        << QStringList() << U("Fran\u00e7ois")
+        << QStringList() << Utf8Text("Fran\u00e7ois")
         << QStringList{"line 1: the columns are those of a CSV file from Outlook", guessed};
     QTest::newRow("chosen: ISO-8859-1")
         << "csv"
         << "FirstName,LastName,Day,Month,Year\r\n" + Cp1252("J\u00fcrgen,Gro\u00df,1,2,1980\r\n")
-        << QStringList{"--encoding", "iso-8859-1"} << U("J\u00fcrgen") << QStringList();
+        << QStringList{"--encoding", "iso-8859-1"} << Utf8Text("J\u00fcrgen") << QStringList();
     QTest::newRow("chosen: Windows-1252 for UTF-8 bytes")
         << "csv"
         << QByteArray("FirstName,LastName,Day,Month,Year\r\nJ\xc3\xbcrgen,Gro\xc3\x9f,1,2,1980\r\n")
-        << QStringList{"--encoding=cp1252"} << U("J\u00c3\u00bcrgen") << QStringList();
+        << QStringList{"--encoding=cp1252"} << Utf8Text("J\u00c3\u00bcrgen") << QStringList();
     QTest::newRow("UTF-8 with a byte order mark")
         << "csv"
         << QByteArray("\xef\xbb\xbf"
                       "FirstName,LastName,Day,Month,Year\r\nJ\xc3\xbcrgen,Gro\xc3\x9f,1,2,1980\r\n")
-        << QStringList() << U("J\u00fcrgen") << QStringList();
+        << QStringList() << Utf8Text("J\u00fcrgen") << QStringList();
     // What a spreadsheet saves as Unicode text: UTF-16 with tabs.
     QByteArray utf16("\xff\xfe");
-    for (const QChar c :
-         U("FirstName\tLastName\tDay\tMonth\tYear\r\nJ\u00fcrgen\tGro\u00df\t1\t2\t1980\r\n")) {
+    for (const QChar c : Utf8Text(
+             "FirstName\tLastName\tDay\tMonth\tYear\r\nJ\u00fcrgen\tGro\u00df\t1\t2\t1980\r\n")) {
         utf16 += static_cast<char>(c.unicode() & 0xff);
         utf16 += static_cast<char>(c.unicode() >> 8);
     }
-    QTest::newRow("UTF-16 with tabs") << "csv" << utf16 << QStringList() << U("J\u00fcrgen")
+    QTest::newRow("UTF-16 with tabs") << "csv" << utf16 << QStringList() << Utf8Text("J\u00fcrgen")
                                       << QStringList{"line 1: the columns are parted by tabs"};
     QTest::newRow("vCard in Windows-1252")
         << "vcf"
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Gro\xdf;J\xfcrgen;;;\r\n"
                       "BDAY:1980-02-01\r\nEND:VCARD\r\n")
-        << QStringList() << U("J\u00fcrgen")
+        << QStringList() << Utf8Text("J\u00fcrgen")
         << QStringList{"in.vcf: 1 value is not UTF-8 text; it is read as Windows-1252, the "
                        "first on line 3 (--encoding chooses another character set)"};
     // The file is not UTF-8 only where its own CHARSET says what it is.
@@ -232,7 +219,7 @@ void TestNatportForeign::filesThatAreNotUtf8_data()
         << "vcf"
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:Gro\xdf;J\xfcrgen;;;\r\n"
                       "BDAY:1980-02-01\r\nEND:VCARD\r\n")
-        << QStringList() << U("J\u00fcrgen") << QStringList();
+        << QStringList() << Utf8Text("J\u00fcrgen") << QStringList();
 }
 
 void TestNatportForeign::filesThatAreNotUtf8()
@@ -255,7 +242,7 @@ void TestNatportForeign::csvLayouts_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("notes");
-    QTest::addColumn<QString>("expected"); // the records, as Hex() gives them
+    QTest::addColumn<QString>("expected"); // the records, as RecordsHex() gives them
 
     // Google Contacts' own CSV (older form): given and family name, one
     // Birthday column, numbered e-mail and telephone columns.
@@ -280,9 +267,10 @@ void TestNatportForeign::csvLayouts_data()
                        "line 3 (Bob Marsh): the telephone number 555 2 (Home) is left out: the "
                        "home field is taken",
                        "line 4 (Cy Ng) skipped: it has no birthday"}
-        << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
-                      "ann@home.example"),
-                Entry("Bob", "Marsh", 29, 2, 0, "555 1"), Entry("Dee Ann", "Ox", 2, 1, 1980)});
+        << RecordsHex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1 555 0100", "555 0199",
+                             "ann@home.example"),
+                       Entry("Bob", "Marsh", 29, 2, 0, "555 1"),
+                       Entry("Dee Ann", "Ox", 2, 1, 1980)});
     // Google Contacts' newer form: First/Middle/Last Name and labels.
     QTest::newRow("Google Contacts, newer")
         << QByteArray("First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,"
@@ -294,7 +282,7 @@ void TestNatportForeign::csvLayouts_data()
                       "020 7946 0958\r\n")
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts"}
-        << Hex({Entry("Dee", "Ox", 4, 7, 0, {}, "020 7946 0958", "dee@example.org")});
+        << RecordsHex({Entry("Dee", "Ox", 4, 7, 0, {}, "020 7946 0958", "dee@example.org")});
     // Outlook quotes every field and writes the birthday in the language's
     // short form, 0/0/00 when there is none.
     QTest::newRow("Outlook")
@@ -310,14 +298,14 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Outlook",
                        "line 4 (Cy Ng) skipped: it has no birthday"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970, "555-1234", "555-9876", "ann@example.org"),
-                Entry("Bob Q.", "Marsh", 29, 2, 1992, "555 7")});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970, "555-1234", "555-9876", "ann@example.org"),
+                       Entry("Bob Q.", "Marsh", 29, 2, 1992, "555 7")});
     // Outlook in a language that writes the day first.
     QTest::newRow("Outlook, day first")
         << QByteArray(
                "First Name,Last Name,Birthday\r\nAnn,Lee,20/12/1970\r\nBob,Marsh,3/4/1980\r\n")
         << QStringList() << QStringList{"line 1: the columns are those of a CSV file from Outlook"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 3, 4, 1980)});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 3, 4, 1980)});
     // Nothing in the file tells the order: the language's (the tests run in
     // the C locale, which puts the day first) decides, and a line says so.
     QTest::newRow("Outlook, order from the language")
@@ -326,17 +314,17 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList{"line 1: the columns are those of a CSV file from Outlook",
                        "the dates of column Birthday are read as day/month/year, the order of the "
                        "user's language"}
-        << Hex({Entry("Bob", "Marsh", 3, 4, 1980), Entry("Cy", "Ng", 5, 5, 1990)});
+        << RecordsHex({Entry("Bob", "Marsh", 3, 4, 1980), Entry("Cy", "Ng", 5, 5, 1990)});
     // A European spreadsheet: semicolons, and the comma inside a field.
     QTest::newRow("semicolons") << QByteArray("FirstName;LastName;Day;Month;Year;Email\r\n"
                                               "Ann;Lee, Jr.;20;12;1970;ann@example.org\r\n")
                                 << QStringList()
                                 << QStringList{"line 1: the columns are parted by semicolons"}
-                                << Hex({Entry("Ann", "Lee, Jr.", 20, 12, 1970, {}, {},
-                                              "ann@example.org")});
+                                << RecordsHex({Entry("Ann", "Lee, Jr.", 20, 12, 1970, {}, {},
+                                                     "ann@example.org")});
     QTest::newRow("tabs") << QByteArray("FirstName\tLastName\tDay\tMonth\r\nAnn\tLee\t20\t12\r\n")
                           << QStringList() << QStringList{"line 1: the columns are parted by tabs"}
-                          << Hex({Entry("Ann", "Lee", 20, 12, 0)});
+                          << RecordsHex({Entry("Ann", "Lee", 20, 12, 0)});
     // Any other header, mapped by --columns; dates with points are day first.
     QTest::newRow("--columns")
         << QByteArray("Vorname;Nachname;Geburtstag;Telefon\r\nJ\xc3\xbcrgen;Gro\xc3\x9f;15.03.1970;"
@@ -344,13 +332,14 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList{"--columns", "FirstName=Vorname,LastName=Nachname,Birthday=Geburtstag,"
                                     "HomePhone=Telefon"}
         << QStringList{"line 1: the columns are parted by semicolons"}
-        << Hex({Entry(U("J\u00fcrgen"), U("Gro\u00df"), 15, 3, 1970, "030 123"),
+        << RecordsHex(
+               {Entry(Utf8Text("J\u00fcrgen"), Utf8Text("Gro\u00df"), 15, 3, 1970, "030 123"),
                 Entry("Ann", "Lee", 20, 12, 0)});
     QTest::newRow("--columns with Day and Month")
         << QByteArray("Name,Surname,D,M,Y,Notes\r\nAnn,Lee,20,12,1970,x\r\n")
         << QStringList{"--columns", "FirstName=Name,LastName=Surname,Day=D,Month=M,Year=Y"}
         << QStringList{"line 1: column \"Notes\" is not read"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970)});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
 }
 
 void TestNatportForeign::csvLayouts()
@@ -362,7 +351,7 @@ void TestNatportForeign::csvLayouts()
     const Imported i = Import("csv", input, options);
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(i.run.messages().mid(0, notes.size()), notes);
-    QCOMPARE(Hex(i.records), expected);
+    QCOMPARE(RecordsHex(i.records), expected);
 }
 
 void TestNatportForeign::headerNotUnderstood_data()
@@ -375,12 +364,13 @@ void TestNatportForeign::headerNotUnderstood_data()
         << QByteArray("Nombre;Apellido;Cumplea\xc3\xb1os;Tel\xc3\xa9\x66ono;Correo;Notas\r\n"
                       "Ann;Lee;20/12/1970;555;a@example.org;\r\n")
         << QStringList()
-        << U("in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and "
-             "is no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
-             "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
-             "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
-             "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
-             "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
+        << Utf8Text(
+               "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and "
+               "is no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+               "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
+               "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
+               "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
+               "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column Month, and is no header of Google "
@@ -448,7 +438,7 @@ void TestNatportForeign::birthdaysWithoutYear()
     const Imported i = Import("vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\n" + bday +
                                          "\r\nEND:VCARD\r\n");
     QCOMPARE(i.run.status, int(Success));
-    QCOMPARE(Hex(i.records), Hex({Entry("Ann", "Lee", 15, 3, year)}));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", 15, 3, year)}));
 }
 
 void TestNatportForeign::datesThatCannotBeStored_data()
@@ -508,9 +498,9 @@ void TestNatportForeign::csvDamagedRowsSkippedAlone_data()
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("expected"); // the records, as Hex() gives them
+    QTest::addColumn<QString>("expected"); // the records, as RecordsHex() gives them
 
-    const QString bo = Hex({Entry("Bo", "Ek", 4, 7, 0)});
+    const QString bo = RecordsHex({Entry("Bo", "Ek", 4, 7, 0)});
     QTest::newRow("decimal comma") << QByteArray("Ann,Lee,1,5,3,1970\r\n") << int(SomeDamaged)
                                    << "line 2 skipped as damaged: it has 6 fields where the header "
                                       "row has 5 (a decimal comma outside quotes parts a number "
@@ -526,9 +516,10 @@ void TestNatportForeign::csvDamagedRowsSkippedAlone_data()
     // A cut-off UTF-8 character spoils its own cell, not the file.
     QTest::newRow("a cell that is not UTF-8")
         << QByteArray("Ann,M\xc3\xbcller \xf0\x9f,1,5,1970\r\n") << int(Success)
-        << U("line 2: column \"LastName\" holds \"M\u00fcller \ufffd\ufffd\", which is not valid "
-             "UTF-8; it is left out")
-        << Hex({Entry("Ann", "", 1, 5, 1970), Entry("Bo", "Ek", 4, 7, 0)});
+        << Utf8Text(
+               "line 2: column \"LastName\" holds \"M\u00fcller \ufffd\ufffd\", which is not valid "
+               "UTF-8; it is left out")
+        << RecordsHex({Entry("Ann", "", 1, 5, 1970), Entry("Bo", "Ek", 4, 7, 0)});
 }
 
 void TestNatportForeign::csvDamagedRowsSkippedAlone()
@@ -541,7 +532,7 @@ void TestNatportForeign::csvDamagedRowsSkippedAlone()
         Import("csv", "FirstName,LastName,Day,Month,Year\r\n" + row + "Bo,Ek,4,7,\r\n");
     QCOMPARE(i.run.status, status);
     QCOMPARE(i.run.messages().first(), message);
-    QCOMPARE(Hex(i.records), expected);
+    QCOMPARE(RecordsHex(i.records), expected);
 }
 
 void TestNatportForeign::csvDateOrderFromALaterRow()
@@ -591,7 +582,7 @@ void TestNatportForeign::duplicatesAreLeftOut()
              QStringList({"1 entry that repeats an earlier one of in.vcf is not imported again "
                           "(same names and birthday; --keep-duplicates imports them)",
                           "2 entries added to Birthday.bdy, which now holds 2"}));
-    QCOMPARE(Hex(folder.readRecords("Birthday.bdy")), Hex(once));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")), RecordsHex(once));
 
     // The same file again: nothing new, and the data file is left alone,
     // stray bytes and all.
@@ -628,31 +619,35 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("lost"); // some have no near form and are stored as "?"
-    QTest::newRow("Polish") << U("\u0141ukasz \u017b\u00f3\u0142w") << U("Lukasz Z\u00f3lw")
-                            << false;
-    QTest::newRow("Turkish") << U("\u015eeyma I\u015f\u0131k") << U("Seyma Isik") << false;
-    QTest::newRow("Romanian, comma below") << U("\u021aepe\u0219") << U("Tepes") << false;
-    QTest::newRow("Vietnamese, two marks") << U("Nguy\u1ec5n") << U("Nguy\u00ean") << false;
-    QTest::newRow("Croatian") << U("\u0110uro") << U("Duro") << false;
-    QTest::newRow("ligature") << U("\ufb01nn") << U("finn") << false;
-    QTest::newRow("Windows-1252 has it")
-        << U("\u0152uvre \u0160ime \u017d") << U("\u0152uvre \u0160ime \u017d") << false;
+    QTest::newRow("Polish") << Utf8Text("\u0141ukasz \u017b\u00f3\u0142w")
+                            << Utf8Text("Lukasz Z\u00f3lw") << false;
+    QTest::newRow("Turkish") << Utf8Text("\u015eeyma I\u015f\u0131k") << Utf8Text("Seyma Isik")
+                             << false;
+    QTest::newRow("Romanian, comma below")
+        << Utf8Text("\u021aepe\u0219") << Utf8Text("Tepes") << false;
+    QTest::newRow("Vietnamese, two marks")
+        << Utf8Text("Nguy\u1ec5n") << Utf8Text("Nguy\u00ean") << false;
+    QTest::newRow("Croatian") << Utf8Text("\u0110uro") << Utf8Text("Duro") << false;
+    QTest::newRow("ligature") << Utf8Text("\ufb01nn") << Utf8Text("finn") << false;
+    QTest::newRow("Windows-1252 has it") << Utf8Text("\u0152uvre \u0160ime \u017d")
+                                         << Utf8Text("\u0152uvre \u0160ime \u017d") << false;
     // Letters and their accents apart, as some systems write names.
-    QTest::newRow("decomposed, Windows-1252 has it") << U("Jose\u0301") << U("Jos\u00e9") << false;
-    QTest::newRow("decomposed, no composed form") << U("Ay\u0073\u0327e") << "Ayse" << false;
+    QTest::newRow("decomposed, Windows-1252 has it")
+        << Utf8Text("Jose\u0301") << Utf8Text("Jos\u00e9") << false;
+    QTest::newRow("decomposed, no composed form") << Utf8Text("Ay\u0073\u0327e") << "Ayse" << false;
     // Other scripts in their Latin spelling.
-    QTest::newRow("Cyrillic") << U("\u0418\u0432\u0430\u043d") << "Ivan" << false;
-    QTest::newRow("Russian") << U("\u0429\u0443\u043a\u0438\u043d") << "Shchukin" << false;
-    QTest::newRow("Ukrainian") << U("\u041a\u0438\u0457\u0432") << "Kiiv" << false;
-    QTest::newRow("Chinese") << U("\u674e\u5c0f\u9f99") << "Li Xiao Long" << false;
-    QTest::newRow("Chinese name") << U("\u738b\u5c0f\u660e") << "Wang Xiao Ming" << false;
-    QTest::newRow("Greek") << U("\u0395\u03bb\u03ad\u03bd\u03b7") << "Elene" << false;
-    QTest::newRow("Korean") << U("\uae40\ubbfc\uc900") << "Gimminjun" << false;
-    QTest::newRow("both") << U("\u0141ada \u0418") << "Lada I" << false;
-    QTest::newRow("no Latin form") << U("Ann \u2603") << "Ann ?" << true;
-    QTest::newRow("byte order mark inside") << U("An\ufeffn") << "Ann" << false;
+    QTest::newRow("Cyrillic") << Utf8Text("\u0418\u0432\u0430\u043d") << "Ivan" << false;
+    QTest::newRow("Russian") << Utf8Text("\u0429\u0443\u043a\u0438\u043d") << "Shchukin" << false;
+    QTest::newRow("Ukrainian") << Utf8Text("\u041a\u0438\u0457\u0432") << "Kiiv" << false;
+    QTest::newRow("Chinese") << Utf8Text("\u674e\u5c0f\u9f99") << "Li Xiao Long" << false;
+    QTest::newRow("Chinese name") << Utf8Text("\u738b\u5c0f\u660e") << "Wang Xiao Ming" << false;
+    QTest::newRow("Greek") << Utf8Text("\u0395\u03bb\u03ad\u03bd\u03b7") << "Elene" << false;
+    QTest::newRow("Korean") << Utf8Text("\uae40\ubbfc\uc900") << "Gimminjun" << false;
+    QTest::newRow("both") << Utf8Text("\u0141ada \u0418") << "Lada I" << false;
+    QTest::newRow("no Latin form") << Utf8Text("Ann \u2603") << "Ann ?" << true;
+    QTest::newRow("byte order mark inside") << Utf8Text("An\ufeffn") << "Ann" << false;
     // Only the input's first character can be its byte order mark.
-    QTest::newRow("byte order mark opening a line") << U("\ufeffAnn") << "Ann" << false;
+    QTest::newRow("byte order mark opening a line") << Utf8Text("\ufeffAnn") << "Ann" << false;
 }
 
 void TestNatportForeign::nearFormsOfCharacters()
@@ -686,7 +681,7 @@ void TestNatportForeign::readsBytesFromMemory()
     QString error;
     QVERIFY2(ReadImport("vcf", card, {}, reading, error), qPrintable(error));
     QCOMPARE(reading.entries.size(), 1);
-    QCOMPARE(reading.entries[0].lastName, U("Gro\u00df"));
+    QCOMPARE(reading.entries[0].lastName, Utf8Text("Gro\u00df"));
     QCOMPARE(reading.entries[0].day, 20.0);
     QCOMPARE(reading.entries[0].year, 0.0);
     QCOMPARE(reading.entries[0].businessPhone, "555 2");
@@ -696,7 +691,8 @@ void TestNatportForeign::readsBytesFromMemory()
     QCOMPARE(error, "line 1: text outside a card (BEGIN:VCARD ... END:VCARD)");
     // An error quotes the file in its own characters.
     QVERIFY(!ReadImport("vcf", "BEGIN:VCARD\r\nJ\xc3\xb6rg\r\nEND:VCARD\r\n", {}, reading, error));
-    QCOMPARE(error, U("card 1 on line 1 skipped as damaged: line 2: \"J\u00f6rg\" is no vCard "
+    QCOMPARE(error,
+             Utf8Text("card 1 on line 1 skipped as damaged: line 2: \"J\u00f6rg\" is no vCard "
                       "property (no colon)"));
     QVERIFY(!ReadImport("ldif", card, {}, reading, error));
 }

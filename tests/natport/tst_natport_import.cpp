@@ -3,6 +3,7 @@
 
 #include "DataFileHold.h"
 #include "NatportRun.h"
+#include "RecordText.h"
 #include "TestDoubles.h"
 #include "console/ExitStatus.h"
 #include "formats/ImportDuplicates.h"
@@ -29,14 +30,6 @@ namespace {
 QStringList FilesIn(const DataFolder& folder)
 {
     return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-QString Joined(const QList<BirthdayRecord>& records)
-{
-    QStringList lines;
-    for (const BirthdayRecord& r : records)
-        lines.append(QString::fromLatin1(r.encode().toHex()));
-    return lines.join('\n');
 }
 
 } // namespace
@@ -101,7 +94,7 @@ void TestNatportImport::roundTrip()
     QCOMPARE(imported.messages(),
              QStringList{
                  QString("%1 entries added to copy.bdy, which now holds %1").arg(fixture.size())});
-    QCOMPARE(Joined(folder.readRecords("copy.bdy")), Joined(fixture));
+    QCOMPARE(RecordsHex(folder.readRecords("copy.bdy")), RecordsHex(fixture));
     QCOMPARE(folder.size("copy.bdy"), qint64(fixture.size()) * RecordLength);
     QCOMPARE(FilesIn(folder), QStringList({"Birthday.bdy", "copy.bdy", "out." + format}));
 }
@@ -243,7 +236,8 @@ void TestNatportImport::csvRefusesWhatIsNoBirthday()
                      "line 11 (Zero Zero) skipped: its birthday \"0\", \"0\", \"0\" cannot be "
                      "stored: month 0 is not a whole number from 1 to 12",
                      "1 entry added to x.bdy, which now holds 1; 10 skipped"}));
-    QCOMPARE(Joined(folder.readRecords("x.bdy")), Joined({Person("Ann", "Lee", 20, 12, 1970)}));
+    QCOMPARE(RecordsHex(folder.readRecords("x.bdy")),
+             RecordsHex({Person("Ann", "Lee", 20, 12, 1970)}));
 }
 
 void TestNatportImport::cutsAreCutAndSaid()
@@ -334,8 +328,8 @@ void TestNatportImport::cardsWithoutNameOrBirthdayAreSkipped()
                           "date",
                           "card 5 on line 21 (Dee) skipped: its birthday \"circa 1800\" is no date",
                           "2 entries added to Birthday.bdy, which now holds 2; 4 skipped"}));
-    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
-             Joined({Person("Ann", "Lee", 20, 12, 0), Person("Eve", "Ox", 4, 7, 2001)}));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
+             RecordsHex({Person("Ann", "Lee", 20, 12, 0), Person("Eve", "Ox", 4, 7, 2001)}));
 }
 
 void TestNatportImport::cardsOfOtherTools()
@@ -366,10 +360,10 @@ void TestNatportImport::cardsOfOtherTools()
                           "is not imported: the entry has one e-mail field",
                           "2 entries added to Birthday.bdy, which now holds 2; 1 telephone number "
                           "left out"}));
-    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
-             Joined({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1-555-0100", "555-0199",
-                           "ann@work.example"),
-                     Entry("Bob Q.", "Marsh", 29, 2, 0, "555 1")}));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
+             RecordsHex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1-555-0100", "555-0199",
+                               "ann@work.example"),
+                         Entry("Bob Q.", "Marsh", 29, 2, 0, "555 1")}));
 }
 
 void TestNatportImport::csvRowsSkippedAndColumnsFound()
@@ -390,9 +384,9 @@ void TestNatportImport::csvRowsSkippedAndColumnsFound()
                           "line 5 (Cy Ng) skipped: its birthday \"twelve\", \"3\", \"\" is not "
                           "three numbers",
                           "2 entries added to Birthday.bdy, which now holds 2; 3 skipped"}));
-    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
-             Joined({Entry("Ann", "Lee", 20, 12, 0, {}, {}, "ann@example.org"),
-                     Entry("Dee", "Ox", 1, 2, 0, {}, {}, "d@example.org")}));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
+             RecordsHex({Entry("Ann", "Lee", 20, 12, 0, {}, {}, "ann@example.org"),
+                         Entry("Dee", "Ox", 1, 2, 0, {}, {}, "d@example.org")}));
 }
 
 void TestNatportImport::lineBreakInANameStaysOnOneMessageLine_data()
@@ -427,7 +421,8 @@ void TestNatportImport::lineBreakInANameStaysOnOneMessageLine()
     QCOMPARE(r.messages(),
              QStringList({who + ": line breaks or control characters in the first name made blanks",
                           "1 entry added to Birthday.bdy, which now holds 1"}));
-    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")), Joined({Person(first, "Lee", 20, 12, 0)}));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
+             RecordsHex({Person(first, "Lee", 20, 12, 0)}));
 }
 
 void TestNatportImport::appendsAndDropsStrayBytes()
@@ -593,8 +588,8 @@ void TestNatportImport::fromStandardInput()
     const RunResult r = RunNatportWith({"import", "--format", "vcf", "-"}, clock, SystemFileCalls(),
                                        "BEGIN:VCARD\nN:Lee;Ann;;;\nBDAY:1970-12-20\nEND:VCARD\n");
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(Joined(folder.readRecords("Birthday.bdy")),
-             Joined({Person("Ann", "Lee", 20, 12, 1970)}));
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
+             RecordsHex({Person("Ann", "Lee", 20, 12, 1970)}));
 }
 
 void TestNatportImport::refusedWhileHeld()

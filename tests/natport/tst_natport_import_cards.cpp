@@ -2,8 +2,9 @@
 // that do not fit, a value in the wrong character set, damaged cards, line
 // ends of classic Mac programs, and the stream reader's line handling.
 
-#include "console/ExitStatus.h"
 #include "NatportRun.h"
+#include "RecordText.h"
+#include "console/ExitStatus.h"
 #include "formats/ImportFormats.h"
 #include "formats/ImportInput.h"
 
@@ -13,11 +14,6 @@
 using namespace natport;
 
 namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 struct Imported
 {
@@ -153,25 +149,26 @@ void TestNatportImportCards::charactersSetsPerValue_data()
     // A cut-off emoji in a value natport does not read spoils nothing.
     QTest::newRow("stray bytes in a NOTE")
         << Card("NOTE:party \xf0\x9f\x8e\r\n") + second << QStringList() << "Ann"
-        << U("J\u00fcrgen") << QStringList();
+        << Utf8Text("J\u00fcrgen") << QStringList();
     // One card of a UTF-8 file says what its own values are.
     QTest::newRow("one card in ISO-8859-1")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:Ren\xe9;Zo\xeb;;;\r\n"
                       "FN:Zo\xeb Ren\xe9\r\nBDAY:1970-12-20\r\nEND:VCARD\r\n") +
                second
-        << QStringList() << U("Zo\u00eb") << U("J\u00fcrgen") << QStringList();
+        << QStringList() << Utf8Text("Zo\u00eb") << Utf8Text("J\u00fcrgen") << QStringList();
     // UTF-8 with a byte that is none: that name alone is left out, FN stands in.
     QTest::newRow("damaged UTF-8 in one name")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xc3\xbcl\xfcr;J\xc3\xbcrgen;;;\r\n"
                       "FN:J\xc3\xbcrgen M\xc3\xbcller\r\nBDAY:1970-12-20\r\nEND:VCARD\r\n") +
                second
-        << QStringList() << U("J\u00fcrgen") << U("J\u00fcrgen")
-        << QStringList{U("card 1 on line 1: its N on line 3 is not valid UTF-8 text "
-                         "(\"M\u00fcl\ufffdr;J\u00fcrgen;;;\"); it is left out")};
+        << QStringList() << Utf8Text("J\u00fcrgen") << Utf8Text("J\u00fcrgen")
+        << QStringList{Utf8Text("card 1 on line 1: its N on line 3 is not valid UTF-8 text "
+                                "(\"M\u00fcl\ufffdr;J\u00fcrgen;;;\"); it is left out")};
     QTest::newRow("Mac Roman chosen")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\x9fller;J\x9frgen;;;\r\n"
                       "BDAY:1970-12-20\r\nEND:VCARD\r\n")
-        << QStringList{"--encoding", "macintosh"} << U("J\u00fcrgen") << QString() << QStringList();
+        << QStringList{"--encoding", "macintosh"} << Utf8Text("J\u00fcrgen") << QString()
+        << QStringList();
 }
 
 void TestNatportImportCards::charactersSetsPerValue()
@@ -289,8 +286,8 @@ void TestNatportImportCards::lineEnds()
     const Imported i = ImportVcf(input);
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(i.run.messages(), QStringList{"1 entry added to Birthday.bdy, which now holds 1"});
-    QCOMPARE(i.records,
-             QList<BirthdayRecord>{Person(U("J\u00f6rg"), U("M\u00fcller"), 15, 3, 1970)});
+    QCOMPARE(i.records, QList<BirthdayRecord>{
+                            Person(Utf8Text("J\u00f6rg"), Utf8Text("M\u00fcller"), 15, 3, 1970)});
 }
 
 void TestNatportImportCards::inputLinesAcrossBlocks()

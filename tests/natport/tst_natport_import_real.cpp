@@ -3,6 +3,7 @@
 // by natport import. A test skips when its program is not installed.
 
 #include "NatportRun.h"
+#include "RecordText.h"
 #include "console/ExitStatus.h"
 
 #include <QDir>
@@ -45,11 +46,6 @@ QString Sorted(const QList<BirthdayRecord>& records)
         lines.append(QString::fromLatin1(r.encode().toHex()));
     std::sort(lines.begin(), lines.end());
     return lines.join('\n');
-}
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
 }
 
 // A Python that has vobject, or empty.
@@ -108,10 +104,11 @@ void TestNatportImportReal::khardCards()
                                    .arg(folder.file("book"), version)
                                    .toUtf8());
     const QList<QByteArray> contacts = {
-        U("First name : J\u00f6rg\nLast name : M\u00fcller\nBirthday : 1970-03-15\nPhone :\n"
-          "    home : 030 1234\n    work : 030 9876\nEmail :\n    home : joerg@example.de\n")
+        Utf8Text("First name : J\u00f6rg\nLast name : M\u00fcller\nBirthday : 1970-03-15\nPhone :\n"
+                 "    home : 030 1234\n    work : 030 9876\nEmail :\n    home : joerg@example.de\n")
             .toUtf8(),
-        U("First name : \u0141ukasz\nLast name : \u017b\u00f3\u0142w\nBirthday : 1992-02-29\n")
+        Utf8Text(
+            "First name : \u0141ukasz\nLast name : \u017b\u00f3\u0142w\nBirthday : 1992-02-29\n")
             .toUtf8(),
         QString("First name : Ann\nAdditional : Marie\nLast name : Lee\nBirthday : %1\n")
             .arg(thirdBirthday)
@@ -135,9 +132,9 @@ void TestNatportImportReal::khardCards()
     QVERIFY2(r.messages().last() == "3 entries added to Birthday.bdy, which now holds 3",
              qPrintable(r.messages().join('\n')));
     QCOMPARE(Sorted(folder.readRecords("Birthday.bdy")),
-             Sorted({Entry(U("J\u00f6rg"), U("M\u00fcller"), 15, 3, 1970, "030 1234", "030 9876",
-                           "joerg@example.de"),
-                     Entry("Lukasz", U("Z\u00f3lw"), 29, 2, 1992),
+             Sorted({Entry(Utf8Text("J\u00f6rg"), Utf8Text("M\u00fcller"), 15, 3, 1970, "030 1234",
+                           "030 9876", "joerg@example.de"),
+                     Entry("Lukasz", Utf8Text("Z\u00f3lw"), 29, 2, 1992),
                      Entry("Ann Marie", "Lee", 20, 12, thirdYear)}));
 }
 
@@ -149,11 +146,11 @@ void TestNatportImportReal::abookCards()
     DataFolder folder;
     // abook's own address book file, converted by abook to vCard.
     folder.write("addressbook",
-                 U("[format]\nprogram=abook\nversion=0.6.1\n\n"
-                   "[0]\nname=J\u00f6rg M\u00fcller\nemail=joerg@example.de,j@example.de\n"
-                   "phone=030 1234\nworkphone=030 9876\nanniversary=1970-03-15\n\n"
-                   "[1]\nname=Ann Lee\nanniversary=--12-20\n\n"
-                   "[2]\nname=Cy Ng\n")
+                 Utf8Text("[format]\nprogram=abook\nversion=0.6.1\n\n"
+                          "[0]\nname=J\u00f6rg M\u00fcller\nemail=joerg@example.de,j@example.de\n"
+                          "phone=030 1234\nworkphone=030 9876\nanniversary=1970-03-15\n\n"
+                          "[1]\nname=Ann Lee\nanniversary=--12-20\n\n"
+                          "[2]\nname=Cy Ng\n")
                      .toUtf8());
     QByteArray cards;
     QString failure;
@@ -167,13 +164,13 @@ void TestNatportImportReal::abookCards()
     const RunResult r = RunNatportOn({"import", "--format", "vcf", "abook.vcf"});
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(),
-             QStringList({U("card 1 on line 1 (J\u00f6rg M\u00fcller): the e-mail address "
-                            "j@example.de is not imported: the entry has one e-mail field"),
+             QStringList({Utf8Text("card 1 on line 1 (J\u00f6rg M\u00fcller): the e-mail address "
+                                   "j@example.de is not imported: the entry has one e-mail field"),
                           "card 3 on line 17 (Cy Ng) skipped: it has no birthday",
                           "2 entries added to Birthday.bdy, which now holds 2; 1 skipped"}));
     QCOMPARE(Sorted(folder.readRecords("Birthday.bdy")),
-             Sorted({Entry(U("J\u00f6rg"), U("M\u00fcller"), 15, 3, 1970, "030 1234", "030 9876",
-                           "joerg@example.de"),
+             Sorted({Entry(Utf8Text("J\u00f6rg"), Utf8Text("M\u00fcller"), 15, 3, 1970, "030 1234",
+                           "030 9876", "joerg@example.de"),
                      Entry("Ann", "Lee", 20, 12, 0)}));
 }
 
@@ -212,7 +209,7 @@ sys.stdout.buffer.write((c.serialize() + d.serialize()).encode('utf-8'))
     QCOMPARE(r.messages().last(), "2 entries added to Birthday.bdy, which now holds 2");
     QCOMPARE(Sorted(folder.readRecords("Birthday.bdy")),
              Sorted({Entry("Ayse", "Sahin", 4, 7, 1985, "+90 212 555", {}, "ayse@example.com"),
-                     Entry(U("J\u00f6rg"), U("M\u00fcller"), 15, 3, 1970)}));
+                     Entry(Utf8Text("J\u00f6rg"), Utf8Text("M\u00fcller"), 15, 3, 1970)}));
 }
 
 QTEST_GUILESS_MAIN(TestNatportImportReal)

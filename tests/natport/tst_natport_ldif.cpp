@@ -2,28 +2,12 @@
 // every kind, and records that are damaged or are no person.
 
 #include "NatportRun.h"
+#include "RecordText.h"
 #include "console/ExitStatus.h"
 
 #include <QtTest>
 
 using namespace natport;
-
-namespace {
-
-QString Hex(const QList<BirthdayRecord>& records)
-{
-    QStringList lines;
-    for (const BirthdayRecord& r : records)
-        lines.append(QString::fromLatin1(r.encode().toHex()));
-    return lines.join('\n');
-}
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
 
 class TestNatportLdif : public QObject
 {
@@ -39,7 +23,7 @@ void TestNatportLdif::records_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("expected"); // the records, as Hex() gives them
+    QTest::addColumn<QString>("expected"); // the records, as RecordsHex() gives them
 
     const QByteArray ann = "dn: cn=Ann Lee\ngivenName: Ann\nsn: Lee\nbirthyear: 1970\n"
                            "birthmonth: 12\nbirthday: 20\n";
@@ -47,12 +31,12 @@ void TestNatportLdif::records_data()
         << QByteArray("version: 1\r\n\r\ndn: cn=x\r\ngivenName:: SsO8cm\r\n dlbg==\r\n"
                       "sn: M\r\n \xc3\xbcller\r\nbirthmonth: 3\r\nbirthday: 15\r\n")
         << QStringList{"1 entry added to Birthday.bdy, which now holds 1"}
-        << Hex({Entry(U("J\u00fcrgen"), U("M\u00fcller"), 15, 3, 0)});
+        << RecordsHex({Entry(Utf8Text("J\u00fcrgen"), Utf8Text("M\u00fcller"), 15, 3, 0)});
     QTest::newRow("CR only, comments")
         << QByteArray("# written by hand\rdn: cn=Ann Lee\r# a comment\r  folded on\r"
                       "givenName: Ann\rsn: Lee\rbirthyear: 1970\rbirthmonth: 12\rbirthday: 20\r")
         << QStringList{"1 entry added to Birthday.bdy, which now holds 1"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970)});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     // One damaged record or value spoils only itself.
     QTest::newRow("a line that is no attribute")
         << "dn: cn=Bad\ngivenName: Bad\nthis line has no colon\nbirthmonth: 1\nbirthday: 1\n\n" +
@@ -60,12 +44,12 @@ void TestNatportLdif::records_data()
         << QStringList{"entry 1 on line 1 skipped as damaged: line 3: \"this line has no colon\" "
                        "is no attribute",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970)});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     QTest::newRow("a value that is not base64")
         << QByteArray("dn: cn=x\ngivenName:: !!!\nsn: Lee\nbirthmonth: 1\nbirthday: 2\n")
         << QStringList{"entry 1 on line 1: line 2: the givenname is not base64; it is left out",
                        "1 entry added to Birthday.bdy, which now holds 1"}
-        << Hex({Entry("", "Lee", 2, 1, 0)});
+        << RecordsHex({Entry("", "Lee", 2, 1, 0)});
     QTest::newRow("Evolution's birthDate, cn only")
         << QByteArray("dn: uid=pas-id-1\nobjectClass: evolutionPerson\ncn: Ann Marie Lee\n"
                       "birthDate: 1970-12-20\nhomePhone: 555-1234\nmobile: 555-3333\n")
@@ -73,7 +57,7 @@ void TestNatportLdif::records_data()
                        "(mobile) is left out: the home field is taken",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
                        "out"}
-        << Hex({Entry("Ann Marie", "Lee", 20, 12, 1970, "555-1234")});
+        << RecordsHex({Entry("Ann Marie", "Lee", 20, 12, 1970, "555-1234")});
     QTest::newRow("no calendar day")
         << QByteArray("dn: cn=x\ncn: Leap Less\nbirthyear: 1990\nbirthmonth: 2\nbirthday: 29\n\n" +
                       ann)
@@ -81,7 +65,7 @@ void TestNatportLdif::records_data()
                        "\"1990\" cannot be stored: 1990 is no leap year, so it has no 29 "
                        "February",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
-        << Hex({Entry("Ann", "Lee", 20, 12, 1970)});
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     QTest::newRow("mobile when there is no home number")
         << QByteArray("dn: cn=x\ncn: Bo Ek\nbirthmonth: 7\nbirthday: 4\nmobile: 070-1\n"
                       "telephoneNumber: 08-2\npager: 3\n")
@@ -89,7 +73,7 @@ void TestNatportLdif::records_data()
                        "fax or pager number goes in neither telephone field",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
                        "out"}
-        << Hex({Entry("Bo", "Ek", 4, 7, 0, "070-1", "08-2")});
+        << RecordsHex({Entry("Bo", "Ek", 4, 7, 0, "070-1", "08-2")});
 }
 
 void TestNatportLdif::records()
@@ -104,7 +88,7 @@ void TestNatportLdif::records()
     // Only a record that could not be read at all tells in the exit status.
     const bool damaged = messages.first().contains(" skipped as damaged: ");
     QCOMPARE(r.status, int(damaged ? SomeDamaged : Success));
-    QCOMPARE(Hex(folder.readRecords("Birthday.bdy")), expected);
+    QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")), expected);
 }
 
 void TestNatportLdif::noLdif_data()
