@@ -3,6 +3,7 @@
 #include "FieldText.h"
 
 #include "formats/ImportFormats.h"
+#include "formats/ImportInput.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
@@ -30,9 +31,9 @@ QList<QByteArray> LdifRecord::all(const QByteArray& name) const
     return values;
 }
 
-bool LdifRecords::line(QByteArray& text, int& number)
+bool LdifRecords::line(QByteArray& text, int& number, bool& cut)
 {
-    if (!m_nextLine(text))
+    if (!m_nextLine(text, cut))
         return false;
     number = ++m_lineNumber;
     return true;
@@ -47,7 +48,10 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
     // The logical lines of one record: each with the number of its first line.
     QList<std::pair<QByteArray, int>> lines;
     bool comment = false;
-    while (line(text, number)) {
+    bool cut = false;
+    // What spoils the record beyond a bound: the rest of it is read and dropped.
+    QString beyond;
+    while (line(text, number, cut)) {
         if (text.endsWith('\r'))
             text.chop(1);
         if (text.startsWith(' ')) {
@@ -61,7 +65,13 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 }
                 continue;
             }
-            lines.last().first += text.mid(1);
+            if (beyond.isEmpty() &&
+                (cut || lines.last().first.size() + text.size() - 1 > ImportInput::MaxLine))
+                beyond = QStringLiteral("line %1: it is longer than %2 bytes")
+                             .arg(lines.last().second)
+                             .arg(ImportInput::MaxLine);
+            if (beyond.isEmpty())
+                lines.last().first += QByteArrayView(text).sliced(1);
             continue;
         }
         comment = text.startsWith('#');
@@ -84,10 +94,24 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 return false;
             }
         }
-        lines.append({text, number});
+        if (beyond.isEmpty() && cut)
+            beyond = QStringLiteral("line %1: it is longer than %2 bytes")
+                         .arg(number)
+                         .arg(ImportInput::MaxLine);
+        else if (beyond.isEmpty() && lines.size() == MaxLines)
+            beyond = QStringLiteral("line %1: the entry has more than %2 lines")
+                         .arg(number)
+                         .arg(MaxLines);
+        if (beyond.isEmpty())
+            lines.append({text, number});
     }
     if (lines.isEmpty())
         return false;
+    if (!beyond.isEmpty()) {
+        record.line = lines.first().second;
+        damaged = beyond;
+        return true;
+    }
 
     record.line = lines.first().second;
     for (const auto& [logical, at] : lines) {
@@ -132,7 +156,11 @@ class LdifReader final : public EntryReader
 public:
     LdifReader(ImportInput& input, const ImportOptions& options, ImportReport& report)
         : m_input(input), m_options(options), m_report(report),
-          m_records([&input](QByteArray& line) { return input.nextLine(line); })
+          m_records([&input](QByteArray& line, bool& cut) {
+              const bool read = input.nextLine(line);
+              cut = read && input.lineCut();
+              return read;
+          })
     {
     }
 

@@ -39,17 +39,21 @@ struct LdifRecord
 class LdifRecords
 {
 public:
-    using NextLine = std::function<bool(QByteArray& line)>;
+    // The next line; `cut` when it was longer than the input reads of one.
+    using NextLine = std::function<bool(QByteArray& line, bool& cut)>;
     explicit LdifRecords(NextLine nextLine) : m_nextLine(std::move(nextLine)) {}
 
     // The next record; false at the end, or when the text is no LDIF, which
-    // `error()` then says. A line in a record that is no attribute spoils only
-    // that record: `damaged` says where and why, and the record is passed over.
+    // `error()` then says. A line in a record that is no attribute, a line
+    // cut or longer than ImportInput::MaxLine once unfolded, or more than
+    // MaxLines lines spoil only that record: `damaged` says where and why, and
+    // the record is passed over (what it holds is not kept).
     bool next(LdifRecord& record, QString& damaged);
     const QString& error() const { return m_error; }
+    static constexpr qsizetype MaxLines = 1000;
 
 private:
-    bool line(QByteArray& text, int& number);
+    bool line(QByteArray& text, int& number, bool& cut);
 
     NextLine m_nextLine;
     int m_lineNumber = 0;

@@ -45,6 +45,25 @@ void TestNatportLdif::records_data()
                        "is no attribute",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
         << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
+    // Bounded: an entry beyond what natport keeps of one is passed over.
+    QByteArray photo = "dn: cn=Big\ngivenName: Big\nphoto:: ";
+    for (int i = 0; i < 1100; ++i)
+        photo += QByteArray(1000, 'Q') + "\n ";
+    QTest::newRow("a line longer than 1 MiB once unfolded")
+        << photo + "\nbirthmonth: 1\nbirthday: 1\n\n" + ann
+        << QStringList{"entry 1 on line 1 skipped as damaged: line 3: it is longer than 1048576 "
+                       "bytes",
+                       "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
+    QByteArray many = "dn: cn=Many\ngivenName: Many\n";
+    for (int i = 0; i < 1200; ++i)
+        many += "description: x\n";
+    QTest::newRow("more than 1,000 lines")
+        << many + "\n" + ann
+        << QStringList{"entry 1 on line 1 skipped as damaged: line 1001: the entry has more than "
+                       "1000 lines",
+                       "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
+        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     QTest::newRow("a value that is not base64")
         << QByteArray("dn: cn=x\ngivenName:: !!!\nsn: Lee\nbirthmonth: 1\nbirthday: 2\n")
         << QStringList{"entry 1 on line 1: line 2: the givenname is not base64; it is left out",
