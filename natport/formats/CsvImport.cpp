@@ -399,9 +399,8 @@ private:
             m_report.damaged(QStringLiteral("%1 skipped as damaged: it has %2 fields where the "
                                             "header row has %3 (a decimal comma outside quotes "
                                             "parts a number in two)")
-                                 .arg(e.source)
-                                 .arg(record.fields.size())
-                                 .arg(m_header.size()));
+                                 .arg(e.source, QString::number(record.fields.size()),
+                                      QString::number(m_header.size())));
             return false;
         }
         // What spreadsheets write for the empty rows below a table.

@@ -46,9 +46,7 @@ QString FitName(const ImportedEntry& entry, const QString& what, const QString& 
     if (CharacterCount(text) > width) {
         const QString cut = UnpaddedField(FitField(text, width));
         report.note(QStringLiteral("%1: the %2 \"%3\" is cut to its first %4 characters: \"%5\"")
-                        .arg(entry.source, what, QuotedValue(text))
-                        .arg(width)
-                        .arg(cut));
+                        .arg(entry.source, what, QuotedValue(text), QString::number(width), cut));
         text = cut;
     }
     return text;
@@ -68,8 +66,7 @@ QString FitPhone(const ImportedEntry& entry, const QString& what, const QString&
     }
     report.leftOut(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                   "(%4 characters) even without blanks and dashes")
-                       .arg(entry.source, what, QuotedValue(text))
-                       .arg(width));
+                       .arg(entry.source, what, QuotedValue(text), QString::number(width)));
     return {};
 }
 
@@ -81,8 +78,8 @@ QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport&
         return text;
     report.note(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
                                "(%4 characters)")
-                    .arg(entry.source, what, QuotedValue(text))
-                    .arg(BirthdayRecord::EmailWidth));
+                    .arg(entry.source, what, QuotedValue(text),
+                         QString::number(BirthdayRecord::EmailWidth)));
     return {};
 }
 

@@ -225,9 +225,8 @@ private:
         case ValueReading::Spoiled: break;
         }
         m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
-                          .arg(who)
-                          .arg(a->line)
-                          .arg(QString::fromLatin1(a->name), fieldtext::OneLineText(value),
+                          .arg(who, QString::number(a->line), QString::fromLatin1(a->name),
+                               fieldtext::OneLineText(value),
                                forced ? m_options.encoding : QStringLiteral("UTF-8")));
         return {};
     }

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void vcardDates();
 
     void importedTextIsFitted();
+    void percentSignsInValuesStayInMessages();
     void compactPhoneNumbers_data();
     void compactPhoneNumbers();
     void importedTextWithinWidthsHasNoNotes();
@@ -497,6 +498,28 @@ void TestNatportText::importedTextIsFitted()
                      "card 1 (X): the e-mail address \"" + QString(51, u'e') +
                          "\" is left out: it is longer than its field (50 characters)"}));
     QCOMPARE(report.leftOutCount(), 1);
+}
+
+void TestNatportText::percentSignsInValuesStayInMessages()
+{
+    // A value is put into its message once: a "%4" in it is no place for
+    // the field's width.
+    ImportedEntry e;
+    e.source = "card 1 (Ann %5)";
+    e.firstName = "Ann";
+    e.day = 1;
+    e.month = 1;
+    e.email = "%4" + QString(50, u'e');
+    e.businessPhone = "%4 1234567890123456";
+    QStringList notes;
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    FitImported(e, report);
+    QCOMPARE(notes,
+             QStringList({"card 1 (Ann %5): the business phone \"%4 1234567890123456\" is left "
+                          "out: it is longer than its field (15 characters) even without blanks "
+                          "and dashes",
+                          "card 1 (Ann %5): the e-mail address \"%4" + QString(50, u'e') +
+                              "\" is left out: it is longer than its field (50 characters)"}));
 }
 
 void TestNatportText::compactPhoneNumbers_data()
