@@ -17,7 +17,8 @@ packages=(
   # a real CalDAV/CardDAV server and a second client for it
   radicale xandikos vdirsyncer apache2-utils python3-bcrypt python3-passlib
   # the Windows sources compiled as a syntax check, and the parsers fuzzed
-  g++-mingw-w64-x86-64-posix clang
+  # (libFuzzer is in clang's runtime package, only recommended by clang)
+  g++-mingw-w64-x86-64-posix clang libclang-rt-14-dev
   # a certificate for the test server that natport must refuse
   openssl
   # the server's floor in bench_publish: the same uploads over one connection
@@ -31,7 +32,14 @@ done
 
 if ((${#missing[@]})); then
   sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: these packages are missing: ${missing[*]}" >&2
+      echo "setup: install them as root (apt-get install ...), or install sudo, and run again" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
