@@ -436,6 +436,8 @@ void RecordOperations::deleteLastEntry(const QString& target)
         m_state.DataFileNumber = m_routines.GuardedOpen(
             m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
         if (m_state.DataFileNumber == 0) {
+            // Without the file, the editor holds it no longer.
+            m_routines.releaseDataFile();
             desktop::MessageBox(
                 CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), true),
                 BoxCode::OKWithExclamation, QString());
