@@ -2,6 +2,7 @@
 
 #include "console/ExitStatus.h"
 #include "dav/DataSize.h"
+#include "text/InputText.h"
 #include "text/MessageText.h"
 
 #include <QSet>
@@ -309,6 +310,11 @@ void DavSession::syncCollection(const QByteArray& token, bool& supported,
     const DavReply reply = client->runOne(request);
     if (readingFailed || reply.status != 207 || !reader.finish() || reader.syncToken().isEmpty())
         return;
+    // A server that cuts its report short says so with a 507: what it gave
+    // is not all, and a member missing from it is not gone.
+    if (std::any_of(found.cbegin(), found.cend(),
+                    [](const DavResource& r) { return r.status == 507; }))
+        return;
     supported = true;
     newToken = reader.syncToken();
     for (const DavResource& r : found) {
@@ -350,15 +356,22 @@ bool DavSession::fetchAllBodies(Console& console, CollectionKind kind, const QSt
         [&](DavResource& r) {
             if (!isMember(r.href) || !wanted.contains(ResourceName(r.href)))
                 return QString();
-            answered.insert(ResourceName(r.href));
             kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
             if (kept > keptLimit)
                 return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
-            if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty())
-                found.insert(ResourceName(r.href), r);
-            else if (!r.refused.isEmpty())
+            // Answered: its body, its refusal or its absence; anything else
+            // is asked for again by name.
+            const QString name = ResourceName(r.href);
+            if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty()) {
+                found.insert(name, r);
+                answered.insert(name);
+            } else if (!r.refused.isEmpty()) {
                 console.message(QStringLiteral("%1 in %2 is left alone: %3")
                                     .arg(ServerText(r.href), target.shown(), r.refused));
+                answered.insert(name);
+            } else if (r.status == 404) {
+                answered.insert(name);
+            }
             return QString();
         },
         &refused, 16 * keptLimit);
@@ -456,6 +469,12 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
                 return;
             DavResource r;
             r.href = gets[index].url.path(QUrl::FullyEncoded);
+            // Its text goes back into what natport sends: never a garbled one.
+            if (!IsUtf8(answer.body)) {
+                console.message(QStringLiteral("%1 in %2 is left alone: it is not UTF-8 text")
+                                    .arg(ServerText(r.href), target.shown()));
+                return;
+            }
             r.etag = answer.etag;
             r.data = QString::fromUtf8(answer.body);
             bodies.insert(names[index], r);

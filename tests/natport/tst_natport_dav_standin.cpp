@@ -341,6 +341,7 @@ private Q_SLOTS:
     void answersBeyondBounds_data();
     void answersBeyondBounds();
     void publishLeavesAloneWhatItCannotName();
+    void reportCutShortIsNoListing();
     void programStaysBounded_data();
     void programStaysBounded();
 };
@@ -1284,6 +1285,61 @@ void TestNatportDavStandIn::programStaysBounded()
     QVERIFY2(run.peakKiB < 100 * 1024, qPrintable(QString("%1 KiB").arg(run.peakKiB)));
     qInfo("peak %ld KiB", run.peakKiB);
 #endif
+}
+
+void TestNatportDavStandIn::reportCutShortIsNoListing()
+{
+    const QList<BirthdayRecord> entries = {Entry("Ann", "Lee", 20, 12, 1970),
+                                           Entry("Bob", "Marsh", 29, 2, 1992)};
+    QStringList notes;
+    const QList<LocalItem> items =
+        LocalItems(entries, CollectionKind::Calendar, QDateTime::currentDateTimeUtc(), notes);
+    QCOMPARE(items.size(), 2);
+    auto member = [&](const LocalItem& item, const QByteArray& etag, bool withData) {
+        return "<response><href>/cal/" + item.name.toUtf8() + "</href><propstat><prop><getetag>" +
+               etag + "</getetag>" +
+               (withData
+                    ? "<C:calendar-data>" + QString::fromUtf8(item.body).toHtmlEscaped().toUtf8() +
+                          "</C:calendar-data>"
+                    : QByteArray("<resourcetype/>")) +
+               "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+    };
+    const QByteArray start =
+        R"(<?xml version="1.0"?><multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)";
+    // Both events are there; the report of what changed since nothing names
+    // Ann's only, and says with a 507 that it is cut short.
+    const QByteArray cutReport =
+        start + member(items[0], "\"1\"", false) +
+        "<response><href>/cal/</href><status>HTTP/1.1 507 Insufficient Storage</status>"
+        "</response><sync-token>t1</sync-token></multistatus>";
+    const QByteArray listing = start + member(items[0], "\"1\"", false) +
+                               member(items[1], "\"2\"", false) + "</multistatus>";
+    const QByteArray bodies = start + member(items[0], "\"1\"", true) +
+                              member(items[1], "\"2\"", true) + "</multistatus>";
+    int puts = 0;
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.method == "PROPFIND")
+            return Answer("207 Multi-Status", r.header("Depth") == "0" ? CalendarType() : listing);
+        if (r.method == "REPORT")
+            return Answer("207 Multi-Status",
+                          r.body.contains("sync-collection") ? cutReport : bodies);
+        if (r.method == "PUT") {
+            ++puts;
+            return Answer("201 Created", {}, "ETag: \"new\"\r\n");
+        }
+        return Answer("405 Method Not Allowed");
+    });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", entries);
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/")});
+    QCOMPARE(r.status, int(Success));
+    QVERIFY2(
+        r.messages().last().endsWith("0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; "
+                                     "2 unchanged"),
+        qPrintable(r.messages().join('\n')));
+    QCOMPARE(puts, 0);
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)
