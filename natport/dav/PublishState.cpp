@@ -1,6 +1,7 @@
 #include "dav/PublishState.h"
 
 #include "dav/StateField.h"
+#include "text/InputText.h"
 
 #include <QStringList>
 
@@ -111,28 +112,28 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         if (!SplitLine(line, word, v, 6, n))
             return {};
         if (n == 1 && word == "data-file") {
-            state.dataFile = QString::fromUtf8(v[0]);
+            state.dataFile = Utf8Text(v[0]);
         } else if (n == 1 && word == "sync-token") {
             state.syncToken = v[0];
         } else if (n == 1 && word == "settled") {
             state.settled = v[0];
         } else if (n == 1 && word == "said" && !state.settled.isEmpty()) {
-            state.said.append(QString::fromUtf8(v[0]));
+            state.said.append(Utf8Text(v[0]));
         } else if (headOnly &&
                    (word == "member" || word == "own" || word == "gone" || word == "twin")) {
             state.known = true;
             return state;
         } else if (n == 2 && word == "member") {
-            state.members.insert(QString::fromUtf8(v[0]), v[1]);
+            state.members.insert(Utf8Text(v[0]), v[1]);
         } else if (n == 6 && (word == "own" || word == "gone" || word == "twin")) {
             StateItem item;
             item.kind = word == "own"    ? StateItem::Kind::Own
                         : word == "gone" ? StateItem::Kind::Gone
                                          : StateItem::Kind::Twin;
-            item.name = QString::fromUtf8(v[0]);
+            item.name = Utf8Text(v[0]);
             item.etag = v[1];
             item.fingerprint = v[2];
-            item.uid = QString::fromUtf8(v[3]);
+            item.uid = Utf8Text(v[3]);
             bool ok = false;
             item.position = v[4].toInt(&ok);
             const QByteArray record = QByteArray::fromHex(v[5]);
