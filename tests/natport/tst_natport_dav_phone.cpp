@@ -10,7 +10,6 @@
 #include "dav/DavSession.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace natport;
@@ -67,6 +66,7 @@ private Q_SLOTS:
     void freshCacheSendsNothingUnchanged();
     void emptyFileDeletesNothingWithoutPrune();
     void sameContactsAreNotDoubled();
+    void killedSyncConverges_data();
     void killedSyncConverges();
 
 private:
@@ -473,8 +473,18 @@ void TestNatportDavPhone::sameContactsAreNotDoubled()
     QCOMPARE(Members(url).size(), 4);
 }
 
+void TestNatportDavPhone::killedSyncConverges_data()
+{
+    // Fixed moments, so that a failure names the one it happened at: before
+    // the first answer, while listing, while writing, near the end.
+    QTest::addColumn<int>("killAfterMs");
+    for (const int ms : {0, 50, 150, 400})
+        QTest::addRow("killed after %d ms", ms) << ms;
+}
+
 void TestNatportDavPhone::killedSyncConverges()
 {
+    QFETCH(int, killAfterMs);
     const QUrl url = collection(true);
     DataFolder folder;
     QList<BirthdayRecord> many;
@@ -508,7 +518,7 @@ void TestNatportDavPhone::killedSyncConverges()
     p.setWorkingDirectory(folder.path());
     p.start(NATPORT_PROGRAM, {"sync", url.toString(), "--user", "alice"});
     QVERIFY(p.waitForStarted());
-    QThread::msleep(QRandomGenerator::global()->bounded(400));
+    QThread::msleep(killAfterMs);
     p.kill(); // by its process id
     p.waitForFinished();
     const QList<BirthdayRecord> now = folder.readRecords("Birthday.bdy");

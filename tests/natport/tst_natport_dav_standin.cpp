@@ -322,6 +322,7 @@ class TestNatportDavStandIn : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
     void failures_data();
     void failures();
@@ -344,10 +345,18 @@ private Q_SLOTS:
     void reportCutShortIsNoListing();
     void programStaysBounded_data();
     void programStaysBounded();
+
+private:
+    // Functions point XDG_CACHE_HOME at folders of their own, gone when
+    // they end; the next function starts from the value the suite began with.
+    bool m_cacheHomeSet = false;
+    QByteArray m_cacheHome;
 };
 
 void TestNatportDavStandIn::initTestCase()
 {
+    m_cacheHomeSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    m_cacheHome = qgetenv("XDG_CACHE_HOME");
     DavSessionSeams().credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
@@ -359,6 +368,14 @@ void TestNatportDavStandIn::initTestCase()
 void TestNatportDavStandIn::init()
 {
     DavClientTuning() = DavTuning();
+}
+
+void TestNatportDavStandIn::cleanup()
+{
+    if (m_cacheHomeSet)
+        qputenv("XDG_CACHE_HOME", m_cacheHome);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 void TestNatportDavStandIn::cleanupTestCase()
