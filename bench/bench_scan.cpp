@@ -40,12 +40,6 @@ public:
     int matches = 0;
 };
 
-class RecordedEnd final : public desktop::ProgramEnd
-{
-public:
-    void end(int) override {}
-};
-
 // The sample file, with no birthday on `today`.
 QByteArray fileWithoutToday(const QDate& today)
 {
@@ -125,7 +119,7 @@ int main(int argc, char* argv[])
     boxes.onShow = [](const ScriptedMessageBoxes::Box& box) {
         std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
     };
-    RecordedEnd end;
+    RecordingProgramEnd end;
     desktop::installMessageBoxes(&boxes);
     desktop::installProgramFolder(dir.path());
 
