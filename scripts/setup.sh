@@ -19,8 +19,10 @@ packages=(
   # the Windows sources compiled as a syntax check, and the parsers fuzzed
   # (libFuzzer is in clang's runtime package, only recommended by clang)
   g++-mingw-w64-x86-64-posix clang libclang-rt-14-dev
-  # a certificate for the test server that natport must refuse
+  # a certificate for the test server that natport must refuse, or trust
   openssl
+  # a real keyring (Secret Service) on a session bus, and another client of it
+  dbus gnome-keyring libsecret-tools
   # the server's floor in bench_publish: the same uploads over one connection
   curl
 )

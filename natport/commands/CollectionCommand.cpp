@@ -6,11 +6,30 @@
 
 namespace natport {
 
+QList<OptionSpec> ServerLoginOptions()
+{
+    return {{QStringLiteral("--save-password"),
+             {},
+             false,
+             QStringLiteral("  --save-password  keep the password of this run in the desktop's\n"
+                            "                   keyring, for runs without a terminal\n")},
+            {QStringLiteral("--ca-file"),
+             {},
+             true,
+             QStringLiteral("  --ca-file PATH   trust the certificates of this PEM file for the\n"
+                            "                   server, beside the system's (a server's own)\n")}};
+}
+
 bool CheckCollectionWords(const QString& command, const GivenOptions& given, QStringList& words,
                           Invocation& inv, QString& error)
 {
     inv.user = given.value(QStringLiteral("--user"));
     inv.prune = given.has(QStringLiteral("--prune"));
+    inv.savePassword = given.has(QStringLiteral("--save-password"));
+    inv.caFile = given.value(QStringLiteral("--ca-file"));
+    if (given.has(QStringLiteral("--ca-file")) &&
+        !NotEmpty(given, QStringLiteral("--ca-file"), QStringLiteral("a file name"), error))
+        return false;
     if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
         return false;
     if (!words.isEmpty())
@@ -26,12 +45,16 @@ void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequ
                         QString& statePath, SyncResult& result)
 {
     DavSession session;
+    session.caFile = invocation.caFile;
     CollectionKind kind = CollectionKind::Calendar;
     if (const int status =
             session.openCollection(invocation.url, invocation.user, console, kind, true)) {
         result.status = status;
         return;
     }
+    // The server took the password: this is the run to keep it from.
+    if (invocation.savePassword)
+        session.keepPassword(console);
     request.dataFileName = invocation.dataFile;
     request.dataFilePath = DataFileKey(invocation.dataFile);
     request.prune = invocation.prune;

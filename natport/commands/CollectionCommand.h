@@ -9,8 +9,12 @@
 
 namespace natport {
 
-// What publish and sync share on their command line: --user, --prune and
-// the collection's URL, which `command` names in its error.
+// The options publish and sync share beside --user and --prune: where the
+// password is kept, which certificates are trusted.
+QList<OptionSpec> ServerLoginOptions();
+
+// What publish and sync share on their command line: --user, --prune, the
+// options above and the collection's URL, which `command` names in its error.
 bool CheckCollectionWords(const QString& command, const GivenOptions& given, QStringList& words,
                           Invocation& inv, QString& error);
 

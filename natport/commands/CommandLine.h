@@ -38,6 +38,10 @@ struct Invocation
     bool prune = false;
     // sync --prefer local|server; empty when not given
     QString prefer;
+    // publish and sync --save-password: keep the password in the keyring
+    bool savePassword = false;
+    // publish and sync --ca-file PATH: certificates trusted for the server
+    QString caFile;
 };
 
 // Reads the arguments after the program's name against the commands'

@@ -38,7 +38,8 @@ const CommandSpec& PublishCommand()
     static const CommandSpec command{
         QStringLiteral("publish"),
         QStringLiteral("show the entries in a CalDAV calendar or CardDAV address book"),
-        QStringLiteral("Usage: natport publish URL [--user NAME] [--prune] [--file PATH]\n"),
+        QStringLiteral("Usage: natport publish URL [--user NAME] [--prune] [--save-password]\n"
+                       "                       [--ca-file PATH] [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
 file, and says which of the two it found there. In a calendar each entry is
@@ -61,21 +62,27 @@ The server holds the user's data too:
   names, day and month, and year where both have one) gets no second card.
 The data file is only read.
 )"),
-        {{QStringLiteral("--user"),
-          {},
-          true,
-          QStringLiteral("  --user NAME   the user name on the server\n")},
-         {QStringLiteral("--prune"),
-          {},
-          false,
-          QStringLiteral("  --prune       delete even most or all of natport's resources\n")}},
+        QList<OptionSpec>{
+            {QStringLiteral("--user"),
+             {},
+             true,
+             QStringLiteral("  --user NAME   the user name on the server\n")},
+            {QStringLiteral("--prune"),
+             {},
+             false,
+             QStringLiteral("  --prune       delete even most or all of natport's resources\n")}} +
+            ServerLoginOptions(),
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
-else from the variable NATPORT_PASSWORD, else it is asked on the terminal
-without echo; it is never given on the command line. A ~/.netrc that others
-may read or write is refused (chmod 600 ~/.netrc). A password is sent only
-over https, or to this machine itself (localhost); certificates are checked
-against the system's. What natport knows of the collection is kept in the
+else from the variable NATPORT_PASSWORD, else from the desktop's keyring
+(where --save-password put it), else it is asked on the terminal without
+echo; it is never given on the command line. A run without a terminal and
+without a password ends with exit status 5. A ~/.netrc that others may read
+or write is refused (chmod 600 ~/.netrc). A password is sent only over
+https, or to this machine itself (localhost). Certificates are checked
+against the system's, and against those of --ca-file: a certificate that is
+refused is named by its SHA-256 fingerprint, to compare with the server's
+before trusting it. What natport knows of the collection is kept in the
 user's cache folder (korvane-birthdays/collection-*.state); without it,
 natport compares the server's copies with the entries and sends nothing that
 is already there.

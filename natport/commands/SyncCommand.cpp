@@ -91,7 +91,7 @@ const CommandSpec& SyncCommand()
         QStringLiteral("sync"),
         QStringLiteral("publish, and take the server's changes into the data file"),
         QStringLiteral("Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]\n"
-                       "                    [--file PATH]\n"),
+                       "                    [--save-password] [--ca-file PATH] [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Publishes as "natport publish" does, and in the same run takes the changes
 other clients made to natport's own resources into the data file: a changed
@@ -104,23 +104,27 @@ none; --prune deletes them. The data file is written as import writes it (in
 one step, refused while the editor holds it, before anything is sent), and
 only when something came in.
 )"),
-        {{QStringLiteral("--user"),
-          {},
-          true,
-          QStringLiteral("  --user NAME   the user name on the server (password: see \"natport "
-                         "help publish\")\n")},
-         {QStringLiteral("--prefer"),
-          {},
-          true,
-          QStringLiteral("  --prefer local   where both changed, the data file's entry wins: a\n"
-                         "                   resource deleted there is made again, one whose\n"
-                         "                   entry was deleted here is deleted\n"
-                         "  --prefer server  the server's wins: an entry whose resource was\n"
-                         "                   deleted is deleted, one deleted here comes back\n")},
-         {QStringLiteral("--prune"),
-          {},
-          false,
-          QStringLiteral("  --prune       delete even most or all of the entries or resources\n")}},
+        QList<OptionSpec>{
+            {QStringLiteral("--user"),
+             {},
+             true,
+             QStringLiteral("  --user NAME   the user name on the server (password: see \"natport "
+                            "help publish\")\n")},
+            {QStringLiteral("--prefer"),
+             {},
+             true,
+             QStringLiteral(
+                 "  --prefer local   where both changed, the data file's entry wins: a\n"
+                 "                   resource deleted there is made again, one whose\n"
+                 "                   entry was deleted here is deleted\n"
+                 "  --prefer server  the server's wins: an entry whose resource was\n"
+                 "                   deleted is deleted, one deleted here comes back\n")},
+            {QStringLiteral("--prune"),
+             {},
+             false,
+             QStringLiteral(
+                 "  --prune       delete even most or all of the entries or resources\n")}} +
+            ServerLoginOptions(),
         {},
         CheckSync,
         RunSync,

@@ -1,5 +1,7 @@
 #include "dav/Credentials.h"
 
+#include "keyring/PasswordStore.h"
+
 #include "terminal/TerminalIo.h"
 
 #include <QDir>
@@ -94,17 +96,23 @@ bool ResolveCredentials(const QString& givenUser, const QString& host,
         credentials = c;
         return true;
     }
+    QString keyringProblem;
     if (netrc.found && !netrc.password.isEmpty() &&
         (netrc.login.isEmpty() || netrc.login == c.user)) {
         c.password = netrc.password;
     } else if (sources.environmentSet) {
         c.password = sources.environmentPassword;
+    } else if (sources.keyring && sources.keyring(host, c.user, c.password, keyringProblem)) {
+        // kept there by an earlier run's --save-password
     } else if (!sources.ask ||
                !sources.ask(QStringLiteral("Password for %1 on %2: ").arg(c.user, host),
                             c.password)) {
         error = QStringLiteral("no password for %1 on %2: put it in ~/.netrc (machine %2) or in "
-                               "NATPORT_PASSWORD, or run natport on a terminal to be asked")
+                               "NATPORT_PASSWORD, or run natport on a terminal to be asked "
+                               "(--save-password keeps it in the keyring for the next runs)")
                     .arg(c.user, host);
+        if (!keyringProblem.isEmpty())
+            error += QStringLiteral("; the keyring could not be asked: %1").arg(keyringProblem);
         return false;
     }
     credentials = c;
@@ -162,6 +170,9 @@ CredentialSources SystemCredentialSources(FileCalls& calls)
         s.netrcText = QString::fromUtf8(ReadNetrc(calls, path));
     s.environmentSet = qEnvironmentVariableIsSet("NATPORT_PASSWORD");
     s.environmentPassword = qEnvironmentVariable("NATPORT_PASSWORD");
+    s.keyring = [](const QString& host, const QString& user, QString& password, QString& problem) {
+        return SystemPasswordStore().lookup(host, user, password, problem);
+    };
     s.ask = [](const QString& prompt, QString& answer) { return AskWithoutEcho(prompt, answer); };
     return s;
 }

@@ -28,7 +28,7 @@ struct Credentials
 
 // Where a password may come from, in this order: the .netrc entry for the
 // host (when its login is the user's or it names none), the variable
-// NATPORT_PASSWORD, then the terminal.
+// NATPORT_PASSWORD, the desktop's keyring, then the terminal.
 struct CredentialSources
 {
     QString netrcText;
@@ -37,17 +37,23 @@ struct CredentialSources
     QString netrcRefusal;
     QString environmentPassword; // NATPORT_PASSWORD, empty when not set
     bool environmentSet = false;
+    // The password kept in the keyring for a user on a host; false when
+    // there is none, with `problem` when the keyring could not be asked.
+    std::function<bool(const QString& host, const QString& user, QString& password,
+                       QString& problem)>
+        keyring;
     // Asks on the terminal without echo; false when there is no terminal.
     std::function<bool(const QString& prompt, QString& answer)> ask;
 };
 
 // The user (`givenUser`, or the .netrc entry's login) and the password.
-// False, with `error`, when a user is known but no password can be had.
+// False, with `error`, when a user is known but no password can be had (or
+// the .netrc is refused: `sources.netrcRefusal`).
 bool ResolveCredentials(const QString& givenUser, const QString& host,
                         const CredentialSources& sources, Credentials& credentials, QString& error);
 
 // The sources of this program's run: ~/.netrc, NATPORT_PASSWORD, the
-// terminal.
+// desktop's keyring, the terminal.
 CredentialSources SystemCredentialSources(FileCalls& calls = SystemFileCalls());
 
 // Why the .netrc at `path` may not be used, or empty: others can read or

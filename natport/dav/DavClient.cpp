@@ -3,6 +3,7 @@
 #include "dav/DataSize.h"
 #include "dav/DavListing.h"
 #include "dav/HeldBackBody.h"
+#include "dav/TrustedCertificates.h"
 #include "text/MessageText.h"
 
 #include <QAuthenticator>
@@ -232,9 +233,18 @@ DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
                      });
 }
 
+void DavClient::trustAlso(const QList<QSslCertificate>& certificates)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(certificates);
+    m_tls = tls;
+}
+
 QNetworkReply* DavClient::send(const DavRequest& r, const DavTuning& tuning)
 {
     QNetworkRequest request(r.url);
+    if (m_tls)
+        request.setSslConfiguration(*m_tls);
     request.setTransferTimeout(tuning.stallMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
@@ -306,8 +316,20 @@ void DavClient::run(const QList<DavRequest>& requests,
             auto sslProblems = std::make_shared<QStringList>();
             QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                              [sslProblems](const QList<QSslError>& errors) {
-                                 for (const QSslError& e : errors)
+                                 QString fingerprint;
+                                 for (const QSslError& e : errors) {
                                      sslProblems->append(e.errorString());
+                                     if (fingerprint.isEmpty() && !e.certificate().isNull())
+                                         fingerprint = FingerprintText(e.certificate());
+                                 }
+                                 // What the user compares with the server's
+                                 // before trusting it, and how to trust it.
+                                 if (!fingerprint.isEmpty())
+                                     sslProblems->append(
+                                         QStringLiteral("its SHA-256 fingerprint is %1; if it is "
+                                                        "your server's, trust it with --ca-file "
+                                                        "and its certificate's PEM file")
+                                             .arg(fingerprint));
                              });
             QObject::connect(reply, &QNetworkReply::finished, reply,
                              [&, reply, index, sslProblems, intake, deadline]() {

@@ -8,10 +8,13 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace natport {
@@ -81,6 +84,9 @@ public:
              const std::function<void(qsizetype, const DavReply&)>& done);
     DavReply runOne(const DavRequest& request);
 
+    // Trusts these certificates for the server beside the system's.
+    void trustAlso(const QList<QSslCertificate>& certificates);
+
     // Whether the server asked for a password the client would not send
     // over plain http to another machine.
     bool refusedOverPlainHttp() const { return m_refusedPlain; }
@@ -94,6 +100,7 @@ private:
     bool m_mayCarryPassword;
     QSet<QNetworkReply*> m_answered;
     bool m_refusedPlain = false;
+    std::optional<QSslConfiguration> m_tls; // the system's, and --ca-file's
 };
 
 // Counts of the requests sent, by method, for the tests.

@@ -2,6 +2,8 @@
 
 #include "console/ExitStatus.h"
 #include "dav/DataSize.h"
+#include "dav/TrustedCertificates.h"
+#include "keyring/PasswordStore.h"
 #include "text/InputText.h"
 #include "text/MessageText.h"
 
@@ -74,10 +76,39 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
     if (target.mayCarryPassword() &&
         !ResolveCredentials(user, target.host(), sources, credentials, error)) {
         console.message(error);
-        return UsageError;
+        // A refused .netrc is the user's to mend; no password at all, as in a
+        // run without a terminal, is a login that could not be made.
+        return sources.netrcRefusal.isEmpty() ? ServerFailure : UsageError;
     }
     client = std::make_unique<DavClient>(credentials, target.mayCarryPassword());
+    if (!caFile.isEmpty()) {
+        QList<QSslCertificate> trusted;
+        if (!ReadCertificates(console.calls(), caFile, trusted, error)) {
+            console.message(error);
+            return UsageError;
+        }
+        client->trustAlso(trusted);
+    }
     return Success;
+}
+
+void DavSession::keepPassword(Console& console) const
+{
+    if (credentials.user.isEmpty() || credentials.password.isEmpty()) {
+        console.message(
+            QStringLiteral("%1 asked for no password; none is kept").arg(target.host()));
+        return;
+    }
+    QString problem;
+    if (!SystemPasswordStore().keep(target.host(), credentials.user, credentials.password,
+                                    problem)) {
+        console.message(QStringLiteral("the password of %1 on %2 is not kept: %3; runs without a "
+                                       "terminal take it from ~/.netrc or NATPORT_PASSWORD")
+                            .arg(credentials.user, target.host(), problem));
+        return;
+    }
+    console.message(QStringLiteral("the password of %1 on %2 is kept in the keyring")
+                        .arg(credentials.user, target.host()));
 }
 
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,

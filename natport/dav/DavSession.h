@@ -29,6 +29,9 @@ struct DavSession
     // The collection's DAV:sync-token property (RFC 6578) as learnKind()
     // found it when asked for; empty where the server gives none.
     QByteArray collectionToken;
+    // A PEM file of certificates trusted for this server beside the
+    // system's; empty for none. Read by open().
+    QString caFile;
 
     // The URL and the user from the command line; the password from where
     // credentials come from.
@@ -36,6 +39,9 @@ struct DavSession
     // PROPFIND with Depth 0: whether the collection is a calendar or an
     // address book; with `askToken`, its sync-token too (collectionToken).
     int learnKind(Console& console, CollectionKind& kind, bool askToken = false);
+    // Keeps the password of this run in the desktop's keyring, under the
+    // server and the user, for runs without a terminal; says what it did.
+    void keepPassword(Console& console) const;
     // open() and learnKind() one after the other: the first failure's status.
     int openCollection(const QString& url, const QString& user, Console& console,
                        CollectionKind& kind, bool askToken = false);

@@ -25,6 +25,10 @@ HttpAnswer HttpCall(const QByteArray& method, const QUrl& url, const QByteArray&
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
+    // The tests' own server on this machine, with a certificate made for
+    // the test: whatever natport is to trust or refuse, the test may ask.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply]() { reply->ignoreSslErrors(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -69,13 +73,17 @@ bool DavTestServer::writeRadicaleConfig(QString& error)
         error = "cannot write the server's configuration";
         return false;
     }
-    config.write(QString("[server]\nhosts = 127.0.0.1:%1\n"
+    const QString tls =
+        m_certificate.isEmpty()
+            ? QString()
+            : QString("ssl = True\ncertificate = %1\nkey = %2\n").arg(m_certificate, m_key);
+    config.write(QString("[server]\nhosts = 127.0.0.1:%1\n%4"
                          "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\n"
                          "htpasswd_encryption = bcrypt\ndelay = 0\n"
                          "[storage]\nfilesystem_folder = %3\n"
                          "[logging]\nlevel = warning\n")
                      .arg(m_port)
-                     .arg(m_dir.filePath("users"), m_dir.filePath("collections"))
+                     .arg(m_dir.filePath("users"), m_dir.filePath("collections"), tls)
                      .toUtf8());
     return true;
 }
@@ -157,7 +165,8 @@ void DavTestServer::stop()
 
 QUrl DavTestServer::url(const QString& path) const
 {
-    return QUrl(QString("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+    const char* scheme = m_certificate.isEmpty() ? "http" : "https";
+    return QUrl(QString("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(path));
 }
 
 QUrl DavTestServer::makeCalendar(const QString& name)

@@ -55,6 +55,14 @@ public:
     // Whether it checks user names and passwords (Xandikos does not).
     bool checksPasswords() const { return m_kind == DavServerKind::Radicale; }
 
+    // Radicale only, before start(): answers over TLS with this certificate
+    // and key (PEM files), at https:// URLs.
+    void useTls(const QString& certificate, const QString& key)
+    {
+        m_certificate = certificate;
+        m_key = key;
+    }
+
     // Starts it and waits until it answers; false, with `error`, if it does not.
     bool start(QString& error);
     void stop();
@@ -73,6 +81,8 @@ private:
     bool writeRadicaleConfig(QString& error);
 
     DavServerKind m_kind;
+    QString m_certificate;
+    QString m_key;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
