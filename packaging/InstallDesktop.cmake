@@ -33,6 +33,21 @@ function(kb_string_value path out)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
+# The command line of a systemd unit that runs the program at `path`: in
+# double quotes with backslash escapes where the path holds a blank or a
+# quote, with systemd's % specifiers and $ variables escaped.
+function(kb_unit_exec_value path out)
+  set(value "${path}")
+  string(REPLACE "%" "%%" value "${value}")
+  string(REPLACE "$" "$$" value "${value}")
+  if(value MATCHES "[ \t\"'\\;]")
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    set(value "\"${value}\"")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 function(kb_install_entry name program destination)
   set(path "${CMAKE_INSTALL_PREFIX}/${program}")
   kb_exec_value("${path}" KB_EXEC)
@@ -62,4 +77,17 @@ if(KB_HAVE_NATWATCH)
   # Only beside the programs: starting at log-on is the user's choice.
   kb_install_entry(korvane-birthdays-natwatch.desktop Natwatch "${CMAKE_INSTALL_PREFIX}")
   message(STATUS "To start Natwatch at log-on: cp \"${CMAKE_INSTALL_PREFIX}/korvane-birthdays-natwatch.desktop\" ~/.config/autostart/")
+endif()
+
+if(KB_HAVE_NATPORT)
+  # The sync timer for the user, switched on by the user:
+  #   systemctl --user enable --now korvane-birthdays-sync.timer
+  kb_unit_exec_value("${CMAKE_INSTALL_PREFIX}/natport" KB_UNIT_EXEC)
+  foreach(unit korvane-birthdays-sync.service korvane-birthdays-sync.timer)
+    configure_file("${KB_PACKAGING_SOURCE_DIR}/${unit}.in" "${KB_PACKAGING_BINARY_DIR}/units/${unit}"
+                   @ONLY)
+    file(INSTALL DESTINATION "${kb_data_home}/systemd/user" TYPE FILE
+         FILES "${KB_PACKAGING_BINARY_DIR}/units/${unit}")
+  endforeach()
+  message(STATUS "To sync every hour: systemctl --user daemon-reload && systemctl --user enable --now korvane-birthdays-sync.timer")
 endif()

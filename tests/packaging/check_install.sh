@@ -184,6 +184,28 @@ if [ -x "$prefix/Natwatch" ]; then
   cmp -s "$data" "$work/Birthday.before" || fail "installing again changed the data file"
 fi
 
+if [ -x "$prefix/natport" ]; then
+  units="$XDG_DATA_HOME/systemd/user"
+  service="$units/korvane-birthdays-sync.service"
+  timer="$units/korvane-birthdays-sync.timer"
+  if [ -f "$service" ] && [ -f "$timer" ]; then
+    # The path's blank quoted for systemd; the timer switched on by nobody.
+    expect_line "$service" "ExecStart=\"$prefix/natport\" sync"
+    expect_line "$service" "Type=oneshot"
+    expect_line "$timer" "OnCalendar=hourly"
+    expect_line "$timer" "Persistent=true"
+    [ ! -e "$HOME/.config/systemd" ] || fail "the install switched the sync timer on"
+    if command -v systemd-analyze >/dev/null; then
+      mkdir -p "$work/runtime"
+      chmod 700 "$work/runtime"
+      out=$(XDG_RUNTIME_DIR="$work/runtime" systemd-analyze --user verify "$service" "$timer" 2>&1) ||
+        fail "systemd-analyze --user verify: $out"
+    fi
+  else
+    fail "the sync timer's units are missing from $units"
+  fi
+fi
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
