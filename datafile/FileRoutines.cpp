@@ -42,6 +42,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
 
     qint16 number = 0;
     bool holdTakenHere = false;
+    bool heldElsewhere = false; // the failure is the hold's refusal
     m_lastFailure = FileError::None;
     int step = CheckName;
     while (step != Done) {
@@ -67,9 +68,11 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
                 return 0;
             break;
         case Open:
+            heldElsewhere = false;
             if (name == m_dataFileName && !m_hold.held()) {
                 failure = m_hold.take(name);
                 holdTakenHere = m_hold.held();
+                heldElsewhere = failure == FileError::AlreadyOpen;
             }
             if (failure == FileError::None)
                 failure = m_store.OpenRecordFile(name, number, recordLength);
@@ -77,6 +80,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
             // rename since the hold was taken): the hold takes it too.
             if (failure == FileError::None && name == m_dataFileName) {
                 failure = m_hold.renew();
+                heldElsewhere = failure == FileError::AlreadyOpen;
                 if (failure != FileError::None)
                     m_store.CloseFile(number);
             }
@@ -90,7 +94,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
         // Retry runs the failed step again from its beginning; every other
         // answer gives up with nothing left open.
         m_lastFailure = failure;
-        if (FileErrorDialog(failure) != 0) {
+        if ((heldElsewhere && m_heldFileToldByCaller) || FileErrorDialog(failure) != 0) {
             if (holdTakenHere)
                 m_hold.release();
             return 0;

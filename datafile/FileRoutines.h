@@ -43,6 +43,12 @@ public:
     bool holdsDataFile() const { return m_hold.held(); }
     void releaseDataFile() { m_hold.release(); }
 
+    // Whether a data file that another program holds is refused with the
+    // file-error dialog's "That file is already open." (the default), or
+    // without a box, for a caller that tells it in its own words (lastFailure()
+    // is then FileError::AlreadyOpen).
+    void setHeldFileToldByCaller(bool byCaller) { m_heldFileToldByCaller = byCaller; }
+
     RecordStore& store() { return m_store; }
     // The code of the failure with which the last GuardedOpen gave up
     // (None after an open that succeeded).
@@ -54,4 +60,5 @@ private:
     QString m_dataFileName = DefaultDataFileName();
     DataFileHold m_hold;
     FileErrorCode m_lastFailure = FileError::None;
+    bool m_heldFileToldByCaller = false;
 };

@@ -41,11 +41,10 @@ QString CannotOpenText(const QString& name, FileErrorCode code, bool fileExists)
 
 QString NoWholeEntryText(const QString& name, qint64 length)
 {
-    return QStringLiteral("%1 cannot be used: it holds no whole entry (it is %2 bytes long, and "
-                          "an entry takes 164).\r\n\r\nThe editor goes on without a data file: "
+    return QStringLiteral("%1 cannot be used: it holds no whole entry (it is %2 long, and an "
+                          "entry takes 164).\r\n\r\nThe editor goes on without a data file: "
                           "what you type will not be kept. The file is not changed.")
-        .arg(name)
-        .arg(length);
+        .arg(name, length == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(length));
 }
 
 namespace {
@@ -61,23 +60,29 @@ QString WriteFailureReason(FileErrorCode code)
 
 } // namespace
 
-QString CannotSaveText(FileErrorCode code, SaveMoment moment)
+namespace {
+
+// What becomes of a typed entry that could not be written.
+QString StaysText(SaveMoment moment)
 {
-    QString next;
     switch (moment) {
-    case SaveMoment::Moving:
-        next = QStringLiteral("It stays in the boxes as you typed it; moving to another entry "
-                              "or closing the editor tries again.");
-        break;
+    case SaveMoment::Moving: break;
     case SaveMoment::Closing:
-        next = QStringLiteral("It stays in the boxes as you typed it, and the editor stays "
+        return QStringLiteral("It stays in the boxes as you typed it, and the editor stays "
                               "open. Closing it again tries once more, and then ends the "
                               "editor in any case.");
-        break;
-    case SaveMoment::ClosingAgain: next = QStringLiteral("The editor now ends without it."); break;
+    case SaveMoment::ClosingAgain: return QStringLiteral("The editor now ends without it.");
     }
+    return QStringLiteral("It stays in the boxes as you typed it; moving to another entry "
+                          "or closing the editor tries again.");
+}
+
+} // namespace
+
+QString CannotSaveText(FileErrorCode code, SaveMoment moment)
+{
     return QStringLiteral("The entry could not be saved: %1.\r\n\r\n%2")
-        .arg(WriteFailureReason(code), next);
+        .arg(WriteFailureReason(code), StaysText(moment));
 }
 
 QString CannotAddText(FileErrorCode code)
@@ -87,22 +92,51 @@ QString CannotAddText(FileErrorCode code)
         .arg(WriteFailureReason(code));
 }
 
-QString ReplacedText(const QString& name, qint32 addedAs, bool cutShort)
+QString ReplacedText(const QString& name, qint32 addedAs, FileChange change, qint32 entry,
+                     FileErrorCode notAdded, SaveMoment moment)
 {
-    QString text =
-        cutShort ? QStringLiteral("Another program cut %1 short while the editor had it open. "
-                                  "Nothing was written past its new end; the editor now shows "
-                                  "the file as it is.")
-                       .arg(name)
-                 : QStringLiteral("Another program replaced or removed %1 after the editor "
-                                  "opened it. Nothing was written to it; the editor now shows "
-                                  "the file found under that name.")
-                       .arg(name);
+    QString what;
+    QString nothing;
+    QString shown = QStringLiteral("the file as it is");
+    switch (change) {
+    case FileChange::Replaced:
+        what = QStringLiteral("Another program replaced or removed %1 after the editor opened it.")
+                   .arg(name);
+        nothing = QStringLiteral("Nothing was written to it");
+        shown = QStringLiteral("the file found under that name");
+        break;
+    case FileChange::CutShort:
+        what =
+            QStringLiteral("Another program cut %1 short while the editor had it open.").arg(name);
+        nothing = QStringLiteral("Nothing was written past its new end");
+        break;
+    case FileChange::Rewritten:
+        what =
+            QStringLiteral("Another program rewrote entry %2 of %1 while the editor had it open.")
+                .arg(name)
+                .arg(entry);
+        nothing = QStringLiteral("Nothing was written over it");
+        break;
+    }
+    // A typed entry that could not be added stays on show instead.
+    if (addedAs == 0 && notAdded != FileError::None)
+        return QStringLiteral("%1 %2.\r\n\r\nWhat you had typed into the entry on show could "
+                              "not be added to that file: %3. %4")
+            .arg(what, nothing, WriteFailureReason(notAdded), StaysText(moment));
+    QString text = QStringLiteral("%1 %2; the editor now shows %3.").arg(what, nothing, shown);
     if (addedAs > 0)
         text += QStringLiteral("\r\n\r\nWhat you had typed into the entry on show is added to "
                                "that file as entry %1.")
                     .arg(addedAs);
     return text;
+}
+
+QString NotDeletedText(const QString& name, qint32 entry)
+{
+    return QStringLiteral("Another program rewrote entry %2 of %1 while the editor had it open. "
+                          "Nothing was deleted; the editor now shows the file as it is.")
+        .arg(name)
+        .arg(entry);
 }
 
 QString CutShortText(const QString& name, qint32 entry)

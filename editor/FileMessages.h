@@ -29,11 +29,24 @@ QString CannotSaveText(FileErrorCode code, SaveMoment moment);
 // New Entry whose write failed: nothing was added.
 QString CannotAddText(FileErrorCode code);
 
-// Another program replaced or removed the file since the editor opened it.
-// `addedAs`: the entry number under which the typed change was added to the
-// file now there, 0 for none.
-// `cutShort`: the same file, cut short in place rather than replaced.
-QString ReplacedText(const QString& name, qint32 addedAs, bool cutShort = false);
+// How another program changed the data file under the editor: put another
+// file at its name (or removed it), cut it short, or wrote over the entry on
+// show in place.
+enum class FileChange { Replaced, CutShort, Rewritten };
+
+// Another program changed the file since the editor read it, and nothing was
+// written over it. `addedAs`: the entry number under which the typed change
+// was added to the file now there, 0 for none. `entry`: the entry on show, of
+// a file rewritten in place. `notAdded`: why a typed change could not be
+// added (None: there was none, or it was added); `moment` says what then
+// becomes of it, as for a save that failed.
+QString ReplacedText(const QString& name, qint32 addedAs, FileChange change = FileChange::Replaced,
+                     qint32 entry = 0, FileErrorCode notAdded = FileError::None,
+                     SaveMoment moment = SaveMoment::Moving);
+
+// Delete Entry found the entry on show rewritten in place by another program,
+// and deleted nothing.
+QString NotDeletedText(const QString& name, qint32 entry);
 
 // The entry to show is gone: another program cut the file short.
 QString CutShortText(const QString& name, qint32 entry);

@@ -55,16 +55,27 @@ void RecordOperations::OpenBdyFile()
     m_state.DataFileName = QStringLiteral("Birthday.bdy");
     const bool existed = somethingAtName();
     m_fileExisted = existed;
-    m_state.DataFileNumber =
-        m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+    m_shownRecord = 0;
+    m_state.DataFileNumber = openDataFile();
     // An empty window would look as if every entry were lost: every failure
-    // is told, also those the file-error dialog has no box for.
+    // is told, also those the file-error dialog has no box for, in one box.
     if (m_state.DataFileNumber == 0)
         desktop::MessageBox(CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
                             BoxCode::OKWithExclamation, QString());
     // Enabled even without a file: every operation of the frame checks for one.
     m_view.enableFileFrame();
     LoadFirstRecord();
+}
+
+qint16 RecordOperations::openDataFile()
+{
+    // "That file is already open." alone would not say that the editor goes
+    // on without the file; the caller's box says both.
+    m_routines.setHeldFileToldByCaller(true);
+    const qint16 number =
+        m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
+    m_routines.setHeldFileToldByCaller(false);
+    return number;
 }
 
 bool RecordOperations::somethingAtName()
@@ -128,21 +139,29 @@ bool RecordOperations::showCurrent()
 {
     if (m_state.DataFileNumber == 0)
         return true;
-    const FileErrorCode e = m_routines.store().ReadRecord(
-        m_state.DataFileNumber, m_state.CurrentRecord, m_state.EditRecord);
-    // Cut short by another program since it was counted: the file as it is
-    // now is shown from its first entry, once; nothing is made up for the
-    // entries that are gone.
+    // Another program may have cut the file or added to it since it was
+    // counted: the position counts what it holds now.
+    if (!m_recounting) {
+        bool told = false;
+        if (!recount(m_state.CurrentRecord, told))
+            return false;
+        if (m_state.CurrentRecord > m_state.RecordCount)
+            return showFromFirst();
+    }
+    QByteArrayView bytes;
+    const FileErrorCode e =
+        m_routines.store().ReadRecordBytes(m_state.DataFileNumber, m_state.CurrentRecord, bytes);
+    // Cut short in the moment since it was measured: told as above.
     if (e == FileError::InputPastEnd && !m_recounting) {
-        m_recounting = true;
         desktop::MessageBox(CutShortText(m_state.DataFileName, m_state.CurrentRecord),
                             BoxCode::OKWithExclamation, QString());
-        LoadFirstRecord();
-        m_recounting = false;
-        return !desktop::ProgramHasEnded();
+        return showFromFirst();
     }
     if (failed(e))
         return false;
+    m_shownBytes = bytes.toByteArray();
+    m_shownRecord = m_state.CurrentRecord;
+    m_state.EditRecord = BirthdayRecord::decode(m_shownBytes);
     m_view.setPositionText(PositionText(m_state.CurrentRecord, m_state.RecordCount));
 
     const BirthdayRecord& r = m_state.EditRecord;
@@ -160,6 +179,35 @@ bool RecordOperations::showCurrent()
     ReadBoxesIntoRecord();
     m_state.LoadedRecord = m_state.EditRecord;
     m_view.makeNextButtonDefault();
+    return true;
+}
+
+bool RecordOperations::showFromFirst()
+{
+    // Nothing is made up for the entries that are gone.
+    m_recounting = true;
+    m_shownRecord = 0;
+    LoadFirstRecord();
+    m_recounting = false;
+    return !desktop::ProgramHasEnded();
+}
+
+bool RecordOperations::recount(qint32 wanted, bool& told)
+{
+    told = false;
+    qint32 length = 0;
+    if (failed(m_routines.store().RecordFileLength(m_state.DataFileNumber, length)))
+        return false;
+    const qint32 count = length / RecordLength;
+    const qint32 gone = wanted > count ? wanted : (m_shownRecord > count ? m_shownRecord : 0);
+    if (gone > 0) {
+        desktop::MessageBox(CutShortText(m_state.DataFileName, gone), BoxCode::OKWithExclamation,
+                            QString());
+        // Told once: the entry gone is no longer the one on show.
+        m_shownRecord = 0;
+        told = true;
+    }
+    m_state.RecordCount = count;
     return true;
 }
 
@@ -208,9 +256,19 @@ bool RecordOperations::saveIfChanged()
         return true;
     if (!stillHoldsFile())
         return false;
-    if (const FileErrorCode e = writeWhole(m_state.CurrentRecord, m_state.EditRecord)) {
+    // Only over the entry as it was read: another program may have written
+    // the file in place meanwhile (a copy over it, a tool that syncs it).
+    switch (entryOnDisk()) {
+    case OnDisk::Same: break;
+    case OnDisk::Rewritten: keepTyped(FileChange::Rewritten); return false;
+    case OnDisk::CutShort: keepTyped(FileChange::CutShort); return false;
+    case OnDisk::Ended: return false;
+    }
+    // Just read and found as shown: the bytes the write puts back if it fails.
+    if (const FileErrorCode e =
+            writeWhole(m_state.CurrentRecord, m_state.EditRecord, &m_shownBytes)) {
         if (e == FileError::InputPastEnd) {
-            reopenReplaced(true);
+            keepTyped(FileChange::CutShort);
             return false;
         }
         desktop::MessageBox(CannotSaveText(e, m_saveMoment), BoxCode::OKWithExclamation, QString());
@@ -219,7 +277,8 @@ bool RecordOperations::saveIfChanged()
     return true;
 }
 
-FileErrorCode RecordOperations::writeWhole(qint32 n, const BirthdayRecord& record)
+FileErrorCode RecordOperations::writeWhole(qint32 n, const BirthdayRecord& record,
+                                           const QByteArray* there)
 {
     RecordStore& store = m_routines.store();
     const qint16 number = m_state.DataFileNumber;
@@ -231,23 +290,30 @@ FileErrorCode RecordOperations::writeWhole(qint32 n, const BirthdayRecord& recor
     // would leave a gap of zeros before it.
     if (at > length)
         return FileError::InputPastEnd;
-    QByteArray old;
-    QByteArrayView there;
-    if (at < length && store.ReadRecordBytes(number, n, there) == FileError::None)
-        old = there.toByteArray();
+    // What is there now, a whole record or the bytes after the last whole
+    // one (which a record added overwrites), to be put back if the write fails.
+    FileCalls& calls = store.calls();
+    QByteArray old(qMin<qint64>(RecordLength, length - at), Qt::Uninitialized);
+    if (there && there->size() == old.size()) {
+        old = *there;
+    } else if (!old.isEmpty()) {
+        qint64 got = 0;
+        if (const FileErrorCode e =
+                calls.readAt(store.handle(number), at, old.data(), old.size(), got))
+            return e;
+        old.truncate(got);
+    }
     FileErrorCode e = store.WriteRecord(number, n, record);
     if (e == FileError::None)
         e = WriteThrough(store, number);
     if (e == FileError::None)
         return e;
-    // Whole or not at all: the record that was there comes back, a record
-    // added goes again, so the file never holds a part of one.
-    FileCalls& calls = store.calls();
+    // Whole or not at all: what was there comes back and the length is as it
+    // was, so the file never holds a part of a record.
     const FileCalls::Handle handle = store.handle(number);
     if (!old.isEmpty())
         calls.writeAt(handle, at, old.constData(), old.size());
-    else
-        calls.resize(handle, length);
+    calls.resize(handle, length);
     calls.sync(handle);
     return e;
 }
@@ -262,53 +328,104 @@ bool RecordOperations::stillHoldsFile()
             FileError::None &&
         atName == open)
         return true;
-    reopenReplaced();
+    keepTyped(FileChange::Replaced);
     return false;
 }
 
-void RecordOperations::reopenReplaced(bool cutShort)
+RecordOperations::OnDisk RecordOperations::entryOnDisk()
 {
-    // What was typed is kept: it is added to the file now at the name.
+    QByteArrayView now;
+    const FileErrorCode e =
+        m_routines.store().ReadRecordBytes(m_state.DataFileNumber, m_state.CurrentRecord, now);
+    if (e == FileError::InputPastEnd)
+        return OnDisk::CutShort;
+    if (failed(e))
+        return OnDisk::Ended;
+    return m_state.CurrentRecord == m_shownRecord && now == m_shownBytes ? OnDisk::Same
+                                                                         : OnDisk::Rewritten;
+}
+
+void RecordOperations::keepTyped(FileChange change)
+{
+    // What was typed is kept: it is added to the file as it is now.
     ReadBoxesIntoRecord();
     const bool typed = !(m_state.EditRecord == m_state.LoadedRecord);
     const BirthdayRecord typedRecord = m_state.EditRecord;
+    const qint32 entry = m_state.CurrentRecord;
 
-    m_routines.store().CloseFile(m_state.DataFileNumber);
-    m_state.DataFileNumber = 0;
-    const bool existed = somethingAtName();
-    m_state.DataFileNumber =
-        m_routines.GuardedOpen(m_state.DataFileName, FileRoutines::RecordAccessMode, RecordLength);
-    if (m_state.DataFileNumber == 0) {
-        m_routines.releaseDataFile();
-        desktop::MessageBox(
-            ReplacedText(m_state.DataFileName, 0) + QStringLiteral("\r\n\r\n") +
-                CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
-            BoxCode::OKWithExclamation, QString());
-        return;
+    if (change == FileChange::Replaced) {
+        m_routines.store().CloseFile(m_state.DataFileNumber);
+        m_state.DataFileNumber = 0;
+        m_shownRecord = 0;
+        const bool existed = somethingAtName();
+        m_state.DataFileNumber = openDataFile();
+        if (m_state.DataFileNumber == 0) {
+            m_routines.releaseDataFile();
+            desktop::MessageBox(
+                ReplacedText(m_state.DataFileName, 0) + QStringLiteral("\r\n\r\n") +
+                    CannotOpenText(m_state.DataFileName, m_routines.lastFailure(), existed),
+                BoxCode::OKWithExclamation, QString());
+            return;
+        }
     }
     qint32 addedAs = 0;
-    qint32 length = 0;
-    if (typed &&
-        m_routines.store().RecordFileLength(m_state.DataFileNumber, length) == FileError::None &&
-        length % RecordLength == 0) {
-        const qint32 n = length / RecordLength + 1;
-        if (writeWhole(n, typedRecord) == FileError::None)
-            addedAs = n;
+    FileErrorCode notAdded = FileError::None;
+    if (typed) {
+        // After the last whole entry, over any bytes that make no entry.
+        qint32 length = 0;
+        notAdded = m_routines.store().RecordFileLength(m_state.DataFileNumber, length);
+        if (notAdded == FileError::None) {
+            const qint32 n = length / RecordLength + 1;
+            notAdded = writeWhole(n, typedRecord);
+            if (notAdded == FileError::None)
+                addedAs = n;
+        }
     }
-    desktop::MessageBox(ReplacedText(m_state.DataFileName, addedAs, cutShort),
-                        BoxCode::OKWithExclamation, QString());
-    LoadFirstRecord();
+    desktop::MessageBox(
+        ReplacedText(m_state.DataFileName, addedAs, change, entry, notAdded, m_saveMoment),
+        BoxCode::OKWithExclamation, QString());
+    if (notAdded != FileError::None) {
+        // Kept in the boxes: the next move finds the file still changed
+        // under the entry on show and tries again.
+        qint32 count = 0;
+        if (m_routines.store().CountRecords(m_state.DataFileNumber, count) == FileError::None)
+            m_state.RecordCount = count;
+        return;
+    }
+    showFromFirst();
+}
+
+bool RecordOperations::measureForMove(bool& gone)
+{
+    gone = false;
+    if (m_state.DataFileNumber == 0)
+        return true;
+    qint32 length = 0;
+    if (failed(m_routines.store().RecordFileLength(m_state.DataFileNumber, length)))
+        return false;
+    const qint32 count = length / RecordLength;
+    // A cut that took the entry on show is told by the show that follows.
+    gone = count < m_state.CurrentRecord;
+    if (!gone)
+        m_state.RecordCount = count;
+    return true;
 }
 
 void RecordOperations::ShowPreviousRecord()
 {
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
-    if (m_state.CurrentRecord == 1)
-        desktop::MessageBox(QStringLiteral("This is the first entry of the file."),
-                            BoxCode::OKWithExclamation, QStringLiteral("First Entry !"));
-    else
+    // The move goes by the entries the file holds now.
+    bool gone = false;
+    if (!measureForMove(gone))
+        return;
+    if (m_state.CurrentRecord == 1) {
+        if (!gone)
+            desktop::MessageBox(QStringLiteral("This is the first entry of the file."),
+                                BoxCode::OKWithExclamation, QStringLiteral("First Entry !"));
+    } else {
         --m_state.CurrentRecord;
+    }
     // After the box too: the same entry is read and shown again.
     showCurrent();
 }
@@ -317,11 +434,16 @@ void RecordOperations::ShowNextRecord()
 {
     if (desktop::ProgramHasEnded() || !saveIfChanged())
         return;
-    if (m_state.CurrentRecord == m_state.RecordCount)
-        desktop::MessageBox(QStringLiteral("This is the last entry of the file."),
-                            BoxCode::OKWithExclamation, QStringLiteral("Last Entry !"));
-    else
+    bool gone = false;
+    if (!measureForMove(gone))
+        return;
+    if (m_state.CurrentRecord >= m_state.RecordCount) {
+        if (!gone)
+            desktop::MessageBox(QStringLiteral("This is the last entry of the file."),
+                                BoxCode::OKWithExclamation, QStringLiteral("Last Entry !"));
+    } else {
         ++m_state.CurrentRecord;
+    }
     showCurrent();
 }
 
@@ -339,6 +461,11 @@ void RecordOperations::NewEntry()
     m_view.setBoxText(YearBox, desktop::NumberText(1900));
     ReadBoxesIntoRecord();
 
+    // After the entries the file holds now, never over one another program
+    // added; a cut that took the entry on show is told.
+    bool told = false;
+    if (!recount(0, told))
+        return;
     // The new entry is in the file at once, before anything is typed.
     if (const FileErrorCode e = writeWhole(m_state.RecordCount + 1, m_state.EditRecord)) {
         // The first entry of an empty file: no entry to go back to, so the
@@ -348,8 +475,12 @@ void RecordOperations::NewEntry()
             return;
         }
         desktop::MessageBox(CannotAddText(e), BoxCode::OKWithExclamation, QString());
-        // Back to the entry that was on show, saved as it is.
-        showCurrent();
+        // Back to the entry that was on show, saved as it is (or, when the
+        // file was cut under it, to the file's first entry).
+        if (told)
+            showFromFirst();
+        else
+            showCurrent();
         return;
     }
     ++m_state.RecordCount;
@@ -372,8 +503,31 @@ void RecordOperations::DeleteEntry()
         return;
     if (!stillHoldsFile())
         return;
+    // The entry to delete is the one on show, as it was read: one another
+    // program wrote in its place is left as it is.
+    switch (entryOnDisk()) {
+    case OnDisk::Same: break;
+    case OnDisk::CutShort: {
+        // Gone already: told, and the file shown as it is.
+        bool told = false;
+        if (recount(m_state.CurrentRecord, told))
+            showFromFirst();
+        return;
+    }
+    case OnDisk::Rewritten:
+        desktop::MessageBox(NotDeletedText(m_state.DataFileName, m_state.CurrentRecord),
+                            BoxCode::OKWithExclamation, QString());
+        showFromFirst();
+        return;
+    case OnDisk::Ended: return;
+    }
     RecordStore& store = m_routines.store();
     const QString target = ResolvedDataFileName(store.calls(), m_state.DataFileName);
+    // Entries another program added behind the last one counted go along.
+    qint32 length = 0;
+    if (failed(store.RecordFileLength(m_state.DataFileNumber, length)))
+        return;
+    m_state.RecordCount = qMax(m_state.RecordCount, length / RecordLength);
 
     if (m_state.RecordCount == 1) {
         deleteLastEntry(target);
@@ -390,6 +544,7 @@ void RecordOperations::DeleteEntry()
     --m_state.RecordCount;
     if (m_state.RecordCount < m_state.CurrentRecord)
         m_state.CurrentRecord = m_state.RecordCount;
+    m_shownRecord = 0; // the entry on show is gone with the deletion, not by a cut
     showCurrent();
     if (failure.step == ReplacementFailure::Step::FolderSync)
         desktop::MessageBox(QStringLiteral("The entry is deleted from %1, but %2.")

@@ -17,7 +17,15 @@ namespace natdesk {
 // sure that the data file's name still leads to the file it opened; when
 // another program has replaced or removed it, nothing is written, the file
 // now at that name is opened and its first entry shown, and what was typed
-// into the entry on show is added to that file as a new entry.
+// into the entry on show is added to that file as a new entry. The same goes
+// for a file another program changed in place: a save writes over the entry
+// on show only while the file holds it as it was read, byte for byte; else
+// what was typed is added after the file's last whole entry, and one box
+// tells so.
+//
+// The file's length is measured again before every entry is shown and every
+// entry added, so the position counts the entries the file holds now; a cut
+// that took the entry on show (or the one to show) is told once.
 //
 // Every operation that touches the data file leaves it alone while
 // DataFileNumber is 0. None of them runs once the program has ended.
@@ -69,11 +77,36 @@ private:
     bool somethingAtName();
     // Closes the data file and goes on without it, telling `why`.
     void giveUpFile(const QString& why);
-    // Writes record n whole or not at all, and puts it on the disk.
-    FileErrorCode writeWhole(qint32 n, const BirthdayRecord& record);
-    // False (after reopenReplaced) when the name no longer leads to the file open.
+    // Writes record n whole or not at all, and puts it on the disk. `there`:
+    // the bytes the file holds at its place, when the caller has just read them.
+    FileErrorCode writeWhole(qint32 n, const BirthdayRecord& record,
+                             const QByteArray* there = nullptr);
+    // False (after keepTyped) when the name no longer leads to the file open.
     bool stillHoldsFile();
-    void reopenReplaced(bool cutShort = false);
+    // Whether record CurrentRecord is in the file as it was shown (Same), or
+    // how another program changed it; Ended when reading it failed and the
+    // program ended.
+    enum class OnDisk { Same, Rewritten, CutShort, Ended };
+    OnDisk entryOnDisk();
+    // Another program changed the file under the editor: what was typed into
+    // the entry on show is added after the file's last whole entry (of the
+    // file opened anew when it was replaced), one box says what became of
+    // it, and the file is shown from its first entry. A typed entry that
+    // cannot be added stays in the boxes for the next move to try again.
+    void keepTyped(FileChange change);
+    // The file's whole entries now, into RecordCount. A cut that took the
+    // entry on show or entry `wanted` is told here, once; `told` says so.
+    // False when measuring failed and the program ended.
+    bool recount(qint32 wanted, bool& told);
+    // Before a move: RecordCount from the file as it is now, unless a cut
+    // took the entry on show (`gone`), which the show after the move tells.
+    // False when measuring failed and the program ended.
+    bool measureForMove(bool& gone);
+    // Shows the file as it is from its first entry, after a cut.
+    bool showFromFirst();
+    // The guarded opening of the data file, whose refusal because another
+    // program holds it is told by the caller's own box.
+    qint16 openDataFile();
     void deleteLastEntry(const QString& target);
     // The one box of a whole-file change that could not be made.
     void cannotChange(const ReplacementFailure& failure);
@@ -84,6 +117,10 @@ private:
     SaveMoment m_saveMoment = SaveMoment::Moving;
     bool m_fileExisted = true; // whether the start-up found a data file
     bool m_recounting = false; // showing the file again after it was cut short
+    // The bytes of the entry on show as they were read, and its number (0:
+    // none shown in this file yet).
+    QByteArray m_shownBytes;
+    qint32 m_shownRecord = 0;
 };
 
 } // namespace natdesk

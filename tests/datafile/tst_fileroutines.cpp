@@ -64,6 +64,7 @@ private Q_SLOTS:
     void noFreeFileNumber();
 
     void dataFileIsHeld();
+    void heldFileToldByCaller();
     void givingUpDropsTheHold();
     void noHoldAvailableOpensUnheld();
 };
@@ -385,6 +386,28 @@ void TestFileRoutines::dataFileIsHeld()
     QVERIFY(!DataFileIsHeld(DataFile));
     QCOMPARE(second.open(DataFile), qint16(2));
     QVERIFY(second.routines.holdsDataFile());
+    QCOMPARE(folder.read(DataFile), QByteArray(328, 'a'));
+}
+
+void TestFileRoutines::heldFileToldByCaller()
+{
+    // The caller that says it in its own box gets the refusal without the
+    // dialog's; every other failure still has its box.
+    DataFolder folder;
+    folder.write(DataFile, QByteArray(328, 'a'));
+    Routines first;
+    QCOMPARE(first.open(DataFile), qint16(1));
+
+    Routines second;
+    second.routines.setHeldFileToldByCaller(true);
+    QCOMPARE(second.open(DataFile), qint16(0));
+    QVERIFY(second.boxes.boxes.isEmpty());
+    QCOMPARE(second.routines.lastFailure(), FileError::AlreadyOpen);
+    QVERIFY(!second.store.isOpen(1));
+    QVERIFY(!second.routines.holdsDataFile());
+    second.calls.fail(Op::Open, FileError::PathNotFound);
+    QCOMPARE(second.open("~~Tmp~~.Tmp"), qint16(0));
+    QCOMPARE(second.boxes.texts(), QStringList({"That path doesn't exist."}));
     QCOMPARE(folder.read(DataFile), QByteArray(328, 'a'));
 }
 

@@ -135,6 +135,16 @@ private Q_SLOTS:
     void deleteInLargeFile();
     void deleteAfterFileWasCut();
     void moveAfterFileWasCut();
+
+    // Another program writing the file in place
+    void changedUnderTypedEntry_data();
+    void changedUnderTypedEntry();
+    void typedEntryThatCannotBeAdded();
+    void cutUnderEntryOnShow_data();
+    void cutUnderEntryOnShow();
+    void deleteOverChangedFile_data();
+    void deleteOverChangedFile();
+    void secondEditorToldOnce();
 };
 
 // ---------------------------------------------------------------- Start-up
@@ -893,13 +903,15 @@ void TestRecordOperations::countFailureAtStartUp()
 void TestRecordOperations::shortFileIsNeverOverwritten_data()
 {
     QTest::addColumn<int>("length");
-    QTest::newRow("1 byte") << 1;
-    QTest::newRow("163 bytes") << 163;
+    QTest::addColumn<QString>("told"); // the length as the box words it
+    QTest::newRow("1 byte") << 1 << "1 byte";
+    QTest::newRow("163 bytes") << 163 << "163 bytes";
 }
 
 void TestRecordOperations::shortFileIsNeverOverwritten()
 {
     QFETCH(int, length);
+    QFETCH(QString, told);
     Editor e;
     const QByteArray cut = Numbered(1).first().encode().left(length);
     e.folder.write(DataFile, cut);
@@ -907,10 +919,10 @@ void TestRecordOperations::shortFileIsNeverOverwritten()
 
     QCOMPARE(e.doubles.boxes.texts(),
              QStringList{QString("Birthday.bdy cannot be used: it holds no whole entry (it is %1 "
-                                 "bytes long, and an entry takes 164).\r\n\r\nThe editor goes on "
+                                 "long, and an entry takes 164).\r\n\r\nThe editor goes on "
                                  "without a data file: what you type will not be kept. The file "
                                  "is not changed.")
-                             .arg(length)});
+                             .arg(told)});
     QCOMPARE(e.state.DataFileNumber, qint16(0));
     QVERIFY(!e.routines.holdsDataFile());
     QVERIFY(e.view.fileFrameEnabled);
@@ -1099,6 +1111,297 @@ void TestRecordOperations::moveAfterFileWasCut()
     typed.FirstName = FitField("Typed", 30);
     QCOMPARE(typedInto.file(), (QList<BirthdayRecord>{five.at(0), five.at(1), typed}));
     QCOMPARE(typedInto.view.position, " 1 of  3");
+}
+
+// ------------------------------------------- Another program writing in place
+
+namespace {
+
+// Entries another program writes: other names, other dates.
+QList<BirthdayRecord> Others(int count)
+{
+    QList<BirthdayRecord> list;
+    for (int n = 1; n <= count; ++n)
+        list.append(Person("Other" + QString::number(n), "Elsewhere", 20, 10, 1960 + n).fitted());
+    return list;
+}
+
+QByteArray Encoded(const QList<BirthdayRecord>& records)
+{
+    QByteArray bytes;
+    for (const BirthdayRecord& r : records)
+        bytes += r.encode();
+    return bytes;
+}
+
+const QString RewrittenBox = "Another program rewrote entry %1 of Birthday.bdy while the editor "
+                             "had it open. Nothing was written over it; the editor now shows the "
+                             "file as it is.";
+const QString CutBox = "Another program cut Birthday.bdy short while the editor had it open. "
+                       "Nothing was written past its new end; the editor now shows the file as "
+                       "it is.";
+const QString AddedLine = "\r\n\r\nWhat you had typed into the entry on show is added to that "
+                          "file as entry %1.";
+const QString GoneBox = "Another program cut Birthday.bdy short while the editor had it open: "
+                        "entry %1 is no longer in it. The editor now shows the file as it is.";
+
+} // namespace
+
+void TestRecordOperations::changedUnderTypedEntry_data()
+{
+    // An entry of five is on show with a change typed into it when another
+    // program writes the file in place: copies a file of five others over
+    // it (as `cp backup Birthday.bdy` does), or cuts it to `keep` whole
+    // entries and `stray` bytes. Then the user moves on.
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<int>("stray");
+    QTest::addColumn<int>("onShow");
+    QTest::addColumn<int>("addedAs"); // 0: saved in its place, no box
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("copied over at the same length")
+        << true << 5 << 0 << 2 << 6 << RewrittenBox.arg(2) + AddedLine.arg(6);
+    QTest::newRow("copied over, the last entry on show")
+        << true << 5 << 0 << 5 << 6 << RewrittenBox.arg(5) + AddedLine.arg(6);
+    QTest::newRow("cut to whole entries before it")
+        << false << 1 << 0 << 2 << 2 << CutBox + AddedLine.arg(2);
+    QTest::newRow("cut to whole entries and stray bytes before it")
+        << false << 1 << 50 << 3 << 2 << CutBox + AddedLine.arg(2);
+    QTest::newRow("cut inside it") << false << 4 << 100 << 5 << 5 << CutBox + AddedLine.arg(5);
+    QTest::newRow("cut behind it, stray bytes left") << false << 3 << 20 << 2 << 0 << QString();
+}
+
+void TestRecordOperations::changedUnderTypedEntry()
+{
+    QFETCH(bool, copied);
+    QFETCH(int, keep);
+    QFETCH(int, stray);
+    QFETCH(int, onShow);
+    QFETCH(int, addedAs);
+    QFETCH(QString, box);
+
+    Editor e;
+    const QList<BirthdayRecord> five = Numbered(5);
+    e.start(five);
+    e.showEntry(onShow);
+    e.view.setBoxText(0, "Typed");
+    BirthdayRecord typed = five.at(onShow - 1);
+    typed.FirstName = FitField("Typed", 30);
+
+    // In place: the file the editor holds, not another at its name.
+    QList<BirthdayRecord> theirs = copied ? Others(5) : five.mid(0, keep);
+    if (copied)
+        e.folder.writeRecords(DataFile, theirs);
+    else
+        QVERIFY(QFile::resize(e.folder.file(DataFile), qint64(keep) * RecordLength + stray));
+    const QByteArray left = e.folder.read(DataFile);
+    e.ops.ShowNextRecord();
+
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (addedAs == 0) {
+        // Only the bytes behind the entry on show changed: saved in its place.
+        QByteArray expected = left;
+        expected.replace(qsizetype(onShow - 1) * RecordLength, RecordLength, typed.encode());
+        QCOMPARE(e.folder.read(DataFile), expected);
+        QCOMPARE(e.state.CurrentRecord, onShow + 1);
+        QCOMPARE(e.view.position, RecordOperations::PositionText(onShow + 1, keep));
+        return;
+    }
+    // What the other program wrote is all there, whole entries; what was
+    // typed follows it, over any stray bytes.
+    theirs.append(typed);
+    QCOMPARE(e.folder.read(DataFile), Encoded(theirs));
+    QCOMPARE(addedAs, theirs.size());
+    QCOMPARE(e.state.CurrentRecord, 1);
+    QCOMPARE(e.view.position, RecordOperations::PositionText(1, addedAs));
+    QCOMPARE(e.view.shown(), AsShown(theirs.first()));
+
+    // Told once: from now on the editor saves into the file as it is.
+    e.doubles.boxes.boxes.clear();
+    e.view.setBoxText(1, "Later");
+    e.ops.ShowNextRecord();
+    QVERIFY(e.doubles.boxes.boxes.isEmpty());
+    theirs[0].LastName = FitField("Later", 30);
+    QCOMPARE(e.file(), theirs);
+    QCOMPARE(e.view.position, RecordOperations::PositionText(2, addedAs));
+}
+
+void TestRecordOperations::typedEntryThatCannotBeAdded()
+{
+    // The file was copied over under a typed change and the disk is full:
+    // the box says that what was typed is not in the file, it stays in the
+    // boxes, and the next move adds it.
+    Editor e;
+    const QList<BirthdayRecord> five = Numbered(5);
+    e.start(five);
+    e.showEntry(3);
+    e.view.setBoxText(0, "Typed");
+    const QStringList typedBoxes = e.view.shown();
+    e.folder.writeRecords(DataFile, Others(5));
+    const QByteArray theirs = e.folder.read(DataFile);
+    e.calls.fail(Op::WriteAt, FileError::DiskFull);
+    e.ops.ShowNextRecord();
+
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{"Another program rewrote entry 3 of Birthday.bdy while the editor had "
+                         "it open. Nothing was written over it.\r\n\r\nWhat you had typed into "
+                         "the entry on show could not be added to that file: the disk is full. "
+                         "It stays in the boxes as you typed it; moving to another entry or "
+                         "closing the editor tries again."});
+    QCOMPARE(e.folder.read(DataFile), theirs);
+    QCOMPARE(e.view.shown(), typedBoxes);
+
+    e.doubles.boxes.boxes.clear();
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.doubles.boxes.texts(), QStringList{RewrittenBox.arg(3) + AddedLine.arg(6)});
+    BirthdayRecord typed = five.at(2);
+    typed.FirstName = FitField("Typed", 30);
+    QCOMPARE(e.file(), Others(5) << typed);
+}
+
+void TestRecordOperations::cutUnderEntryOnShow_data()
+{
+    // Another program cuts a file of 25 entries to 24 while entry `onShow`
+    // is on show, nothing typed; then the user acts.
+    QTest::addColumn<int>("onShow");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("position");
+
+    const QString last = "This is the last entry of the file.";
+    QTest::newRow("previous from the entry cut off")
+        << 25 << int(Action::Previous) << QStringList{GoneBox.arg(25)} << " 24 of  24";
+    QTest::newRow("next from the entry cut off")
+        << 25 << int(Action::Next) << QStringList{GoneBox.arg(25)} << " 1 of  24";
+    QTest::newRow("New Entry from the entry cut off")
+        << 25 << int(Action::NewEntry) << QStringList{GoneBox.arg(25)} << " 25 of  25";
+    QTest::newRow("next from the entry just before the cut")
+        << 24 << int(Action::Next) << QStringList{last} << " 24 of  24";
+    QTest::newRow("previous from the entry just before the cut")
+        << 24 << int(Action::Previous) << QStringList() << " 23 of  24";
+}
+
+void TestRecordOperations::cutUnderEntryOnShow()
+{
+    QFETCH(int, onShow);
+    QFETCH(int, action);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, position);
+
+    Editor e;
+    const QList<BirthdayRecord> all = Numbered(25);
+    e.start(all);
+    e.showEntry(onShow);
+    QVERIFY(QFile::resize(e.folder.file(DataFile), 24 * RecordLength));
+    switch (Action(action)) {
+    case Action::Next: e.ops.ShowNextRecord(); break;
+    case Action::Previous: e.ops.ShowPreviousRecord(); break;
+    case Action::NewEntry: e.ops.NewEntry(); break;
+    default: break;
+    }
+
+    QVERIFY(!e.doubles.end.ended);
+    QCOMPARE(e.doubles.boxes.texts(), boxes);
+    QCOMPARE(e.view.position, position);
+    QList<BirthdayRecord> expected = all.mid(0, 24);
+    if (Action(action) == Action::NewEntry)
+        expected.append(NewEntryRecord());
+    QCOMPARE(e.file(), expected);
+    QCOMPARE(e.state.RecordCount, expected.size());
+    QCOMPARE(e.view.shown(), AsShown(expected.at(e.state.CurrentRecord - 1)));
+
+    // Told once: the moves after it say nothing of the cut.
+    e.doubles.boxes.boxes.clear();
+    e.ops.ShowPreviousRecord();
+    e.ops.ShowNextRecord();
+    QVERIFY2(!e.doubles.boxes.texts().join('|').contains("cut"),
+             qPrintable(e.doubles.boxes.texts().join('|')));
+    QCOMPARE(e.file(), expected);
+}
+
+void TestRecordOperations::deleteOverChangedFile_data()
+{
+    // Delete Entry (answered Yes) on entry `onShow` of `count` after another
+    // program wrote the file in place: copied `others` entries over it, added
+    // them after the last one, or cut the file to `others` entries.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("onShow");
+    QTest::addColumn<QString>("change"); // "copied", "added" or "cut"
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QString>("box"); // the box after the question; none: deleted
+
+    const QString rewritten = "Another program rewrote entry %1 of Birthday.bdy while the editor "
+                              "had it open. Nothing was deleted; the editor now shows the file as "
+                              "it is.";
+    QTest::newRow("copied over at the same length") << 3 << 2 << "copied" << 3 << rewritten.arg(2);
+    QTest::newRow("copied over the only one") << 1 << 1 << "copied" << 1 << rewritten.arg(1);
+    QTest::newRow("entries added behind") << 3 << 2 << "added" << 2 << QString();
+    QTest::newRow("entries added behind the only one") << 1 << 1 << "added" << 2 << QString();
+    QTest::newRow("cut before it") << 3 << 3 << "cut" << 2 << GoneBox.arg(3);
+}
+
+void TestRecordOperations::deleteOverChangedFile()
+{
+    QFETCH(int, count);
+    QFETCH(int, onShow);
+    QFETCH(QString, change);
+    QFETCH(int, others);
+    QFETCH(QString, box);
+
+    Editor e;
+    const QList<BirthdayRecord> ours = Numbered(count);
+    e.start(ours);
+    e.showEntry(onShow);
+    QList<BirthdayRecord> now = change == "added" ? ours + Others(others)
+                                : change == "cut" ? ours.mid(0, others)
+                                                  : Others(others);
+    e.folder.writeRecords(DataFile, now);
+    e.doubles.boxes.answer(BoxAnswer::Yes);
+    e.ops.DeleteEntry();
+
+    QVERIFY(!e.doubles.end.ended);
+    if (!box.isEmpty()) {
+        // Not the entry shown, or none: nothing is deleted.
+        QCOMPARE(e.doubles.boxes.texts(), (QStringList{"Really Delete Entry ??", box}));
+        QCOMPARE(e.file(), now);
+        QCOMPARE(e.view.position, RecordOperations::PositionText(1, now.size()));
+        QCOMPARE(e.view.shown(), AsShown(now.first()));
+        return;
+    }
+    // The entry shown goes; the entries added stay, and so does the file.
+    QCOMPARE(e.doubles.boxes.texts(), QStringList{"Really Delete Entry ??"});
+    now.removeAt(onShow - 1);
+    QCOMPARE(e.file(), now);
+    QCOMPARE(e.view.position, RecordOperations::PositionText(onShow, now.size()));
+    QCOMPARE(e.view.shown(), AsShown(now.at(onShow - 1)));
+}
+
+void TestRecordOperations::secondEditorToldOnce()
+{
+    // Another editor holds the file: one box says so and that this one goes
+    // on without it; nothing typed or pressed touches the file.
+    Editor e;
+    e.folder.writeRecords(DataFile, Numbered(3));
+    const QByteArray before = e.folder.read(DataFile);
+    DataFileHold first;
+    QCOMPARE(first.take(DataFile), FileError::None);
+    e.ops.OpenBdyFile();
+
+    QCOMPARE(e.doubles.boxes.texts(),
+             QStringList{"Birthday.bdy cannot be opened: another editor, or an import, has it "
+                         "open.\r\n\r\nThe editor goes on without a data file: what you type will "
+                         "not be kept. The file is not changed."});
+    QCOMPARE(e.doubles.boxes.boxes.first().code, 48);
+    QCOMPARE(e.state.DataFileNumber, qint16(0));
+    QVERIFY(!e.routines.holdsDataFile());
+    e.view.setBoxText(0, "Typed");
+    e.ops.NewEntry();
+    e.ops.ShowNextRecord();
+    QCOMPARE(e.writes(), 0);
+    QCOMPARE(e.folder.read(DataFile), before);
 }
 
 QTEST_MAIN(TestRecordOperations)

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void secondaryWindowHoldsTheInput();
     void scannerAboutComesBackWithTheFocus();
     void hardLinkedPairMeetsOneHold();
+    void writtenInPlaceUnderTypedEntry_data();
+    void writtenInPlaceUnderTypedEntry();
     void clickIntoBoxThenTyping();
     void maximizeRefused_data();
     void maximizeRefused();
@@ -124,6 +126,8 @@ private:
     QByteArray dataFile() const;
     quint64 waitForWindow(const QProcess* program, const QString& title,
                           const QList<quint64>& except = {});
+    // Natdesk's main window, told from its boxes of the same title by its size.
+    quint64 waitForEditorWindow(const QProcess* program);
     // Waits until `window` is active and stays so for a moment: the window
     // manager's own activation of a clicked window must have come and gone.
     bool staysActive(quint64 window);
@@ -234,6 +238,25 @@ quint64 TestX11Desktop::waitForWindow(const QProcess* program, const QString& ti
     return found;
 }
 
+quint64 TestX11Desktop::waitForEditorWindow(const QProcess* program)
+{
+    quint64 found = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (quint64 id :
+                 m_session->windows(program->processId(), QStringLiteral("Korvane Birthdays"))) {
+                if (m_session->isViewable(id) &&
+                    m_session->clientRect(id).size() == DesignSize(8040, 4515))
+                    found = id;
+            }
+            return found != 0 || program->state() == QProcess::NotRunning;
+        },
+        kWaitMs);
+    if (!found)
+        qWarning("no editor window of process %lld within %d ms", program->processId(), kWaitMs);
+    return found;
+}
+
 bool TestX11Desktop::staysActive(quint64 window)
 {
     int seen = 0;
@@ -328,9 +351,10 @@ void TestX11Desktop::boxesOpenOverTheirWindow_data()
     QTest::newRow("deleting the last entry")
         << 1 << false << QStringList{"alt+d"}
         << QStringList{"Confirm Delete", "alt+y", "Deleting file!", "Escape"};
-    QTest::newRow("file error at start-up")
-        << 1 << true << QStringList{}
-        << QStringList{"File Error", "Return", "Korvane Birthdays", "Return"};
+    // One box says that the file is open elsewhere and that the editor goes
+    // on without it.
+    QTest::newRow("file held at start-up")
+        << 1 << true << QStringList{} << QStringList{"Korvane Birthdays", "Return"};
 }
 
 void TestX11Desktop::boxesOpenOverTheirWindow()
@@ -346,7 +370,7 @@ void TestX11Desktop::boxesOpenOverTheirWindow()
     QVERIFY(window);
     if (second) {
         editor = startProgram("Natdesk");
-        window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+        window = waitForEditorWindow(editor);
         QVERIFY(window);
     } else {
         QVERIFY(staysActive(window));
@@ -365,6 +389,8 @@ void TestX11Desktop::boxesOpenOverTheirWindow()
         QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
     }
     QVERIFY(editor->state() == QProcess::Running);
+    // No box after the last one.
+    QVERIFY(staysActive(window));
 }
 
 void TestX11Desktop::positionLabelReadsWhole_data()
@@ -475,8 +501,8 @@ void TestX11Desktop::scannerAboutComesBackWithTheFocus()
 void TestX11Desktop::hardLinkedPairMeetsOneHold()
 {
     // Two program folders, the data file of the second a hard link of the
-    // first's: the second editor is told the file is already open, then that
-    // it goes on without it; the file is not touched.
+    // first's: the second editor is told in one box that the file is open
+    // elsewhere and that it goes on without it; the file is not touched.
     const QByteArray data = Records(2);
     prepareFolder(data);
     QTemporaryDir second;
@@ -492,21 +518,81 @@ void TestX11Desktop::hardLinkedPairMeetsOneHold()
     QVERIFY(window);
     QVERIFY(staysActive(window));
     QProcess* other = startProgram("Natdesk", second.path());
-    const quint64 otherWindow = waitForWindow(other, QStringLiteral("Korvane Birthdays"));
+    const quint64 otherWindow = waitForEditorWindow(other);
     QVERIFY(otherWindow);
-    for (const QString& title :
-         {QStringLiteral("File Error"), QStringLiteral("Korvane Birthdays")}) {
-        const quint64 box = waitForWindow(other, title, {otherWindow});
-        verifyBoxOver(box, title, otherWindow);
-        QVERIFY(staysActive(box));
-        m_session->keys({QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
-    }
+    const QString title = QStringLiteral("Korvane Birthdays");
+    const quint64 box = waitForWindow(other, title, {otherWindow});
+    verifyBoxOver(box, title, otherWindow);
+    QVERIFY(staysActive(box));
+    m_session->keys({QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
+    QVERIFY(staysActive(otherWindow));
+    QVERIFY(m_session->windows(other->processId(), QStringLiteral("File Error")).isEmpty());
     QVERIFY(first->state() == QProcess::Running);
     QVERIFY(other->state() == QProcess::Running);
     QFile file(dataFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
+}
+
+void TestX11Desktop::writtenInPlaceUnderTypedEntry_data()
+{
+    // Three entries; the user moves on `moves` times, types a first name, and
+    // another program writes the file in place before the next Enter: copies
+    // a backup of three other entries over it (as `cp` does), or cuts it to
+    // one entry and 50 stray bytes, before the entry on show.
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QString>("position"); // after the one box
+    QTest::newRow("copied over in place") << 0 << true << " 1 of  4";
+    QTest::newRow("cut to an entry and stray bytes") << 2 << false << " 1 of  2";
+}
+
+void TestX11Desktop::writtenInPlaceUnderTypedEntry()
+{
+    QFETCH(int, moves);
+    QFETCH(bool, copied);
+    QFETCH(QString, position);
+
+    const QByteArray ours = Records(3);
+    prepareFolder(ours);
+    QProcess* editor = startProgram("Natdesk");
+    const quint64 window = waitForWindow(editor, QStringLiteral("Korvane Birthdays"));
+    QVERIFY(window);
+    QVERIFY(staysActive(window));
+    for (int i = 0; i < moves; ++i)
+        m_session->keys({QStringLiteral("Return")});
+    // Out of the first-name box and back, which selects its text.
+    m_session->keys({QStringLiteral("Tab"), QStringLiteral("shift+Tab")});
+    m_session->typeText(QStringLiteral("Zed"));
+    // The first-name box has it: what the editor would save.
+    BirthdayRecord typed = BirthdayRecord::decode(ours.left(RecordLength));
+    typed.FirstName = QStringLiteral("Zed");
+    const QByteArray theirs =
+        copied ? Record(QStringLiteral("Bo"), QStringLiteral("Kim"), 1, 2).repeated(3)
+               : ours.left(RecordLength) + QByteArray(50, 'x');
+    {
+        // In place, as `cp` writes: the same file, emptied and written anew.
+        QFile file(m_folder->filePath(QStringLiteral("Birthday.bdy")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(theirs), theirs.size());
+    }
+    m_session->keys({QStringLiteral("Return")});
+
+    const QString title = QStringLiteral("Korvane Birthdays");
+    const quint64 box = waitForWindow(editor, title, {window});
+    verifyBoxOver(box, title, window);
+    QVERIFY(staysActive(box));
+    // What the other program wrote stays; the typed entry follows its whole
+    // entries, over the stray bytes.
+    const QByteArray expected =
+        (copied ? theirs : theirs.left(RecordLength)) + typed.fitted().encode();
+    QCOMPARE(dataFile(), expected);
+    m_session->keys({QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isViewable(box), kWaitMs);
+    QVERIFY(staysActive(window));
+    verifyPositionLabel(window, position);
+    QCOMPARE(dataFile(), expected);
 }
 
 void TestX11Desktop::clickIntoBoxThenTyping()
