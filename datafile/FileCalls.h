@@ -38,6 +38,14 @@ public:
     // the old or the new file. Both names lie in the same folder. The new name
     // may still be only in the system's cache: see syncFolder().
     virtual FileErrorCode replace(const QString& from, const QString& to) = 0;
+    // Swaps two names in one step: each then stands for the file the other
+    // stood for. Both names lie in one folder and both exist.
+    // FileError::NotSupported where the system or its file system cannot.
+    virtual FileErrorCode exchange(const QString& first, const QString& second) = 0;
+    // Renames `from` to `to` in one step, only where nothing has the name
+    // `to`: FileError::PathFileAccess when something has (it stays as it
+    // was). FileError::NotSupported where the system cannot make sure.
+    virtual FileErrorCode placeNew(const QString& from, const QString& to) = 0;
     // Puts the names in the folder that holds `name` (their renames and
     // removals) on the disk itself.
     virtual FileErrorCode syncFolder(const QString& name) = 0;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -225,6 +226,44 @@ public:
             ::chmod(source.constData(), st.st_mode & 07777);
         if (::rename(source.constData(), target.constData()) != 0)
             return codeForErrno(errno);
+        return FileError::None;
+    }
+
+    FileErrorCode exchange(const QString& first, const QString& second) override
+    {
+#ifdef __linux__
+        if (::renameat2(AT_FDCWD, nativeName(first).constData(), AT_FDCWD,
+                        nativeName(second).constData(), RENAME_EXCHANGE) == 0)
+            return FileError::None;
+        // A kernel or file system without the swap.
+        return errno == EINVAL || errno == ENOSYS ? FileError::NotSupported : codeForErrno(errno);
+#else
+        (void)first;
+        (void)second;
+        return FileError::NotSupported;
+#endif
+    }
+
+    FileErrorCode placeNew(const QString& from, const QString& to) override
+    {
+        const QByteArray source = nativeName(from);
+        const QByteArray target = nativeName(to);
+#ifdef __linux__
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return FileError::None;
+        if (errno != EINVAL && errno != ENOSYS)
+            return codeForErrno(errno);
+#endif
+        // A second name, which the system refuses where the name is taken,
+        // then the first name goes.
+        if (::link(source.constData(), target.constData()) != 0) {
+            const int err = errno;
+            return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK
+                       ? FileError::NotSupported
+                       : codeForErrno(err);
+        }
+        ::unlink(source.constData());
         return FileError::None;
     }
 
