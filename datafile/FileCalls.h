@@ -107,3 +107,12 @@ public:
 
 // The platform's own file calls.
 FileCalls& SystemFileCalls();
+
+// From now on, a stop by SIGINT or SIGTERM (Ctrl+C, a shutdown) first
+// removes the files the system's file calls made and have not yet put in
+// place or removed: temporary files and the holds' companions, so a stopped
+// writer leaves the data file as it was and no lock behind. The program then
+// ends as the signal would have ended it. A stop that comes while a swap of
+// names waits for its check waits for it. Nothing where the system has no
+// such signals.
+void RemoveOwnFilesWhenStopped();

@@ -394,3 +394,7 @@ FileCalls& SystemFileCalls()
     static WindowsFileCalls calls;
     return calls;
 }
+
+// Windows stops a console program without signals of this kind; a temporary
+// file left is removed by the next writer.
+void RemoveOwnFilesWhenStopped() {}

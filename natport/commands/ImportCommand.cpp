@@ -298,7 +298,15 @@ int RunImport(const Invocation& invocation, Console& console)
     ImportedEntry entry;
     EntryReader::Step step;
     while ((step = reader->next(entry)) == EntryReader::Step::Entry) {
-        ++read;
+        if (++read > MostEntriesRead) {
+            writing.abandon();
+            console.message(QStringLiteral("%1 holds more than %2 entries, more than one import "
+                                           "reads; import it in parts")
+                                .arg(inputName, QLocale(QLocale::English, QLocale::UnitedStates)
+                                                    .toString(MostEntriesRead)));
+            console.message(unchanged);
+            return FileFailure;
+        }
         const QByteArray record = FitImported(entry, report).encode();
         if (!invocation.keepDuplicates) {
             if (!guard.admit(record))
