@@ -583,7 +583,9 @@ imported, and the exit status is 6; a file in which nothing could be read is
 refused. Nothing is written unless the whole of FILE could be read: the new
 content is written beside the data file and then takes its place in one
 step. While the editor (Natdesk) has the data file open, import refuses and
-changes nothing.
+changes nothing. An import that would leave more than 32,767 entries in the
+data file is refused. A line longer than 1 MiB ends the import there, and so
+does an input longer than 1 GiB or of more than 1,000,000 entries.
 )"),
         CheckImport,
         [](const Invocation& invocation, Console& console) {

@@ -23,6 +23,7 @@ class PausingFileCalls final : public ForwardingFileCalls
 public:
     std::function<void()> atRename;
     bool swaps = true;
+    bool swapsBack = true;
 
     FileErrorCode replace(const QString& from, const QString& to) override
     {
@@ -33,8 +34,12 @@ public:
     {
         if (!swaps)
             return FileError::NotSupported;
+        if (m_swapped && !swapsBack)
+            return FileError::PermissionDenied;
         pause();
-        return ForwardingFileCalls::exchange(first, second);
+        const FileErrorCode e = ForwardingFileCalls::exchange(first, second);
+        m_swapped = e == FileError::None;
+        return e;
     }
     FileErrorCode placeNew(const QString& from, const QString& to) override
     {
@@ -60,6 +65,7 @@ private:
         m_paused = true;
     }
     bool m_paused = false;
+    bool m_swapped = false;
 };
 
 enum class Other { Nothing, RenamesOver, Removes, Makes };
@@ -78,6 +84,7 @@ class TestFileReplacement : public QObject
 private Q_SLOTS:
     void lateFileIsNeverLost_data();
     void lateFileIsNeverLost();
+    void lateFileThatCannotGoBackIsKept();
 };
 
 void TestFileReplacement::lateFileIsNeverLost_data()
@@ -139,6 +146,34 @@ void TestFileReplacement::lateFileIsNeverLost()
         QVERIFY(!folder.exists("Birthday.bdy"));
     else
         QCOMPARE(folder.read("Birthday.bdy"), OtherContent);
+}
+
+// The other program's file swapped out cannot go back to its name: it is
+// kept where it is, never removed with the temporary file, and named.
+void TestFileReplacement::lateFileThatCannotGoBackIsKept()
+{
+    DataFolder folder;
+    folder.write("Birthday.bdy", OldContent);
+    folder.write("restored.bdy", OtherContent);
+    const QString data = folder.file("Birthday.bdy");
+    PausingFileCalls calls;
+    calls.swapsBack = false;
+    calls.atRename = [&]() {
+        std::rename(qPrintable(folder.file("restored.bdy")), qPrintable(data));
+    };
+    FileCalls::FileId readFrom;
+    QCOMPARE(SystemFileCalls().identify(data, readFrom), FileError::None);
+    FileReplacement replacement(calls, data);
+    replacement.expect(readFrom);
+    QVERIFY(replacement.begin());
+    QVERIFY(replacement.write(NewContent));
+    QVERIFY(!replacement.commit());
+    QCOMPARE(int(replacement.failure().step), int(ReplacementFailure::Step::Replaced));
+    QCOMPARE(replacement.failure().reason(),
+             QStringLiteral("another program replaced it after it was read, and its file could "
+                            "not be put back: it is kept as ~~Tmp~~.Tmp (permission denied, "
+                            "error 70)"));
+    QCOMPARE(folder.read("~~Tmp~~.Tmp"), OtherContent);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplacement)
