@@ -344,9 +344,9 @@ private Q_SLOTS:
     void answersBeyondBounds();
     void publishLeavesAloneWhatItCannotName();
     void reportCutShortIsNoListing();
+    void stoppedSyncLeavesNoHold();
     void programStaysBounded_data();
     void programStaysBounded();
-    void stoppedSyncLeavesNoHold();
 };
 
 void TestNatportDavStandIn::initTestCase()
