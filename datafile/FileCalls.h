@@ -38,6 +38,14 @@ public:
     // the old or the new file. Both names lie in the same folder. The new name
     // may still be only in the system's cache: see syncFolder().
     virtual FileErrorCode replace(const QString& from, const QString& to) = 0;
+    // Swaps two names in one step: each then stands for the file the other
+    // stood for. Both names lie in one folder and both exist.
+    // FileError::NotSupported where the system or its file system cannot.
+    virtual FileErrorCode exchange(const QString& first, const QString& second) = 0;
+    // Renames `from` to `to` in one step, only where nothing has the name
+    // `to`: FileError::PathFileAccess when something has (it stays as it
+    // was). FileError::NotSupported where the system cannot make sure.
+    virtual FileErrorCode placeNew(const QString& from, const QString& to) = 0;
     // Puts the names in the folder that holds `name` (their renames and
     // removals) on the disk itself.
     virtual FileErrorCode syncFolder(const QString& name) = 0;
@@ -99,3 +107,12 @@ public:
 
 // The platform's own file calls.
 FileCalls& SystemFileCalls();
+
+// From now on, a stop by SIGINT or SIGTERM (Ctrl+C, a shutdown) first
+// removes the files the system's file calls made and have not yet put in
+// place or removed: temporary files and the holds' companions, so a stopped
+// writer leaves the data file as it was and no lock behind. The program then
+// ends as the signal would have ended it. A stop that comes while a swap of
+// names waits for its check waits for it. Nothing where the system has no
+// such signals.
+void RemoveOwnFilesWhenStopped();

@@ -23,6 +23,7 @@ const char* describe(FileErrorCode code)
     case TooManyFiles: return "too many files";
     case PermissionDenied: return "permission denied";
     case PathFileAccess: return "path/file access error";
+    case NotSupported: return "not supported";
     default: return "internal error";
     }
 }

@@ -31,6 +31,7 @@ constexpr FileErrorCode TooManyFiles = 67;     // no free file number or descrip
 constexpr FileErrorCode PermissionDenied = 70; // access denied, read-only file system
 constexpr FileErrorCode PathFileAccess = 75;   // the name is a folder or otherwise not a file
 constexpr FileErrorCode OwnerNotKept = 74;     // a new file cannot be given the old one's owner
+constexpr FileErrorCode NotSupported = 73;     // the system or file system offers no such call
 
 // A short description for the unexpected-failure report.
 const char* describe(FileErrorCode code);

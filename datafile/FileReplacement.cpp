@@ -11,6 +11,11 @@ QString ReplacementFailure::reason() const
         return QStringLiteral("a folder is in the way of its temporary file %1").arg(temporaryName);
     if (step == S::Read && code == FileError::InputPastEnd)
         return QStringLiteral("another program cut it short while it was open");
+    if (step == S::Replaced && code != FileError::Internal)
+        return QStringLiteral("another program replaced it after it was read, and its file "
+                              "could not be put back: it is kept as %1 (%2, error %3)")
+            .arg(temporaryName, QString::fromLatin1(FileError::describe(code)))
+            .arg(code);
     if (step == S::Replaced)
         return QStringLiteral("another program replaced or removed it after it was read");
     if (step == S::FolderSync && code == FileError::DeviceIO)
@@ -148,14 +153,11 @@ bool FileReplacement::putInPlace()
     if (!m_finished)
         return false;
     if (m_expecting) {
-        FileCalls::FileId now;
-        if (const FileErrorCode e = m_calls.identify(m_target, now))
-            return failed(S::Read, e);
-        if (!(now == m_expected))
-            return failed(S::Replaced, FileError::Internal);
-    }
-    if (const FileErrorCode e = m_calls.replace(m_temporary, m_target))
+        if (!putOverExpected())
+            return false;
+    } else if (const FileErrorCode e = m_calls.replace(m_temporary, m_target)) {
         return failed(S::Rename, e);
+    }
     m_created = false;
     m_finished = false;
     if (const FileErrorCode e = m_calls.syncFolder(m_target)) {
@@ -163,6 +165,68 @@ bool FileReplacement::putInPlace()
         m_failure.code = e;
     }
     return true;
+}
+
+// The new file takes the name only while it leads to the file that was read
+// (or to none), with no moment between the check and the change: the names
+// are swapped in one step and the file that came out is looked at; one that
+// is not the file read goes back at once. A data file that was missing is
+// made only where the name is still free.
+bool FileReplacement::putOverExpected()
+{
+    using S = ReplacementFailure::Step;
+    FileErrorCode e = FileError::None;
+    if (m_expected.exists) {
+        e = m_calls.exchange(m_temporary, m_target);
+        if (e == FileError::None)
+            return checkSwapped();
+    } else {
+        e = m_calls.placeNew(m_temporary, m_target);
+        if (e == FileError::None)
+            return true;
+    }
+    if (e != FileError::NotSupported) {
+        // Refused because the name is gone, or taken where it was free.
+        FileCalls::FileId now;
+        if (m_calls.identify(m_target, now) == FileError::None && !(now == m_expected))
+            return failed(S::Replaced, FileError::Internal);
+        return failed(S::Rename, e);
+    }
+    // Where the system cannot swap names or keep a taken one: the narrowest
+    // check there is, right before the rename. A file another program puts at
+    // the name between the two is lost.
+    FileCalls::FileId now;
+    if (const FileErrorCode e2 = m_calls.identify(m_target, now))
+        return failed(S::Read, e2);
+    if (!(now == m_expected))
+        return failed(S::Replaced, FileError::Internal);
+    if (const FileErrorCode e2 = m_calls.replace(m_temporary, m_target))
+        return failed(S::Rename, e2);
+    return true;
+}
+
+// After the swap: the temporary name holds what the data file's name led
+// to. The file read goes; any other goes back to its name.
+bool FileReplacement::checkSwapped()
+{
+    using S = ReplacementFailure::Step;
+    FileCalls::FileId out;
+    const FileErrorCode looked = m_calls.identify(m_temporary, out);
+    if (looked == FileError::None && out == m_expected) {
+        // Left behind, it is a leftover the next replacement removes.
+        m_calls.remove(m_temporary);
+        return true;
+    }
+    if (const FileErrorCode back = m_calls.exchange(m_temporary, m_target)) {
+        // The other program's file stays under the temporary name, and the
+        // new content is at the data file's name: neither is removed.
+        m_created = false;
+        m_finished = false;
+        m_failure.step = S::Replaced;
+        m_failure.code = back;
+        return false;
+    }
+    return failed(S::Replaced, FileError::Internal);
 }
 
 void FileReplacement::abandon()

@@ -75,8 +75,10 @@ public:
     // first: some systems refuse to replace a file that is open), then syncs
     // the folder: true once the rename is made, see unsynced().
     bool putInPlace();
-    // The file the content was read from: putInPlace() refuses to rename over
-    // any other (one that another program put at the name since, or none).
+    // The file the content was read from (FileId() for none): putInPlace()
+    // refuses to rename over any other (one that another program put at the
+    // name since, or none), and where the system can swap two names in one
+    // step no such file is lost, however late it came.
     void expect(const FileCalls::FileId& id)
     {
         m_expected = id;
@@ -93,6 +95,8 @@ public:
     QString temporaryName() const { return m_temporary; }
 
 private:
+    bool putOverExpected();
+    bool checkSwapped();
     bool failed(ReplacementFailure::Step step, FileErrorCode code);
 
     FileCalls& m_calls;

@@ -4,9 +4,14 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <map>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -94,6 +99,83 @@ QByteArray holdNameOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return path.left(slash + 1) + '.' + path.mid(slash + 1) + ".lock";
+}
+
+// The names of the files this program made and has not yet put in place or
+// removed (temporary files, hold companions), for a stop by SIGINT or
+// SIGTERM to remove. The handler only reads them: a slot is filled before it
+// is marked used, and only async-signal-safe calls are made there.
+struct MadeName
+{
+    volatile std::sig_atomic_t used = 0;
+    char path[PATH_MAX] = {};
+};
+constexpr int MadeNameSlots = 16;
+MadeName g_made[MadeNameSlots];
+// Between a swap of two names and the look that keeps or undoes it, a stop
+// waits: the name swapped out may be another program's file.
+volatile std::sig_atomic_t g_swapOpen = 0;
+volatile std::sig_atomic_t g_stopWaiting = 0;
+volatile std::sig_atomic_t g_stopHandled = 0;
+
+void keepMade(const QByteArray& path)
+{
+    if (path.size() >= PATH_MAX)
+        return;
+    for (MadeName& slot : g_made) {
+        if (slot.used)
+            continue;
+        std::memcpy(slot.path, path.constData(), static_cast<size_t>(path.size()) + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slot.used = 1;
+        return;
+    }
+}
+
+void forgetMade(const QByteArray& path)
+{
+    for (MadeName& slot : g_made) {
+        if (slot.used && std::strcmp(slot.path, path.constData()) == 0)
+            slot.used = 0;
+    }
+}
+
+void stopNow(int signal)
+{
+    for (MadeName& slot : g_made) {
+        if (slot.used)
+            ::unlink(slot.path);
+    }
+    // Ends the program as the signal itself would have.
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    ::sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    ::raise(signal);
+}
+
+void onStop(int signal)
+{
+    if (g_swapOpen) {
+        g_stopWaiting = signal;
+        return;
+    }
+    stopNow(signal);
+}
+
+void openSwap()
+{
+    g_swapOpen = 1;
+}
+
+void closeSwap()
+{
+    g_swapOpen = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (const int signal = g_stopWaiting) {
+        g_stopWaiting = 0;
+        stopNow(signal);
+    }
 }
 
 class PosixFileCalls final : public FileCalls
@@ -212,7 +294,13 @@ public:
 
     FileErrorCode remove(const QString& name) override
     {
-        return ::unlink(nativeName(name).constData()) == 0 ? FileError::None : codeForErrno(errno);
+        const QByteArray path = nativeName(name);
+        const int r = ::unlink(path.constData());
+        const int err = errno;
+        if (r == 0)
+            forgetMade(path);
+        closeSwap();
+        return r == 0 ? FileError::None : codeForErrno(err);
     }
 
     FileErrorCode replace(const QString& from, const QString& to) override
@@ -223,8 +311,74 @@ public:
         struct stat st;
         if (::stat(target.constData(), &st) == 0)
             ::chmod(source.constData(), st.st_mode & 07777);
-        if (::rename(source.constData(), target.constData()) != 0)
-            return codeForErrno(errno);
+        // Forgotten first: once renamed, the name is the data file's.
+        forgetMade(source);
+        if (::rename(source.constData(), target.constData()) != 0) {
+            const int err = errno;
+            keepMade(source);
+            return codeForErrno(err);
+        }
+        return FileError::None;
+    }
+
+    FileErrorCode exchange(const QString& first, const QString& second) override
+    {
+#ifdef __linux__
+        // The name swapped out may be another program's file: a stop waits
+        // until it is swapped back or, being the file read, removed. The
+        // second swap, back, is the one that closes.
+        const QByteArray one = nativeName(first);
+        const bool back = g_swapOpen != 0;
+        if (!back) {
+            forgetMade(one);
+            openSwap();
+        }
+        const int r = ::renameat2(AT_FDCWD, one.constData(), AT_FDCWD,
+                                  nativeName(second).constData(), RENAME_EXCHANGE);
+        const int err = errno;
+        if (back && r == 0)
+            keepMade(one);
+        if (back || r != 0) {
+            if (!back)
+                keepMade(one);
+            closeSwap();
+        }
+        if (r == 0)
+            return FileError::None;
+        // A kernel or file system without the swap.
+        return err == EINVAL || err == ENOSYS ? FileError::NotSupported : codeForErrno(err);
+#else
+        (void)first;
+        (void)second;
+        return FileError::NotSupported;
+#endif
+    }
+
+    FileErrorCode placeNew(const QString& from, const QString& to) override
+    {
+        const QByteArray source = nativeName(from);
+        const QByteArray target = nativeName(to);
+        forgetMade(source);
+#ifdef __linux__
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return FileError::None;
+        if (errno != EINVAL && errno != ENOSYS) {
+            const int err = errno;
+            keepMade(source);
+            return codeForErrno(err);
+        }
+#endif
+        // A second name, which the system refuses where the name is taken,
+        // then the first name goes.
+        if (::link(source.constData(), target.constData()) != 0) {
+            const int err = errno;
+            keepMade(source);
+            return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK
+                       ? FileError::NotSupported
+                       : codeForErrno(err);
+        }
+        ::unlink(source.constData());
         return FileError::None;
     }
 
@@ -306,6 +460,7 @@ public:
         } while (f < 0 && errno == EINTR);
         if (f < 0)
             return codeForErrno(errno);
+        keepMade(path);
         struct stat st;
         const bool modelThere = ::stat(nativeName(model).constData(), &st) == 0;
         const mode_t mode = modelThere ? (st.st_mode & 07777) : (0666 & ~currentUmask());
@@ -317,12 +472,14 @@ public:
             const int err = errno;
             ::close(f);
             ::unlink(path.constData());
+            forgetMade(path);
             return err == EPERM ? FileError::OwnerNotKept : codeForErrno(err);
         }
         if (::fchmod(f, mode) != 0) {
             const int err = errno;
             ::close(f);
             ::unlink(path.constData());
+            forgetMade(path);
             return codeForErrno(err);
         }
         handle = f;
@@ -499,6 +656,7 @@ private:
                 }
             }
             h.companion = lockName;
+            keepMade(lockName);
             h.name = f;
             h.folder = dir;
             return FileError::None;
@@ -551,6 +709,8 @@ private:
         // Removed while still locked, so no one can hold it by then.
         if (h.name >= 0 && !h.companion.isEmpty() && leadsTo(h.companion, h.name, false))
             ::unlink(h.companion.constData());
+        if (!h.companion.isEmpty())
+            forgetMade(h.companion);
         for (int f : {h.file, h.folder, h.name}) {
             if (f >= 0)
                 ::close(f);
@@ -596,4 +756,19 @@ FileCalls& SystemFileCalls()
 {
     static PosixFileCalls calls;
     return calls;
+}
+
+void RemoveOwnFilesWhenStopped()
+{
+    struct sigaction stop = {};
+    stop.sa_handler = onStop;
+    ::sigemptyset(&stop.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        // A stop the user's shell keeps from the program (nohup, a
+        // background job) stays kept from it.
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &stop, nullptr);
+    }
 }

@@ -220,6 +220,21 @@ public:
         return FileError::None;
     }
 
+    // Windows has no call that swaps two names in one step.
+    FileErrorCode exchange(const QString&, const QString&) override
+    {
+        return FileError::NotSupported;
+    }
+
+    FileErrorCode placeNew(const QString& from, const QString& to) override
+    {
+        // Without MOVEFILE_REPLACE_EXISTING the system refuses a taken name.
+        if (!::MoveFileExW(nativeName(from).c_str(), nativeName(to).c_str(),
+                           MOVEFILE_WRITE_THROUGH))
+            return lastError();
+        return FileError::None;
+    }
+
     // MOVEFILE_WRITE_THROUGH has put the names on the disk already.
     FileErrorCode syncFolder(const QString&) override { return FileError::None; }
 
@@ -379,3 +394,7 @@ FileCalls& SystemFileCalls()
     static WindowsFileCalls calls;
     return calls;
 }
+
+// Windows stops a console program without signals of this kind; a temporary
+// file left is removed by the next writer.
+void RemoveOwnFilesWhenStopped() {}

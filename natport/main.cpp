@@ -2,6 +2,7 @@
 // formats of calendars, address books and spreadsheets.
 
 #include "Clock.h"
+#include "FileCalls.h"
 #include "Natport.h"
 #include "console/Console.h"
 #include "terminal/TerminalIo.h"
@@ -14,6 +15,8 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // Ctrl+C during an import or a sync leaves no temporary file and no lock.
+    RemoveOwnFilesWhenStopped();
     QFile in;
     QFile out;
     QFile err;

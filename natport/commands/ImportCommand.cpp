@@ -3,6 +3,7 @@
 #include "DataFileHold.h"
 #include "FileReplacement.h"
 #include "commands/CommandSupport.h"
+#include "commands/ImportLimits.h"
 #include "console/ExitStatus.h"
 #include "formats/ImportDuplicates.h"
 #include "formats/ImportFormats.h"
@@ -161,6 +162,13 @@ public:
         return true;
     }
 
+    // Whether one more entry leaves the data file one that every program
+    // can serve.
+    bool roomForOneMore() const
+    {
+        return ImportLimitsPassed({}, m_oldCount + m_added + 1, false).isEmpty();
+    }
+
     bool add(const QByteArray& record)
     {
         ++m_added;
@@ -283,19 +291,39 @@ int RunImport(const Invocation& invocation, Console& console)
 
     // The input as a stream: each entry is fitted, compared and written
     // beside the data file before the next is read.
+    // New entries past what a data file can hold are counted, not written.
     qint64 read = 0;
+    qint64 beyond = 0;
+    bool atLeast = false;
     ImportedEntry entry;
     EntryReader::Step step;
     while ((step = reader->next(entry)) == EntryReader::Step::Entry) {
-        ++read;
+        if (++read > MostEntriesRead) {
+            writing.abandon();
+            console.message(QStringLiteral("%1 holds more than %2 entries, more than one import "
+                                           "reads; import it in parts")
+                                .arg(inputName, QLocale(QLocale::English, QLocale::UnitedStates)
+                                                    .toString(MostEntriesRead)));
+            console.message(unchanged);
+            return FileFailure;
+        }
         const QByteArray record = FitImported(entry, report).encode();
         if (!invocation.keepDuplicates) {
             if (!guard.admit(record))
                 continue;
+            if (guard.full() && beyond > 0) {
+                atLeast = true;
+                break;
+            }
             if (guard.full()) {
                 writing.tooManyToCompare();
                 return FileFailure;
             }
+        }
+        if (beyond > 0 || !writing.roomForOneMore()) {
+            if (beyond++ == 0)
+                writing.abandon();
+            continue;
         }
         if (!writing.add(record))
             return FileFailure;
@@ -303,6 +331,13 @@ int RunImport(const Invocation& invocation, Console& console)
     if (step == EntryReader::Step::Failed) {
         writing.abandon();
         console.message(QStringLiteral("%1: %2").arg(inputName, reader->error()));
+        console.message(unchanged);
+        return FileFailure;
+    }
+    if (beyond > 0) {
+        for (const QString& line : ImportLimitsPassed(
+                 invocation.dataFile, writing.oldCount() + writing.added() + beyond, atLeast))
+            console.message(line);
         console.message(unchanged);
         return FileFailure;
     }
@@ -548,7 +583,9 @@ imported, and the exit status is 6; a file in which nothing could be read is
 refused. Nothing is written unless the whole of FILE could be read: the new
 content is written beside the data file and then takes its place in one
 step. While the editor (Natdesk) has the data file open, import refuses and
-changes nothing.
+changes nothing. An import that would leave more than 32,767 entries in the
+data file is refused. A line longer than 1 MiB ends the import there, and so
+does an input longer than 1 GiB or of more than 1,000,000 entries.
 )"),
         CheckImport,
         [](const Invocation& invocation, Console& console) {

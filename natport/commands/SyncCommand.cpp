@@ -33,42 +33,48 @@ int RunSync(const Invocation& invocation, Console& console)
     request.prefer = invocation.prefer == u"local"    ? Prefer::Local
                      : invocation.prefer == u"server" ? Prefer::Server
                                                       : Prefer::Neither;
-    QString statePath;
-    SyncResult result;
-    SyncWithCollection(invocation, console, request, statePath, result);
-    if (result.summary.isEmpty())
-        return result.status;
-
-    // The data file first, then the state: a sync stopped in between finds
-    // the entries as the server has them and takes nothing in twice.
-    bool notOnDisk = false;
-    if (result.recordsChanged) {
+    // What comes in is written before anything is sent: a write that fails
+    // or is refused leaves the file and the server as they were.
+    request.writeEntries = [&](const QList<BirthdayRecord>& records) {
         if (content.strayBytes() > 0)
             console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 "
                                            "are dropped")
                                 .arg(content.strayBytes())
                                 .arg(invocation.dataFile));
         ReplacementFailure failure;
-        if (!ReplaceDataFile(console.calls(), invocation.dataFile, result.records, readFrom,
-                             failure)) {
+        if (!ReplaceDataFile(console.calls(), invocation.dataFile, records, readFrom, failure)) {
             console.message(ReplacementFailureText(invocation.dataFile, failure));
-            console.message(QStringLiteral("nothing taken in; %1 is unchanged; the next sync "
-                                           "takes the server's changes in again")
+            console.message(QStringLiteral("nothing taken in and nothing sent; %1 is unchanged; "
+                                           "the next sync takes the server's changes in again")
                                 .arg(invocation.dataFile));
-            console.message(result.summary);
-            return FileFailure;
+            return EntriesWritten::NotWritten;
         }
+        // The sending may take long: no editor starts on the new file.
+        hold.renew();
         if (failure) {
             console.message(ReplacementFailureText(invocation.dataFile, failure) +
                             QStringLiteral("; the new entries may not be on the disk yet"));
-            notOnDisk = true;
+            console.message(QStringLiteral("nothing sent; the next sync sends the changes"));
+            return EntriesWritten::Unsynced;
         }
+        return EntriesWritten::Written;
+    };
+    QString statePath;
+    SyncResult result;
+    SyncWithCollection(invocation, console, request, statePath, result);
+    if (result.summary.isEmpty())
+        return result.status;
+    if (result.entriesUnwritten) {
+        console.message(result.summary);
+        return FileFailure;
     }
+    // The data file was written, then the sending; now the state: a sync
+    // stopped before it finds the entries as the server has them and takes
+    // nothing in twice.
     KeepCollectionState(console, statePath, result, QStringLiteral("synchronised"),
                         QStringLiteral("sync"));
     console.message(result.summary);
-    // A change that may not be on the disk is no success, whatever the server said.
-    return notOnDisk && result.status == 0 ? FileFailure : result.status;
+    return result.status;
 }
 
 bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)

@@ -202,6 +202,11 @@ void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest&
     run.decideNewEntries();
     run.countUntouched();
     run.holdDeletions();
+    if (!run.writeEntries()) {
+        run.summarise();
+        run.leaveUnsent();
+        return;
+    }
     run.send();
     run.learnAfterSending();
     run.writeState();

@@ -9,7 +9,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace natport {
+
+// How the data file's write went, before anything is sent.
+enum class EntriesWritten {
+    Written,
+    NotWritten, // the data file is as it was
+    Unsynced,   // in place, but perhaps not on the disk yet
+};
 
 // Who wins where both the data file and the server changed an entry.
 enum class Prefer { Neither, Local, Server };
@@ -22,6 +31,10 @@ struct SyncRequest
     bool takeIn = false;           // sync: the server's changes come into the entries
     Prefer prefer = Prefer::Neither;
     bool prune = false; // deletes even more than half of natport's own resources
+    // With `takeIn`: gives the data file its entries as they are once what
+    // came in is taken in, before anything is sent, and only when something
+    // came in. Unless Written, nothing is sent.
+    std::function<EntriesWritten(const QList<BirthdayRecord>&)> writeEntries;
 };
 
 struct SyncResult
@@ -30,6 +43,7 @@ struct SyncResult
     PublishState state; // to keep once the data file is written
     bool stateChanged = false;
     bool recordsChanged = false;   // something came in
+    bool entriesUnwritten = false; // writeEntries failed: nothing was sent
     QList<BirthdayRecord> records; // the data file's new entries then
     QString summary;               // the last line
 };
@@ -46,8 +60,8 @@ struct SyncResult
 //  - without a state, the server's bodies are compared with the entries and
 //    nothing unchanged is sent again;
 //  - in an address book an entry whose person has a card already gets none.
-// Tells the user what it does; the data file and the state are left to the
-// caller (the data file first).
+// Tells the user what it does; the state is left to the caller, and so is
+// the data file, which writeEntries writes before anything is sent.
 void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest& request,
                     const PublishState& last, Console& console, SyncResult& result);
 

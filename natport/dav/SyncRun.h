@@ -92,6 +92,9 @@ public:
     void decideNewEntries();
     void countUntouched();
     void holdDeletions();
+    // false when the data file could not take in what came: nothing is sent.
+    bool writeEntries();
+    void leaveUnsent();
     void send();
     void learnAfterSending();
     void writeState();
@@ -114,6 +117,7 @@ private:
     QList<DavRequest> requestsOfPlan() const;
     void tookReply(qsizetype index, const DavReply& reply);
     QString extraText() const;
+    QList<BirthdayRecord> entriesAfterIntake() const;
 
     // Small acts the decisions share.
     QByteArray bodyOf(const QString& name) const;

@@ -3,19 +3,58 @@
 
 namespace natport {
 
+// The entries as they are once what came in is taken in.
+QList<BirthdayRecord> SyncRun::entriesAfterIntake() const
+{
+    QList<BirthdayRecord> after;
+    for (const std::optional<BirthdayRecord>& r : records) {
+        if (r)
+            after.append(*r);
+    }
+    return after + added;
+}
+
+// What came in goes into the data file before anything is sent: a change
+// sent while the file cannot hold what came with it would be told the
+// server as the data file's, and lost here.
+bool SyncRun::writeEntries()
+{
+    const bool cameIn = takenUpdated > 0 || takenDeleted > 0 || !added.isEmpty();
+    if (!request.takeIn || !cameIn || !request.writeEntries)
+        return true;
+    const EntriesWritten outcome = request.writeEntries(entriesAfterIntake());
+    if (outcome == EntriesWritten::Written)
+        return true;
+    if (outcome == EntriesWritten::NotWritten) {
+        takenUpdated = 0;
+        takenDeleted = 0;
+        added.clear();
+    }
+    planned.clear();
+    return false;
+}
+
+// After a write of the data file that failed: the summary counts nothing
+// sent, and the state stays as it was, so the next sync finds the same.
+void SyncRun::leaveUnsent()
+{
+    result.status = FileFailure;
+    result.entriesUnwritten = true;
+    result.stateChanged = false;
+    result.recordsChanged = false;
+}
+
 // The entries as they are now, each kept item numbered anew, and the state.
 void SyncRun::writeState()
 {
     QList<qsizetype> newNumber(records.size(), -1);
-    QList<BirthdayRecord> finalRecords;
+    qsizetype kept = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (records[i]) {
-            finalRecords.append(*records[i]);
-            newNumber[i] = finalRecords.size();
-        }
+        if (records[i])
+            newNumber[i] = ++kept;
     }
-    const qsizetype firstAdded = finalRecords.size();
-    finalRecords += added;
+    const qsizetype firstAdded = kept;
+    const QList<BirthdayRecord> finalRecords = entriesAfterIntake();
     for (qsizetype k = 0; k < keptItems.size(); ++k) {
         StateItem item = keptItems[k];
         const qsizetype at = keptAt[k];

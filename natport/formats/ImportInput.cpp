@@ -1,11 +1,16 @@
 #include "formats/ImportInput.h"
 
+#include <QLocale>
+
 namespace natport {
 namespace {
 constexpr qint64 BlockSize = 64 * 1024;
 }
 
-ImportInput::ImportInput(QIODevice& device) : m_device(device) {}
+ImportInput::ImportInput(QIODevice& device, qint64 mostBytes)
+    : m_device(device), m_mostBytes(mostBytes)
+{
+}
 
 bool ImportInput::fill()
 {
@@ -15,13 +20,28 @@ bool ImportInput::fill()
         m_buffer.remove(0, m_at);
         m_at = 0;
     }
-    QByteArray block(BlockSize, Qt::Uninitialized);
-    const qint64 got = m_device.read(block.data(), BlockSize);
+    if (m_taken >= m_mostBytes) {
+        // One byte more tells an input that ends at the bound from a longer one.
+        char more = 0;
+        if (m_device.read(&more, 1) == 1 ||
+            (m_device.isSequential() && !m_device.atEnd() && m_device.waitForReadyRead(-1) &&
+             m_device.read(&more, 1) == 1)) {
+            m_error =
+                QStringLiteral("it is longer than %1 bytes, more than one import reads")
+                    .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(m_mostBytes));
+            m_atEnd = true;
+            return false;
+        }
+    }
+    const qint64 want = qMin(BlockSize, qMax<qint64>(m_mostBytes - m_taken, 0));
+    QByteArray block(qMax<qint64>(want, 1), Qt::Uninitialized);
+    const qint64 got = want > 0 ? m_device.read(block.data(), want) : 0;
     if (got < 0) {
         m_error = m_device.errorString();
         m_atEnd = true;
         return false;
     }
+    m_taken += got;
     if (got == 0) {
         // A sequential device may only have nothing yet.
         if (m_device.isSequential() && !m_device.atEnd() && m_device.waitForReadyRead(-1))
@@ -87,8 +107,15 @@ bool ImportInput::nextLine(QByteArray& line)
     if (!m_started)
         start();
     line.clear();
-    m_cut = false;
     m_end.clear();
+    if (m_stopped) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("line %1 is longer than %2 MiB; nothing after it is read")
+                          .arg(m_line)
+                          .arg(MaxLine >> 20);
+        return false;
+    }
+    m_cut = false;
     while (true) {
         // Where this line ends in what is held.
         qsizetype end = m_at;
@@ -99,8 +126,13 @@ bool ImportInput::nextLine(QByteArray& line)
         const qsizetype room = MaxLine - line.size();
         if (room > 0)
             line.append(data + m_at, qMin(end - m_at, room));
-        if (end - m_at > room)
+        if (end - m_at > room) {
+            // Told at once: the rest may have no end.
             m_cut = true;
+            m_stopped = true;
+            ++m_line;
+            return true;
+        }
         if (end < size) {
             if (data[end] == '\r') {
                 // CR LF may be parted by a block's end.

@@ -18,13 +18,18 @@ class ImportInput
 {
 public:
     static constexpr qsizetype MaxLine = qsizetype(1) << 20;
+    // The most bytes read from one input.
+    static constexpr qint64 MaxInput = qint64(1) << 30;
 
-    // `device` open for reading; it is read from where it stands.
-    explicit ImportInput(QIODevice& device);
+    // `device` open for reading; it is read from where it stands, at most
+    // `mostBytes` of it.
+    explicit ImportInput(QIODevice& device, qint64 mostBytes = MaxInput);
 
     // The next line, without its end. False at the end of the input and on a
     // failure to read, which failed() then tells. A line longer than MaxLine
-    // bytes is cut there (the rest of it is passed over); lineCut() says so.
+    // bytes is cut there, and lineCut() says so: the rest of it (which may
+    // have no end) is not read, nor anything after it, and the next call
+    // fails. So does the call that would read past `mostBytes`.
     bool nextLine(QByteArray& line);
     // Of the line last read, from 1.
     int lineNumber() const { return m_line; }
@@ -48,6 +53,9 @@ private:
     void appendUtf16(QByteArrayView bytes, bool last);
 
     QIODevice& m_device;
+    const qint64 m_mostBytes;
+    qint64 m_taken = 0;     // bytes read from the device
+    bool m_stopped = false; // at a line cut short: the input ends there
     QByteArray m_buffer;
     qsizetype m_at = 0;
     bool m_started = false;

@@ -141,7 +141,12 @@ bool AskWithoutEcho(const QString& prompt, QString& answer)
     close(fd);
     if (stoppedBy != 0) {
         std::fill(line.begin(), line.end(), '\0');
-        std::signal(stoppedBy, SIG_DFL);
+        // Through the program's own handler where it has one, which removes
+        // what the program was making first; one that ignores the stop gives
+        // way to the default, which ends the program.
+        struct sigaction now = {};
+        if (sigaction(stoppedBy, nullptr, &now) != 0 || now.sa_handler == SIG_IGN)
+            std::signal(stoppedBy, SIG_DFL);
         std::raise(stoppedBy);
         return false;
     }

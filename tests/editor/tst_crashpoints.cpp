@@ -173,7 +173,11 @@ void TestCrashPoints::stoppedAtEveryCall()
         QCOMPARE(RunNatportWith({"import", "--format", "csv", "in.csv"}, clock, next).status,
                  int(natport::Success));
         QVERIFY2(!folder.exists(TemporaryFile), at.constData());
-        QCOMPARE(folder.size(DataFile), left.size() / RecordLength * RecordLength + 2 * 164);
+        // An import stopped only after its file took the name (the old one
+        // left under the temporary name) has its entries in already: the
+        // next one finds them there and adds none.
+        const qint64 added = op == Operation::Import && left == newContent ? 0 : 2;
+        QCOMPARE(folder.size(DataFile), left.size() / RecordLength * RecordLength + added * 164);
         QVERIFY2(folder.read(DataFile).startsWith(left.left(left.size() / 164 * 164)),
                  at.constData());
     }

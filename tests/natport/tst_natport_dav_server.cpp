@@ -6,6 +6,7 @@
 #include "DavTestServer.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "TestDoubles.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
 #include "dav/DavSession.h"
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace natport;
 
@@ -30,6 +33,35 @@ QList<BirthdayRecord> Fixture()
 {
     return {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992),
             Entry("Cara", "Noon", 1, 1, 0), Entry("Dora", "Vale", 15, 6, 1985)};
+}
+
+// The bodies of a collection's members, by name.
+QMap<QString, HttpAnswer> Bodies(const QUrl& collection)
+{
+    const QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
+<propfind xmlns="DAV:"><prop><getetag/></prop></propfind>)";
+    const HttpAnswer listing = HttpCall("PROPFIND", collection, query,
+                                        {{"Depth", "1"}, {"Content-Type", "application/xml"}});
+    QMap<QString, HttpAnswer> bodies;
+    static const QRegularExpression href("<[^>]*href>([^<]+)</");
+    auto it = href.globalMatch(QString::fromUtf8(listing.body));
+    while (it.hasNext()) {
+        const QString name =
+            QUrl::fromPercentEncoding(it.next().captured(1).toUtf8()).section(u'/', -1);
+        if (!name.isEmpty())
+            bodies.insert(name, HttpCall("GET", collection.resolved(QUrl(name))));
+    }
+    return bodies;
+}
+
+// Whether any member's body holds `text`.
+bool ServerHolds(const QUrl& collection, const QByteArray& text)
+{
+    for (const HttpAnswer& a : Bodies(collection)) {
+        if (a.body.contains(text))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -50,6 +82,8 @@ private Q_SLOTS:
     void importFromAddressBook();
     void importRefusedWhileHeld();
     void syncRefusedWhileHeld();
+    void syncSendsNothingWhenItsWriteFails_data();
+    void syncSendsNothingWhenItsWriteFails();
 
 private:
     // Publishes the fixture, publishes again unchanged, changes two entries
@@ -496,6 +530,118 @@ void TestNatportDavServer::syncRefusedWhileHeld()
                                        "again."});
     QVERIFY(DavRequestsSent().isEmpty());
     QCOMPARE(folder.read("Birthday.bdy"), before);
+}
+
+enum class WriteFault { DiskFull, ReplacedMeanwhile, FolderSync };
+
+void TestNatportDavServer::syncSendsNothingWhenItsWriteFails_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("disk full")
+        << int(WriteFault::DiskFull)
+        << QStringList{"cannot write ~~Tmp~~.Tmp: the disk is full",
+                       "nothing taken in and nothing sent; Birthday.bdy is unchanged; the next "
+                       "sync takes the server's changes in again"}
+        << false;
+    QTest::newRow("file replaced during the write")
+        << int(WriteFault::ReplacedMeanwhile)
+        << QStringList{"cannot replace Birthday.bdy: another program replaced or removed it "
+                       "after it was read",
+                       "nothing taken in and nothing sent; Birthday.bdy is unchanged; the next "
+                       "sync takes the server's changes in again"}
+        << false;
+    QTest::newRow("folder sync failing")
+        << int(WriteFault::FolderSync)
+        << QStringList{"cannot sync the folder of Birthday.bdy: the change may not be on the disk "
+                       "yet: the disk failed to write its folder; the new entries may not be on "
+                       "the disk yet",
+                       "nothing sent; the next sync sends the changes"}
+        << true;
+}
+
+// A sync that takes a change in and has one to send writes the data file
+// first: when that write fails, nothing at all is sent, so the server never
+// holds a change the data file lost. The next sync does both.
+void TestNatportDavServer::syncSendsNothingWhenItsWriteFails()
+{
+    QFETCH(int, fault);
+    QFETCH(QStringList, told);
+    QFETCH(bool, inPlace);
+    static int collections = 0;
+    const QUrl url = server().makeCalendar(QString("write-%1").arg(++collections));
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    QCOMPARE(RunNatportOn({"sync", url.toString(), "--user", "alice"}).status, int(Success));
+
+    // Another client renames Ann; here Bob becomes Robert.
+    const auto bodies = Bodies(url);
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
+        if (!it->body.contains("Ann Lee"))
+            continue;
+        const HttpAnswer put =
+            HttpCall("PUT", url.resolved(QUrl(it.key())),
+                     QByteArray(it->body).replace("Ann Lee", "Anne Lee"),
+                     {{"Content-Type", "text/calendar"}, {"If-Match", it->etag}});
+        QVERIFY2(put.status == 204 || put.status == 201, qPrintable(QString::number(put.status)));
+    }
+    QList<BirthdayRecord> local = Fixture();
+    local[1] = Entry("Robert", "Marsh", 29, 2, 1992);
+    folder.writeRecords("Birthday.bdy", local);
+    folder.writeRecords("restored.bdy", {Entry("Zed", "Ray", 1, 2, 1980)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    const QByteArray restored = folder.read("restored.bdy");
+
+    FaultyFileCalls calls;
+    using Op = FaultyFileCalls::Op;
+    switch (WriteFault(fault)) {
+    case WriteFault::DiskFull: calls.fail(Op::WriteAt, FileError::DiskFull); break;
+    case WriteFault::ReplacedMeanwhile:
+        calls.beforeCall = [&](Op op) {
+            if (op == Op::WriteAt && calls.calls(Op::WriteAt) == 0)
+                std::rename(qPrintable(folder.file("restored.bdy")),
+                            qPrintable(folder.file("Birthday.bdy")));
+        };
+        break;
+    case WriteFault::FolderSync:
+        calls.failFor(Op::SyncFolder, "Birthday.bdy", FileError::DeviceIO);
+        break;
+    }
+    DavRequestsSent().clear();
+    const FixedClock clock(QDate(2026, 12, 20));
+    const RunResult r = RunNatportWith({"sync", url.toString(), "--user", "alice"}, clock, calls);
+    QCOMPARE(r.status, int(FileFailure));
+    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+    const QStringList messages = r.messages();
+    for (const QString& line : told)
+        QVERIFY2(messages.contains(line), qPrintable(messages.join(u'\n')));
+    QVERIFY2(messages.last().contains(
+                 QString(": sent 0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; "
+                         "taken in %1 updated, 0 deleted, 0 brought back;")
+                     .arg(inPlace ? 1 : 0)),
+             qPrintable(messages.last()));
+    QVERIFY(!ServerHolds(url, "Robert Marsh"));
+    QVERIFY(ServerHolds(url, "Anne Lee"));
+    QVERIFY(!folder.exists("~~Tmp~~.Tmp"));
+    if (WriteFault(fault) == WriteFault::ReplacedMeanwhile) {
+        QCOMPARE(folder.read("Birthday.bdy"), restored);
+        return;
+    }
+    QList<BirthdayRecord> both = local;
+    both[0] = Entry("Anne", "Lee", 20, 12, 1970);
+    if (inPlace)
+        QCOMPARE(folder.readRecords("Birthday.bdy"), both);
+    else
+        QCOMPARE(folder.read("Birthday.bdy"), before);
+
+    // Once the fault is gone, one sync takes the change in and sends the other.
+    const RunResult again = RunNatportOn({"sync", url.toString(), "--user", "alice"});
+    QCOMPARE(again.status, int(Success));
+    QCOMPARE(folder.readRecords("Birthday.bdy"), both);
+    QVERIFY(ServerHolds(url, "Robert Marsh"));
+    QVERIFY(ServerHolds(url, "Anne Lee"));
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavServer)

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -343,6 +345,7 @@ private Q_SLOTS:
     void answersBeyondBounds();
     void publishLeavesAloneWhatItCannotName();
     void reportCutShortIsNoListing();
+    void stoppedSyncLeavesNoHold();
     void programStaysBounded_data();
     void programStaysBounded();
 
@@ -1357,6 +1360,46 @@ void TestNatportDavStandIn::reportCutShortIsNoListing()
                                      "2 unchanged"),
         qPrintable(r.messages().join('\n')));
     QCOMPARE(puts, 0);
+}
+
+// The real program, stopped by SIGTERM while the server keeps it waiting
+// for an upload: the hold's companion goes with it, and the data file and
+// its folder are as they were.
+void TestNatportDavStandIn::stoppedSyncLeavesNoHold()
+{
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.method == "PUT")
+            return {}; // no answer
+        return Answer("207 Multi-Status",
+                      r.header("Depth") == "0" ? CalendarType() : EmptyListing());
+    });
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("NATPORT_PASSWORD", "secret");
+    QProcess natport;
+    natport.setProcessEnvironment(env);
+    natport.setWorkingDirectory(folder.path());
+    natport.setStandardInputFile(QProcess::nullDevice());
+    natport.start(NATPORT_PROGRAM, {"sync", server.url("/cal/"), "--user", "ann"});
+    QVERIFY(natport.waitForStarted());
+    const auto putSeen = [&]() {
+        return std::any_of(server.seen.cbegin(), server.seen.cend(),
+                           [](const SeenRequest& r) { return r.method == "PUT"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(putSeen(), 60000);
+    QVERIFY(folder.exists(".Birthday.bdy.lock"));
+    natport.terminate();
+    QVERIFY(natport.waitForFinished(60000));
+    QCOMPARE(natport.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(natport.exitCode(), int(SIGTERM));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"Birthday.bdy"});
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)

@@ -633,6 +633,16 @@ public:
         heldAtReplace = DataFileIsHeld(to);
         return ForwardingFileCalls::replace(from, to);
     }
+    FileErrorCode exchange(const QString& first, const QString& second) override
+    {
+        heldAtReplace = DataFileIsHeld(second);
+        return ForwardingFileCalls::exchange(first, second);
+    }
+    FileErrorCode placeNew(const QString& from, const QString& to) override
+    {
+        heldAtReplace = DataFileIsHeld(to);
+        return ForwardingFileCalls::placeNew(from, to);
+    }
 
     bool heldAtReplace = false;
 };
@@ -675,9 +685,11 @@ void TestNatportImport::fileReplacedWhileImportingIsLeftAlone()
     const QByteArray restored = folder.read("restored.bdy");
     folder.write("in.csv", "FirstName,LastName,Day,Month\r\nBob,Marsh,1,1\r\n");
     FaultyFileCalls calls;
-    // Right before the import looks at the name one last time.
-    calls.beforeCall = [&](FaultyFileCalls::Op op) {
-        if (op != FaultyFileCalls::Op::Identify || calls.calls(op) > 0)
+    // Right before the import puts its file in place: as late as it can come.
+    using Op = FaultyFileCalls::Op;
+    calls.beforeCall = [&](Op op) {
+        if ((op != Op::Exchange && op != Op::PlaceNew && op != Op::Replace) ||
+            calls.calls(Op::Exchange) + calls.calls(Op::PlaceNew) + calls.calls(Op::Replace) > 0)
             return;
         if (removed)
             QFile::remove(folder.file("Birthday.bdy"));

@@ -293,7 +293,7 @@ void TestNatportImportCards::lineEnds()
 void TestNatportImportCards::inputLinesAcrossBlocks()
 {
     // A CR LF parted by the end of a block, a line longer than a block, and
-    // one longer than any line is kept.
+    // one longer than any line is kept, which ends the input.
     QByteArray bytes = QByteArray(64 * 1024 - 1, 'a') + "\r\n" + QByteArray(200000, 'b') + "\r" +
                        QByteArray(ImportInput::MaxLine + 10, 'c') + "\nlast";
     QBuffer buffer(&bytes);
@@ -309,12 +309,23 @@ void TestNatportImportCards::inputLinesAcrossBlocks()
     QVERIFY(input.nextLine(line));
     QVERIFY(input.lineCut());
     QCOMPARE(line.size(), ImportInput::MaxLine);
-    QVERIFY(input.nextLine(line));
-    QCOMPARE(line, QByteArray("last"));
-    QCOMPARE(input.lineNumber(), 4);
-    QCOMPARE(input.lineEnd(), QByteArray());
+    // Its rest may have no end: nothing after it is read.
     QVERIFY(!input.nextLine(line));
-    QVERIFY(!input.failed());
+    QVERIFY(input.failed());
+
+    // A last line without an end of its own, after a CR LF parted by a block.
+    QByteArray tail = QByteArray(64 * 1024 - 1, 'a') + "\r\nlast";
+    QBuffer tailBuffer(&tail);
+    tailBuffer.open(QIODevice::ReadOnly);
+    ImportInput tailInput(tailBuffer);
+    QVERIFY(tailInput.nextLine(line));
+    QCOMPARE(tailInput.lineEnd(), QByteArray("\r\n"));
+    QVERIFY(tailInput.nextLine(line));
+    QCOMPARE(line, QByteArray("last"));
+    QCOMPARE(tailInput.lineNumber(), 2);
+    QCOMPARE(tailInput.lineEnd(), QByteArray());
+    QVERIFY(!tailInput.nextLine(line));
+    QVERIFY(!tailInput.failed());
 }
 
 QTEST_GUILESS_MAIN(TestNatportImportCards)

@@ -39,6 +39,14 @@ public:
     {
         return m_next.replace(from, to);
     }
+    FileErrorCode exchange(const QString& first, const QString& second) override
+    {
+        return m_next.exchange(first, second);
+    }
+    FileErrorCode placeNew(const QString& from, const QString& to) override
+    {
+        return m_next.placeNew(from, to);
+    }
     FileErrorCode syncFolder(const QString& name) override { return m_next.syncFolder(name); }
     FileErrorCode inspect(const QString& name, Entry& entry) override
     {

@@ -32,6 +32,16 @@ FileErrorCode StoppingFileCalls::replace(const QString& from, const QString& to)
     return goesAhead() ? next().replace(from, to) : FileError::Internal;
 }
 
+FileErrorCode StoppingFileCalls::exchange(const QString& first, const QString& second)
+{
+    return goesAhead() ? next().exchange(first, second) : FileError::Internal;
+}
+
+FileErrorCode StoppingFileCalls::placeNew(const QString& from, const QString& to)
+{
+    return goesAhead() ? next().placeNew(from, to) : FileError::Internal;
+}
+
 FileErrorCode StoppingFileCalls::createNew(const QString& name, const QString& model,
                                            Handle& handle)
 {

@@ -23,6 +23,8 @@ public:
     FileErrorCode sync(Handle handle) override;
     FileErrorCode remove(const QString& name) override;
     FileErrorCode replace(const QString& from, const QString& to) override;
+    FileErrorCode exchange(const QString& first, const QString& second) override;
+    FileErrorCode placeNew(const QString& from, const QString& to) override;
     FileErrorCode createNew(const QString& name, const QString& model, Handle& handle) override;
 
 private:

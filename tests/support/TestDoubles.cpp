@@ -78,7 +78,8 @@ FileErrorCode FaultyFileCalls::check(Op op, const QString& name)
     ++m_calls[op];
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         Fault& f = m_faults[i];
-        if (f.op != op || (!f.nameSuffix.isEmpty() && !name.endsWith(f.nameSuffix)))
+        const bool rename = f.op == Op::Replace && (op == Op::Exchange || op == Op::PlaceNew);
+        if ((f.op != op && !rename) || (!f.nameSuffix.isEmpty() && !name.endsWith(f.nameSuffix)))
             continue;
         if (f.skip > 0) {
             --f.skip;
@@ -163,6 +164,20 @@ FileErrorCode FaultyFileCalls::replace(const QString& from, const QString& to)
     if (const FileErrorCode e = check(Op::Replace, to))
         return e;
     return ForwardingFileCalls::replace(from, to);
+}
+
+FileErrorCode FaultyFileCalls::exchange(const QString& first, const QString& second)
+{
+    if (const FileErrorCode e = check(Op::Exchange, second))
+        return e;
+    return ForwardingFileCalls::exchange(first, second);
+}
+
+FileErrorCode FaultyFileCalls::placeNew(const QString& from, const QString& to)
+{
+    if (const FileErrorCode e = check(Op::PlaceNew, to))
+        return e;
+    return ForwardingFileCalls::placeNew(from, to);
 }
 
 FileErrorCode FaultyFileCalls::hold(const QString& name, Handle& holdHandle)

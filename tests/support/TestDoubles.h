@@ -81,10 +81,15 @@ public:
         SyncFolder,
         Identify,
         IdentifyOpen,
-        RenewHold
+        RenewHold,
+        Exchange,
+        PlaceNew
     };
 
     // The next `times` calls of `op` fail with `code` (times < 0: every call).
+    // A fault of Replace fails Exchange and PlaceNew as well: each is a
+    // rename that puts a new file in place. Counts and beforeCall keep them
+    // apart.
     void fail(Op op, FileErrorCode code, int times = 1);
     // Fails only calls whose name argument ends with `nameSuffix`.
     void failFor(Op op, const QString& nameSuffix, FileErrorCode code, int times = 1);
@@ -106,6 +111,8 @@ public:
     FileErrorCode isOrdinaryFile(const QString& name, bool& exists) override;
     FileErrorCode remove(const QString& name) override;
     FileErrorCode replace(const QString& from, const QString& to) override;
+    FileErrorCode exchange(const QString& first, const QString& second) override;
+    FileErrorCode placeNew(const QString& from, const QString& to) override;
     FileErrorCode hold(const QString& name, Handle& holdHandle) override;
     FileErrorCode inspect(const QString& name, Entry& entry) override;
     FileErrorCode resolveLink(const QString& name, QString& target) override;
