@@ -45,6 +45,11 @@ QString UsageHint()
     return QStringLiteral("Try \"natport --help\".");
 }
 
+QString VersionLine()
+{
+    return QStringLiteral("natport (Korvane Birthdays) " KB_VERSION_TEXT "\n");
+}
+
 QString HelpText(const QString& command)
 {
     const CommandSpec* c = FindCommand(command);

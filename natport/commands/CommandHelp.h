@@ -11,4 +11,7 @@ QString HelpText(const QString& command = {});
 // The short reminder of how to call the program, for a usage error.
 QString UsageHint();
 
+// What --version prints: the program's name and version, one line.
+QString VersionLine();
+
 } // namespace natport
