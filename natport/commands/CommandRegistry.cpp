@@ -48,7 +48,7 @@ const QList<OptionSpec>& CommonOptions()
         {QStringLiteral("--help"), QStringLiteral("-h"), false,
          QStringLiteral("  -h, --help    show this help\n")},
         {QStringLiteral("--version"), QStringLiteral("-V"), false,
-         QStringLiteral("  -V, --version show natport's name and version\n")},
+         QStringLiteral("  -V, --version\n                show natport's name and version\n")},
     };
     return options;
 }
