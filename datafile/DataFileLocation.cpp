@@ -23,6 +23,14 @@ public:
         return info.isDir() && info.isWritable();
     }
     QString variable(const char* name) override { return qEnvironmentVariable(name); }
+    bool systemInstall() override
+    {
+#ifdef KB_SYSTEM_INSTALL
+        return true;
+#else
+        return false;
+#endif
+    }
     bool makePrivateFolder(const QString& folder) override
     {
         return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -48,7 +56,8 @@ DataFileLocation LocateDataFile(const QString& programFolder, LocationCalls& cal
 {
     DataFileLocation location;
     const QString programs = WithoutTrailingSlash(QDir::cleanPath(programFolder));
-    if (calls.anythingAt(programs + QStringLiteral("/Birthday.bdy")) || calls.mayWrite(programs)) {
+    if (calls.anythingAt(programs + QStringLiteral("/Birthday.bdy")) ||
+        (!calls.systemInstall() && calls.mayWrite(programs))) {
         location.folder = programs;
         return location;
     }

@@ -6,7 +6,8 @@
 // share:
 // - beside the programs, when a Birthday.bdy stands there (a link counts,
 //   whether or not it can be written) or when the user may write the
-//   programs' folder: an install of one's own;
+//   programs' folder: an install of one's own (programs built for a system
+//   folder never count their folder as one's own);
 // - otherwise (the programs in a system folder) in the user's own data
 //   folder, $XDG_DATA_HOME/korvane-birthdays, or
 //   ~/.local/share/korvane-birthdays when XDG_DATA_HOME is not set to an
@@ -29,6 +30,10 @@ public:
     // Makes the folder `folder`, which is not there, for this user only
     // (mode 700); its parent is there.
     virtual bool makePrivateFolder(const QString& folder) = 0;
+    // Whether the programs were built for a system folder (/usr/bin): there
+    // the folder is no one's to keep data in, even where this user (root)
+    // could write it.
+    virtual bool systemInstall() = 0;
 };
 
 // The system's own answers.

@@ -24,29 +24,39 @@ void TestDataFileLocation::chosenFolder_data()
 {
     QTest::addColumn<QString>("atPrograms"); // "", "file", "link", "folder"
     QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("systemBuild");
     QTest::addColumn<QString>("dataHome"); // relative to the test's folder when not empty
     QTest::addColumn<bool>("homeSet");
     QTest::addColumn<QString>("expected"); // relative to the test's folder; "" for a problem
 
-    QTest::newRow("own folder") << "" << true << "xdg" << true << "programs";
-    QTest::newRow("own folder, file there") << "file" << true << "" << true << "programs";
-    QTest::newRow("system folder, file there") << "file" << false << "xdg" << true << "programs";
-    QTest::newRow("system folder, link there") << "link" << false << "xdg" << true << "programs";
+    QTest::newRow("own folder") << "" << true << false << "xdg" << true << "programs";
+    QTest::newRow("own folder, file there") << "file" << true << false << "" << true << "programs";
+    QTest::newRow("system folder, file there")
+        << "file" << false << false << "xdg" << true << "programs";
+    QTest::newRow("system folder, link there")
+        << "link" << false << false << "xdg" << true << "programs";
     QTest::newRow("system folder, XDG_DATA_HOME")
-        << "" << false << "xdg" << true << "xdg/korvane-birthdays";
+        << "" << false << false << "xdg" << true << "xdg/korvane-birthdays";
     QTest::newRow("system folder, no XDG_DATA_HOME")
-        << "" << false << "" << true << "home/.local/share/korvane-birthdays";
+        << "" << false << false << "" << true << "home/.local/share/korvane-birthdays";
     QTest::newRow("system folder, XDG_DATA_HOME not absolute")
-        << "" << false << "relative" << true << "home/.local/share/korvane-birthdays";
+        << "" << false << false << "relative" << true << "home/.local/share/korvane-birthdays";
     QTest::newRow("system folder, a folder of the name there")
-        << "folder" << false << "xdg" << true << "programs";
-    QTest::newRow("system folder, no home") << "" << false << "" << false << "";
+        << "folder" << false << false << "xdg" << true << "programs";
+    QTest::newRow("system folder, no home") << "" << false << false << "" << false << "";
+    // Built for /usr/bin and run by root, who may write there: still the
+    // user's own folder, unless a data file is there already.
+    QTest::newRow("built for a system folder, writable")
+        << "" << true << true << "xdg" << true << "xdg/korvane-birthdays";
+    QTest::newRow("built for a system folder, file there")
+        << "file" << true << true << "xdg" << true << "programs";
 }
 
 void TestDataFileLocation::chosenFolder()
 {
     QFETCH(QString, atPrograms);
     QFETCH(bool, writable);
+    QFETCH(bool, systemBuild);
     QFETCH(QString, dataHome);
     QFETCH(bool, homeSet);
     QFETCH(QString, expected);
@@ -63,6 +73,7 @@ void TestDataFileLocation::chosenFolder()
     SystemFolderStandIn calls;
     if (!writable)
         calls.readOnly.insert(programs);
+    calls.builtForSystemFolder = systemBuild;
     if (dataHome == "relative")
         calls.variables.insert("XDG_DATA_HOME", "xdg");
     else if (!dataHome.isEmpty())

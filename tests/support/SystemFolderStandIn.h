@@ -12,7 +12,8 @@
 // folders named in `readOnly` cannot be written (as a system folder is for
 // a user; tests may run as root, to whom every folder is open), the
 // environment is `variables` alone, and each folder made is logged. A
-// folder named in `refused` is not made.
+// folder named in `refused` is not made. The programs are an install of
+// one's own unless `builtForSystemFolder`.
 class SystemFolderStandIn final : public LocationCalls
 {
 public:
@@ -20,6 +21,7 @@ public:
     QSet<QString> refused;
     QMap<QString, QString> variables;
     QStringList made;
+    bool builtForSystemFolder = false;
 
     bool anythingAt(const QString& path) override { return SystemLocationCalls().anythingAt(path); }
     bool isFolder(const QString& path) override { return SystemLocationCalls().isFolder(path); }
@@ -32,6 +34,7 @@ public:
     {
         return variables.value(QString::fromLatin1(name));
     }
+    bool systemInstall() override { return builtForSystemFolder; }
     bool makePrivateFolder(const QString& folder) override
     {
         if (refused.contains(QDir::cleanPath(folder)) ||
