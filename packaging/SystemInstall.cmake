@@ -72,9 +72,20 @@ install(FILES ${KB_NATPORT_DOCS_DIR}/natport.bash DESTINATION ${kb_share}/bash-c
 install(FILES ${KB_NATPORT_DOCS_DIR}/_natport DESTINATION ${kb_share}/zsh/vendor-completions)
 install(FILES ${KB_NATPORT_DOCS_DIR}/natport.fish DESTINATION ${kb_share}/fish/vendor_completions.d)
 
-# The user units of the timed sync, where packaging/ has them.
+# The systemd user units of the timed sync, whichever packaging/ has: a
+# template (NAME.service.in, NAME.timer.in) gets natport's path in
+# @KB_UNIT_EXEC@. Installed for every user, enabled by none:
+#   systemctl --user enable --now korvane-birthdays-sync.timer
 file(GLOB kb_user_units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.service
-  ${CMAKE_CURRENT_SOURCE_DIR}/*.timer)
-if(kb_user_units)
-  install(FILES ${kb_user_units} DESTINATION lib/systemd/user)
-endif()
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.timer ${CMAKE_CURRENT_SOURCE_DIR}/*.service.in
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.timer.in)
+set(KB_UNIT_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/natport)
+foreach(unit ${kb_user_units})
+  get_filename_component(name ${unit} NAME)
+  if(name MATCHES "\\.in$")
+    string(REGEX REPLACE "\\.in$" "" name ${name})
+    configure_file(${unit} ${kb_system}/units/${name} @ONLY)
+    set(unit ${kb_system}/units/${name})
+  endif()
+  install(FILES ${unit} DESTINATION lib/systemd/user)
+endforeach()

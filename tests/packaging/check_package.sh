@@ -77,6 +77,14 @@ bash "$here/check_docs.sh" "$root"/usr/share/man/man1/*.1.gz -- \
   "$root/usr/share/zsh/vendor-completions/_natport" \
   "$root/usr/share/fish/vendor_completions.d/natport.fish" || fail "manual pages or completion"
 
+# The user units of the timed sync, where the package has them, run the
+# installed natport, and none is enabled for anyone.
+for unit in "$root"/usr/lib/systemd/user/*.service; do
+  [ -e "$unit" ] || continue
+  grep -q '^ExecStart=/usr/bin/natport ' "$unit" || fail "$(basename "$unit") does not run /usr/bin/natport"
+done
+grep -q '^/etc/systemd/user/.*\.wants/' "$work/contents" && fail "the package enables a user unit"
+
 # The version natport prints is the package's.
 version=$(dpkg-deb --field "$deb" Version)
 got=$("$root/usr/bin/natport" --version) || fail "natport --version"
