@@ -97,7 +97,7 @@ void Mainform::Load()
         desktop::UnexpectedFailure(FileError::PathNotFound, problem);
         return;
     }
-    // A first run: no data file beside the program yet. A folder of that name
+    // A first run: no data file in its folder yet. A folder of that name
     // is no data file; a question the system cannot answer shows no welcome,
     // and the opening reports the trouble.
     bool exists = false;
