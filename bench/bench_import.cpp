@@ -81,7 +81,8 @@ void Measure(const char* label, const QString& format, qint64 (*generate)(QFile&
     const qint64 size = generate(f, contacts);
     f.close();
     const bench::ChildResult r = bench::RunChild(
-        Natport(), QStringList{"import", "--format", format, name} + more, dir.path());
+        Natport(), QStringList{"import", "--format", format, name, "--file", "Birthday.bdy"} + more,
+        dir.path());
     if (r.status != 0)
         qFatal("natport import %s ended with %d", label, r.status);
     std::printf("  %-34s %6.1f MB input  peak %6.1f MiB  %7.0f ms%s\n", label, double(size) / 1e6,

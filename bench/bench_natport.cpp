@@ -101,7 +101,8 @@ int main(int argc, char* argv[])
                 kRounds);
     std::vector<Peer> peers{Peer{QStringLiteral("natport upcoming --days 14"),
                                  Natport(),
-                                 {QStringLiteral("upcoming"), QStringLiteral("--days"), "14"}}};
+                                 {QStringLiteral("upcoming"), QStringLiteral("--days"), "14",
+                                  QStringLiteral("--file"), QStringLiteral("Birthday.bdy")}}};
     const QString birthday = bench::FindProgram(QStringLiteral("birthday"));
     if (birthday.isEmpty())
         std::printf("  birthday: not installed, skipped\n");
@@ -144,8 +145,10 @@ int main(int argc, char* argv[])
     std::printf("  natport peak memory (goal 16 MiB or less, and flat):\n");
     std::printf("    %-24s %12d records %12d records\n", "", records, records * kLongFactor);
     for (const QStringList& command : commands) {
-        const bench::ChildResult small = bench::RunChild(Natport(), command, dir.path());
-        const bench::ChildResult large = bench::RunChild(Natport(), command, longDir.path());
+        // The data file of the folder it runs in, not natport's own.
+        const QStringList arguments = command + QStringList{"--file", "Birthday.bdy"};
+        const bench::ChildResult small = bench::RunChild(Natport(), arguments, dir.path());
+        const bench::ChildResult large = bench::RunChild(Natport(), arguments, longDir.path());
         if (small.status < 0 || small.status > 1 || large.status < 0 || large.status > 1)
             qFatal("natport %s failed", qPrintable(command.join(u' ')));
         std::printf("    %-24s %8.1f MiB %7.0f ms %8.1f MiB %7.0f ms\n",

@@ -1,5 +1,7 @@
 #include "ProgramStart.h"
 
+#include "DataFileLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,7 @@ public:
 
 ProgramLauncher* g_launcher = nullptr;
 QString g_programFolder;
+LocationCalls* g_locationCalls = nullptr;
 
 } // namespace
 
@@ -32,9 +35,26 @@ void installProgramFolder(const QString& folder)
     g_programFolder = folder;
 }
 
-bool EnterProgramFolder()
+bool EnterDataFolder(QString& problem)
 {
-    return QDir::setCurrent(ProgramFolder());
+    const DataFileLocation location = PrepareDataFolder(
+        ProgramFolder(), g_locationCalls ? *g_locationCalls : SystemLocationCalls());
+    if (!location.ok()) {
+        problem = location.problem;
+        return false;
+    }
+    if (!QDir::setCurrent(location.folder)) {
+        problem = QStringLiteral("the folder of the data file %1 could not be made the current "
+                                 "folder")
+                      .arg(QDir::toNativeSeparators(location.folder));
+        return false;
+    }
+    return true;
+}
+
+void installLocationCalls(LocationCalls* calls)
+{
+    g_locationCalls = calls;
 }
 
 void installProgramLauncher(ProgramLauncher* launcher)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class LocationCalls;
+
 namespace desktop {
 
 // The folder that holds the running program.
@@ -10,9 +12,16 @@ QString ProgramFolder();
 // one back.
 void installProgramFolder(const QString& folder);
 
-// Makes the program's folder the current folder, so that bare file names
-// ("Birthday.bdy") name files beside the programs.
-bool EnterProgramFolder();
+// Makes the folder of the user's data file the current folder, so that bare
+// file names ("Birthday.bdy", its lock and temporary files) name files there:
+// the programs' folder, or the user's own data folder (made when it is
+// missing) where the programs' folder is not the user's to write (see
+// DataFileLocation.h). False, with `problem` for the user, when there is no
+// such folder or it cannot be made or entered.
+bool EnterDataFolder(QString& problem);
+// Puts other answers to the rule's questions in place, for tests; nullptr
+// puts the system's back.
+void installLocationCalls(LocationCalls* calls);
 
 // Starts another program of ours in a normal window with the focus, without
 // waiting for it. Replaceable for tests.

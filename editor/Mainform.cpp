@@ -19,11 +19,11 @@ namespace natdesk {
 
 const QString Mainform::WelcomeTitle = QStringLiteral("Welcome !");
 const QString Mainform::WelcomeText =
-    QStringLiteral("Thanks for evaluating Korvane Birthdays Ver 98.01\r\n\r\n"
+    QStringLiteral("Thanks for evaluating Korvane Birthdays Ver " KB_VERSION_TEXT "\r\n\r\n"
                    "Please convey your suggestions to me via E-mail.");
 const QString Mainform::FarewellTitle = QStringLiteral("Don't forget the E-mail !");
 const QString Mainform::FarewellText =
-    QStringLiteral("Thanks for evaluating Birthdays Ver 98.01.\r\n\r\n"
+    QStringLiteral("Thanks for evaluating Birthdays Ver " KB_VERSION_TEXT ".\r\n\r\n"
                    "Please convey your opinions to me via e-mail.\r\n\r\n") +
     QString(55, u' ') + QStringLiteral("-- Orrel.");
 
@@ -93,12 +93,11 @@ QWidget* Mainform::FieldBoxes(int index) const
 
 void Mainform::Load()
 {
-    if (!desktop::EnterProgramFolder()) {
-        desktop::UnexpectedFailure(FileError::PathNotFound, QString::fromLatin1(FileError::describe(
-                                                                FileError::PathNotFound)));
+    if (QString problem; !desktop::EnterDataFolder(problem)) {
+        desktop::UnexpectedFailure(FileError::PathNotFound, problem);
         return;
     }
-    // A first run: no data file beside the program yet. A folder of that name
+    // A first run: no data file in its folder yet. A folder of that name
     // is no data file; a question the system cannot answer shows no welcome,
     // and the opening reports the trouble.
     bool exists = false;

@@ -27,5 +27,6 @@ int main(int argc, char* argv[])
     err.open(fileno(stderr), QIODevice::WriteOnly | QIODevice::Unbuffered);
     natport::Console console(haveIn ? &in : nullptr, out, err, SystemClock());
     console.setMessagesOnTerminal(natport::StandardErrorIsTerminal());
-    return natport::RunNatport(QCoreApplication::arguments().mid(1), console);
+    return natport::RunNatport(QCoreApplication::arguments().mid(1), console,
+                               QCoreApplication::applicationDirPath());
 }

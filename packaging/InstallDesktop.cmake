@@ -91,3 +91,21 @@ if(KB_HAVE_NATPORT)
   endforeach()
   message(STATUS "To sync every hour: systemctl --user daemon-reload && systemctl --user enable --now korvane-birthdays-sync.timer")
 endif()
+
+# The manual pages, and natport's completion where bash-completion looks for
+# a user's own.
+set(kb_man "${kb_data_home}/man/man1")
+if(KB_HAVE_NATDESK)
+  configure_file("${KB_PACKAGING_SOURCE_DIR}/Natdesk.1.in" "${KB_PACKAGING_BINARY_DIR}/entries/Natdesk.1" @ONLY)
+  file(INSTALL DESTINATION "${kb_man}" TYPE FILE FILES "${KB_PACKAGING_BINARY_DIR}/entries/Natdesk.1")
+endif()
+if(KB_HAVE_NATWATCH)
+  string(REPLACE "\\" "\\e" KB_AUTOSTART_ENTRY "${CMAKE_INSTALL_PREFIX}/korvane-birthdays-natwatch.desktop")
+  configure_file("${KB_PACKAGING_SOURCE_DIR}/Natwatch.1.in" "${KB_PACKAGING_BINARY_DIR}/entries/Natwatch.1" @ONLY)
+  file(INSTALL DESTINATION "${kb_man}" TYPE FILE FILES "${KB_PACKAGING_BINARY_DIR}/entries/Natwatch.1")
+endif()
+if(KB_HAVE_NATPORT)
+  file(INSTALL DESTINATION "${kb_man}" TYPE FILE FILES "${KB_NATPORT_DOCS_DIR}/natport.1")
+  file(INSTALL DESTINATION "${kb_data_home}/bash-completion/completions" TYPE FILE
+       FILES "${KB_NATPORT_DOCS_DIR}/natport.bash" RENAME natport)
+endif()

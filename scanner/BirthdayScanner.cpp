@@ -47,12 +47,8 @@ void BirthdayScanner::Load()
 {
     if (desktop::ProgramHasEnded())
         return;
-    if (!desktop::EnterProgramFolder()) {
-        return desktop::UnexpectedFailure(
-            FileError::PathNotFound,
-            QStringLiteral("the program's folder %1 could not be made the current folder")
-                .arg(QDir::toNativeSeparators(desktop::ProgramFolder())));
-    }
+    if (QString problem; !desktop::EnterDataFolder(problem))
+        return desktop::UnexpectedFailure(FileError::PathNotFound, problem);
 
     bool exists = false;
     const QString dataFile = QString::fromLatin1(DataFileName);

@@ -25,6 +25,10 @@ packages=(
   dbus gnome-keyring libsecret-tools
   # the server's floor in bench_publish: the same uploads over one connection
   curl
+  # the Debian package, built and checked from outside: its dependencies
+  # found, lintian, the AppStream and desktop-entry checks, the manual pages
+  # rendered, the completion run in bash, zsh and fish
+  dpkg-dev lintian appstream groff-base man-db bash-completion zsh fish
 )
 
 missing=()

@@ -29,20 +29,35 @@ QString CommonOptionsHelp()
 
 QString ProgramHelp()
 {
-    QString text = QStringLiteral("Usage: natport COMMAND [OPTIONS]\n\n"
-                                  "The birthdays of Korvane Birthdays on the command line, and in "
-                                  "other tools'\nformats.\n\nCommands:\n");
+    QString text = QStringLiteral("Usage: natport COMMAND [OPTIONS]\n\n") + ProgramSummary() +
+                   QStringLiteral("\nCommands:\n");
     for (const CommandSpec* c : RegisteredCommands())
         text += QStringLiteral("  ") + c->name.leftJustified(11) + c->summary + u'\n';
     text += QStringLiteral("  help CMD   the help of one command (also: natport CMD --help)\n\n");
-    return text + CommonOptionsHelp() + u'\n' + QString::fromUtf16(kExitStatus);
+    return text + CommonOptionsHelp() + u'\n' + ExitStatusHelp();
 }
 
 } // namespace
 
+QString ExitStatusHelp()
+{
+    return QString::fromUtf16(kExitStatus);
+}
+
+QString ProgramSummary()
+{
+    return QStringLiteral("The birthdays of Korvane Birthdays on the command line, and in other "
+                          "tools'\nformats.\n");
+}
+
 QString UsageHint()
 {
     return QStringLiteral("Try \"natport --help\".");
+}
+
+QString VersionLine()
+{
+    return QStringLiteral("natport (Korvane Birthdays) " KB_VERSION_TEXT "\n");
 }
 
 QString HelpText(const QString& command)

@@ -25,7 +25,7 @@ const OptionSpec* KnownOption(const QString& name)
 // Parts the arguments into options and words: each option once, with its
 // value when it takes one.
 bool SplitArguments(const QStringList& arguments, GivenOptions& given, QStringList& words,
-                    bool& help, QString& error)
+                    bool& help, bool& version, QString& error)
 {
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -40,6 +40,10 @@ bool SplitArguments(const QStringList& arguments, GivenOptions& given, QStringLi
         }
         if (arg == u"--help" || arg == u"-h") {
             help = true;
+            continue;
+        }
+        if (arg == u"--version" || arg == u"-V") {
+            version = true;
             continue;
         }
         QString name = arg;
@@ -83,8 +87,13 @@ bool ReadCommandLine(const QStringList& arguments, Invocation& invocation, QStri
     Invocation inv;
     GivenOptions given;
     QStringList words;
-    if (!SplitArguments(arguments, given, words, inv.help, error))
+    if (!SplitArguments(arguments, given, words, inv.help, inv.version, error))
         return false;
+    // The version is asked for: nothing else on the line matters.
+    if (inv.version) {
+        invocation = inv;
+        return true;
+    }
 
     const CommandSpec* command = nullptr;
     bool helpCommand = false;
@@ -135,8 +144,10 @@ bool ReadCommandLine(const QStringList& arguments, Invocation& invocation, QStri
             return false;
         }
     }
-    if (given.has(QStringLiteral("--file")))
+    if (given.has(QStringLiteral("--file"))) {
         inv.dataFile = given.value(QStringLiteral("--file"));
+        inv.dataFileGiven = true;
+    }
     if (inv.dataFile.isEmpty()) {
         error = QStringLiteral("option --file needs a file name");
         return false;

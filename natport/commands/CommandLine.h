@@ -14,10 +14,12 @@ namespace natport {
 // and checked by the command that takes it.
 struct Invocation
 {
-    QString command;   // "list", "upcoming", ...; empty for none
-    bool help = false; // --help, or the help command
-    QString helpTopic; // the command whose help is asked for; empty: the program's
+    QString command;      // "list", "upcoming", ...; empty for none
+    bool help = false;    // --help, or the help command
+    bool version = false; // --version or -V: the program's name and version
+    QString helpTopic;    // the command whose help is asked for; empty: the program's
     QString dataFile = QStringLiteral("Birthday.bdy");
+    bool dataFileGiven = false;   // --file named it; else the program's default stands
     bool csv = false;             // list and upcoming --csv
     int days = 14;                // upcoming --days N
     QDate from;                   // upcoming --from DATE; not valid for today

@@ -40,10 +40,15 @@ const QList<OptionSpec>& CommonOptions()
         {QStringLiteral("--file"),
          {},
          true,
-         QStringLiteral("  --file PATH   the data file to use (default: Birthday.bdy in the "
-                        "current\n                folder)\n")},
+         QStringLiteral("  --file PATH   the data file to use; by default the one of Natdesk and\n"
+                        "                Natwatch: Birthday.bdy beside natport when it is there\n"
+                        "                or natport's folder can be written, else\n"
+                        "                $XDG_DATA_HOME/korvane-birthdays/Birthday.bdy\n"
+                        "                (~/.local/share/korvane-birthdays/Birthday.bdy)\n")},
         {QStringLiteral("--help"), QStringLiteral("-h"), false,
          QStringLiteral("  -h, --help    show this help\n")},
+        {QStringLiteral("--version"), QStringLiteral("-V"), false,
+         QStringLiteral("  -V, --version\n                show natport's name and version\n")},
     };
     return options;
 }

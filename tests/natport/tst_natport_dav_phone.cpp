@@ -516,7 +516,7 @@ void TestNatportDavPhone::killedSyncConverges()
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder.path());
-    p.start(NATPORT_PROGRAM, {"sync", url.toString(), "--user", "alice"});
+    p.start(NATPORT_PROGRAM, {"sync", url.toString(), "--user", "alice", "--file", "Birthday.bdy"});
     QVERIFY(p.waitForStarted());
     QThread::msleep(killAfterMs);
     p.kill(); // by its process id

@@ -714,7 +714,8 @@ void TestNatportDavStandIn::passwordOfTheRealProgram()
     natport.setProcessEnvironment(env);
     natport.setWorkingDirectory(folder.path());
     natport.setStandardInputFile(QProcess::nullDevice());
-    const QStringList arguments = QStringList{"publish", server.url("/cal/")} + user;
+    const QStringList arguments =
+        QStringList{"publish", server.url("/cal/"), "--file", "Birthday.bdy"} + user;
     // This process serves the requests while natport runs.
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -756,7 +757,8 @@ void TestNatportDavStandIn::netrcOthersMayReadGivesNoPassword()
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    natport.start(NATPORT_PROGRAM, {"publish", server.url("/cal/"), "--user", "ann"});
+    natport.start(NATPORT_PROGRAM,
+                  {"publish", server.url("/cal/"), "--user", "ann", "--file", "Birthday.bdy"});
     QVERIFY(natport.waitForStarted());
     loop.exec();
     QCOMPARE(natport.state(), QProcess::NotRunning);
@@ -834,10 +836,10 @@ void TestNatportDavStandIn::passwordAskedWithoutEcho()
     });
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    const TerminalRun run =
-        RunOnTerminal(folder.path(),
-                      QString("%1 publish %2 --user ann").arg(NATPORT_PROGRAM, server.url("/cal/")),
-                      "Pa55:word\n");
+    const TerminalRun run = RunOnTerminal(folder.path(),
+                                          QString("%1 publish %2 --user ann --file Birthday.bdy")
+                                              .arg(NATPORT_PROGRAM, server.url("/cal/")),
+                                          "Pa55:word\n");
     QVERIFY2(run.ended, run.seen.constData());
     QVERIFY2(run.typed, run.seen.constData());
     QCOMPARE(run.exitCode, 0);
@@ -856,10 +858,11 @@ void TestNatportDavStandIn::interruptAtPasswordGivesTheEchoBack()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     // What the terminal is left like is what stty says right after natport.
-    const TerminalRun run = RunOnTerminal(folder.path(),
-                                          QString("%1 publish %2 --user ann; echo after; stty -a")
-                                              .arg(NATPORT_PROGRAM, server.url("/cal/")),
-                                          "Pa\x03");
+    const TerminalRun run =
+        RunOnTerminal(folder.path(),
+                      QString("%1 publish %2 --user ann --file Birthday.bdy; echo after; stty -a")
+                          .arg(NATPORT_PROGRAM, server.url("/cal/")),
+                      "Pa\x03");
     QVERIFY2(run.ended, run.seen.constData());
     QVERIFY2(run.typed, run.seen.constData());
     QVERIFY2(!run.seen.contains(": 0 created"), run.seen.constData());
@@ -1148,7 +1151,8 @@ MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(waitMilliseconds, &loop, &QEventLoop::quit);
-    natport.start(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments);
+    natport.start(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments +
+                                           QStringList{"--file", "Birthday.bdy"});
     if (!natport.waitForStarted())
         return run;
     loop.exec();
@@ -1385,7 +1389,8 @@ void TestNatportDavStandIn::stoppedSyncLeavesNoHold()
     natport.setProcessEnvironment(env);
     natport.setWorkingDirectory(folder.path());
     natport.setStandardInputFile(QProcess::nullDevice());
-    natport.start(NATPORT_PROGRAM, {"sync", server.url("/cal/"), "--user", "ann"});
+    natport.start(NATPORT_PROGRAM,
+                  {"sync", server.url("/cal/"), "--user", "ann", "--file", "Birthday.bdy"});
     QVERIFY(natport.waitForStarted());
     const auto putSeen = [&]() {
         return std::any_of(server.seen.cbegin(), server.seen.cend(),

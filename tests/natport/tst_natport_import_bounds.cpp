@@ -233,7 +233,7 @@ void TestNatportImportBounds::stoppedImportLeavesNothing()
     const QByteArray before = folder.read("Birthday.bdy");
     QProcess natport;
     natport.setWorkingDirectory(folder.path());
-    natport.start(NATPORT_PROGRAM, {"import", "--format", "csv", "-"});
+    natport.start(NATPORT_PROGRAM, {"import", "--format", "csv", "-", "--file", "Birthday.bdy"});
     QVERIFY(natport.waitForStarted());
     natport.write(CsvOf(2));
     // The import is under way once its new file is there.

@@ -26,7 +26,7 @@ struct ProgramRun
 };
 
 // The real program, in a session of its own, so that it has no terminal to
-// ask on; its standard input is closed.
+// ask on; its standard input is closed. It works on the folder's data file.
 ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& env,
                       const QString& folder)
 {
@@ -34,7 +34,7 @@ ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& e
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
     p.setChildProcessModifier([] { ::setsid(); });
-    p.start(NATPORT_PROGRAM, arguments);
+    p.start(NATPORT_PROGRAM, arguments + QStringList{"--file", "Birthday.bdy"});
     p.closeWriteChannel();
     ProgramRun r;
     if (!p.waitForFinished(120000)) {

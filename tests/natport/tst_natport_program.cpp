@@ -17,11 +17,13 @@ struct Run
     QByteArray err;
 };
 
-Run RunProgram(const DataFolder& folder, const QStringList& arguments, const QByteArray& input = {})
+// Runs `program` in `folder` as it is.
+Run RunProgramAs(const QString& program, const QString& folder, const QStringList& arguments,
+                 const QByteArray& input = {})
 {
     QProcess p;
-    p.setWorkingDirectory(folder.path());
-    p.start(NATPORT_PROGRAM, arguments);
+    p.setWorkingDirectory(folder);
+    p.start(program, arguments);
     Run r;
     if (!p.waitForStarted()) {
         QTest::qFail("natport did not start", __FILE__, __LINE__);
@@ -39,6 +41,26 @@ Run RunProgram(const DataFolder& folder, const QStringList& arguments, const QBy
     return r;
 }
 
+// Runs natport on the data file Birthday.bdy in `folder` (its own default
+// file is beside the program), unless the arguments name another.
+Run RunProgram(const DataFolder& folder, QStringList arguments, const QByteArray& input = {})
+{
+    if (!arguments.contains("--file"))
+        arguments << "--file"
+                  << "Birthday.bdy";
+    return RunProgramAs(NATPORT_PROGRAM, folder.path(), arguments, input);
+}
+
+// A copy of natport in `folder`, as an install of one's own has it.
+QString ProgramCopyIn(const QString& folder)
+{
+    const QString copy = folder + "/natport";
+    if (!QFile::copy(NATPORT_PROGRAM, copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return copy;
+}
+
 } // namespace
 
 class TestNatportProgram : public QObject
@@ -54,6 +76,9 @@ private Q_SLOTS:
     void help();
     void importRefusedWhileHeld();
     void fullStandardOutput();
+    void version_data();
+    void version();
+    void defaultDataFileBesideTheProgram();
 };
 
 void TestNatportProgram::failures_data()
@@ -208,11 +233,65 @@ void TestNatportProgram::fullStandardOutput()
     QProcess p;
     p.setWorkingDirectory(folder.path());
     p.setStandardOutputFile("/dev/full", QIODevice::Append);
-    p.start(NATPORT_PROGRAM, {"list"});
+    p.start(NATPORT_PROGRAM, {"list", "--file", "Birthday.bdy"});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 3);
     QCOMPARE(p.readAllStandardError(), QByteArray("natport: cannot write to standard output\n"));
+}
+
+void TestNatportProgram::version_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--version") << QStringList{"--version"};
+    QTest::newRow("-V") << QStringList{"-V"};
+    QTest::newRow("after a command") << QStringList{"list", "--version"};
+    QTest::newRow("before a help") << QStringList{"--version", "--help"};
+}
+
+void TestNatportProgram::version()
+{
+    QFETCH(QStringList, arguments);
+    DataFolder folder;
+    const Run r = RunProgramAs(NATPORT_PROGRAM, folder.path(), arguments);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray("natport (Korvane Birthdays) " KB_VERSION_TEXT "\n"));
+}
+
+void TestNatportProgram::defaultDataFileBesideTheProgram()
+{
+    // Run from another folder, whose own Birthday.bdy is not the one.
+    DataFolder folder;
+    QVERIFY(QDir(folder.path()).mkdir("programs"));
+    const QString program = ProgramCopyIn(folder.file("programs"));
+    QVERIFY(!program.isEmpty());
+    folder.writeRecords("programs/Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
+    folder.writeRecords("Birthday.bdy", {Person("Bob", "Marsh", 1, 1, 1980)});
+    const QString dataFile = QDir::toNativeSeparators(folder.file("programs/Birthday.bdy"));
+
+    Run r = RunProgramAs(program, folder.path(), {"list", "--csv"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("Ann,Lee") && !r.out.contains("Bob"), r.out.constData());
+    r = RunProgramAs(program, folder.path(), {"check"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(dataFile.toUtf8() + ": 164 bytes, 1 record\n"), r.out.constData());
+    r = RunProgramAs(program, folder.path(), {"import", "--format", "csv", "-"},
+                     "FirstName,LastName,Day,Month\r\nCy,Dee,2,2\r\n");
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.err),
+             "natport: 1 entry added to " + dataFile + ", which now holds 2\n");
+    QCOMPARE(folder.readRecords("programs/Birthday.bdy").size(), 2);
+    QCOMPARE(folder.readRecords("Birthday.bdy").size(), 1);
+    // --file still chooses another.
+    r = RunProgramAs(program, folder.path(), {"list", "--csv", "--file", "Birthday.bdy"});
+    QVERIFY2(r.out.contains("Bob,Marsh") && !r.out.contains("Ann"), r.out.constData());
+
+    // Without a data file the message names the one looked for.
+    QVERIFY(QFile::remove(folder.file("programs/Birthday.bdy")));
+    r = RunProgramAs(program, folder.path(), {"list"});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(QString::fromUtf8(r.err), "natport: there is no data file " + dataFile + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestNatportProgram)

@@ -128,6 +128,22 @@ for size in 16 32 48 64 128 256; do
   fi
 done
 
+# The manual pages and natport's completion, for this user.
+for program in Natdesk Natwatch natport; do
+  if [ -x "$prefix/$program" ]; then
+    [ -f "$XDG_DATA_HOME/man/man1/$program.1" ] || fail "no manual page for $program"
+  fi
+done
+if [ -x "$prefix/natport" ]; then
+  completion="$XDG_DATA_HOME/bash-completion/completions/natport"
+  [ -f "$completion" ] && grep -q '^complete -F _natport natport$' "$completion" ||
+    fail "natport's bash completion is not where bash-completion looks"
+fi
+if [ -x "$prefix/Natwatch" ] && [ -f "$XDG_DATA_HOME/man/man1/Natwatch.1" ]; then
+  grep -qF "cp \"$prefix/korvane-birthdays-natwatch.desktop\"" "$XDG_DATA_HOME/man/man1/Natwatch.1" ||
+    fail "Natwatch's manual page does not name the log-on entry of this install"
+fi
+
 # The Exec lines name the installed programs, quoted for the blank.
 if [ -x "$prefix/Natdesk" ]; then
   menu="$XDG_DATA_HOME/applications/korvane-birthdays-natdesk.desktop"
