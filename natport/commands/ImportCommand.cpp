@@ -341,9 +341,13 @@ int RunImport(const Invocation& invocation, Console& console)
     const int skipped = report.skipped() + report.damagedCount();
     if (skipped > 0)
         more += QStringLiteral("; %1 skipped").arg(skipped);
+    QStringList leftOut;
     if (report.leftOutCount() > 0)
-        more += QStringLiteral("; %1 left out")
-                    .arg(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
+        leftOut.append(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
+    if (report.leftOutEmailCount() > 0)
+        leftOut.append(Counted(report.leftOutEmailCount(), "e-mail address", "e-mail addresses"));
+    if (!leftOut.isEmpty())
+        more += QStringLiteral("; %1 left out").arg(leftOut.join(QStringLiteral(" and ")));
     console.message(QStringLiteral("%1 entr%2 added to %3, which now holds %4%5")
                         .arg(writing.added())
                         .arg(writing.added() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))

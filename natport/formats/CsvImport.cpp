@@ -166,9 +166,10 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         if (e.email.trimmed().isEmpty())
             e.email = address;
         else
-            report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                       "has one e-mail field")
-                            .arg(e.source, fieldtext::OneLineText(address)));
+            report.leftOutEmail(
+                QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                               "has one e-mail field")
+                    .arg(e.source, fieldtext::OneLineText(address)));
     }
     return true;
 }

@@ -644,7 +644,8 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("Greek") << Utf8Text("\u0395\u03bb\u03ad\u03bd\u03b7") << "Elene" << false;
     QTest::newRow("Korean") << Utf8Text("\uae40\ubbfc\uc900") << "Gimminjun" << false;
     QTest::newRow("both") << Utf8Text("\u0141ada \u0418") << "Lada I" << false;
-    QTest::newRow("no Latin form") << Utf8Text("Ann \u2603") << "Ann ?" << true;
+    QTest::newRow("no Latin form") << Utf8Text("Ann \u2603 Bo") << "Ann ? Bo" << true;
+    QTest::newRow("no Latin form, alone at the end") << Utf8Text("Ann \u2603") << "Ann" << true;
     QTest::newRow("byte order mark inside") << Utf8Text("An\ufeffn") << "Ann" << false;
     // Only the input's first character can be its byte order mark.
     QTest::newRow("byte order mark opening a line") << Utf8Text("\ufeffAnn") << "Ann" << false;
@@ -658,10 +659,12 @@ void TestNatportForeign::nearFormsOfCharacters()
     const Imported i =
         Import("csv", "FirstName,LastName,Day,Month\r\n" + given.toUtf8() + ",X,1,1\r\n");
     QCOMPARE(i.run.status, int(Success));
-    Q_UNUSED(lost);
-    const QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
-                                 "file cannot store; it is stored as \"%2\"")
-                             .arg(given, stored);
+    QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
+                           "file cannot store; it is stored as \"%2\"")
+                       .arg(given, stored);
+    if (lost)
+        note += " (a sign with no form there, such as an emoji or a flag, is one \"?\", or left "
+                "out where it stands alone at the start or end)";
     QStringList notes{"1 entry added to Birthday.bdy, which now holds 1"};
     if (stored != given.normalized(QString::NormalizationForm_C))
         notes.prepend(note);
