@@ -139,8 +139,11 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             why = QStringLiteral("it has no birthday");
             return false;
         }
-        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why))
+        QString read;
+        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why, &read))
             return false;
+        if (!read.isEmpty())
+            report.note(QStringLiteral("%1: %2").arg(e.source, read));
     } else {
         const QString text = fieldtext::OneLineText(birthday.trimmed());
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {

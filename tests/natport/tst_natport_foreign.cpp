@@ -64,6 +64,8 @@ private Q_SLOTS:
     void headerNotUnderstood();
     void birthdaysWithoutYear_data();
     void birthdaysWithoutYear();
+    void yearsWithThousandsSeparators_data();
+    void yearsWithThousandsSeparators();
     void datesThatCannotBeStored_data();
     void datesThatCannotBeStored();
     void csvDamagedRowsSkippedAlone_data();
@@ -439,6 +441,48 @@ void TestNatportForeign::birthdaysWithoutYear()
                                          "\r\nEND:VCARD\r\n");
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", 15, 3, year)}));
+}
+
+void TestNatportForeign::yearsWithThousandsSeparators_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("year");
+    const QByteArray header = "Vorname;Nachname;Tag;Monat;Jahr\r\n";
+    const QString read = "line 2 (Ann Lee): the year \"%1\" is read as 1990, without its "
+                         "thousands separator";
+    QTest::newRow("point") << header + "Ann;Lee;4;7;1.990\r\n" << read.arg("1.990") << 1990.0;
+    QTest::newRow("comma, quoted") << QByteArray("FirstName,LastName,Day,Month,Year\r\n"
+                                                 "Ann,Lee,4,7,\"1,990\"\r\n")
+                                   << read.arg("1,990") << 1990.0;
+    QTest::newRow("no-break space") << header + "Ann;Lee;4;7;1\xc2\xa0"
+                                                "990\r\n"
+                                    << read.arg(QString::fromUtf8("1\u00a0990")) << 1990.0;
+    // A fraction that is no grouped year is said as it is written.
+    QTest::newRow("fraction") << header + "Ann;Lee;4;7;1.99\r\n"
+                              << "line 2 (Ann Lee) skipped: its birthday \"4\", \"7\", \"1.99\" "
+                                 "cannot be stored: the year 1.99 is not a whole number from 1000 "
+                                 "to 9999"
+                              << 0.0;
+    QTest::newRow("two groups") << header + "Ann;Lee;4;7;1.990.1\r\n"
+                                << "line 2 (Ann Lee) skipped: its birthday \"4\", \"7\", "
+                                   "\"1.990.1\" is not three numbers"
+                                << 0.0;
+}
+
+void TestNatportForeign::yearsWithThousandsSeparators()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    QFETCH(double, year);
+    const Imported i = Import("csv", input);
+    QVERIFY2(i.run.messages().contains(message), qPrintable(i.run.messages().join('\n')));
+    if (year == 0) {
+        QVERIFY(i.records.isEmpty());
+        return;
+    }
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", 4, 7, year)}));
 }
 
 void TestNatportForeign::datesThatCannotBeStored_data()
