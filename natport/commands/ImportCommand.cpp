@@ -262,6 +262,7 @@ int RunImport(const Invocation& invocation, Console& console)
     ImportOptions options;
     options.encoding = invocation.encoding;
     options.columns = invocation.columns;
+    options.dateOrder = invocation.dateOrder;
     ImportInput input(*device);
     ImportReport report([&console](const QString& line) { console.message(line); });
     const std::unique_ptr<EntryReader> reader =
@@ -373,7 +374,8 @@ bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& 
     }
     inv.format = QStringLiteral("vcf");
     inv.url = given.value(QStringLiteral("--from"));
-    for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns")}) {
+    for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns"),
+                                  QStringLiteral("--date-order")}) {
         if (given.has(option)) {
             error = QStringLiteral("option %1 does not go with import --from").arg(option);
             return false;
@@ -432,6 +434,18 @@ bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocati
         if (!ParseCsvColumnMap(given.value(QStringLiteral("--columns")), inv.columns, error))
             return false;
     }
+    if (given.has(QStringLiteral("--date-order"))) {
+        inv.dateOrder = given.value(QStringLiteral("--date-order"));
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--date-order goes with --format csv");
+            return false;
+        }
+        if (inv.dateOrder != u"dmy" && inv.dateOrder != u"mdy" && inv.dateOrder != u"ymd") {
+            error =
+                QStringLiteral("--date-order takes dmy, mdy or ymd, not \"%1\"").arg(inv.dateOrder);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -453,7 +467,8 @@ const CommandSpec& ImportCommand()
         QStringLiteral("import"),
         QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
         QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
-                      [--columns MAP] [--keep-duplicates] [--file PATH]
+                      [--columns MAP] [--date-order dmy|mdy|ymd]
+                      [--keep-duplicates] [--file PATH]
        natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
 )"),
         QString::fromUtf16(
@@ -502,6 +517,19 @@ data file, which is created when it is missing.
                 --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
                 BusinessPhone, Email. Example:
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
+)")},
+            {QStringLiteral("--date-order"),
+             {},
+             true,
+             QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
+                the order of day, month and year in the dates of a CSV
+                file's Birthday column, such as "3/4/1970" (dmy: 3 April).
+                Without it, a date that shows the order (a first or second
+                number above 12) decides it for the whole column, else the
+                order of the user's language, with a line saying so; dates
+                with points are always day first, YYYY-MM-DD and YYYY/M/D
+                always year first. With ymd a date that does not begin with
+                its year is skipped.
 )")},
             {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
                 the character set of every value of FILE, whatever FILE says:

@@ -11,6 +11,7 @@
 #include "text/ValueText.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -74,7 +75,8 @@ qsizetype BirthdayColumn(const CsvLayout& layout)
 
 // Reads one row into `e`; false, with `why`, when it cannot be an entry.
 bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayout& layout,
-             DateOrder order, ImportedEntry& e, ImportReport& report, QString& why, bool& slashed)
+             DateOrder order, bool yearFirst, ImportedEntry& e, ImportReport& report, QString& why,
+             bool& slashed)
 {
     QString middle;
     QString fullName;
@@ -146,6 +148,14 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             report.note(QStringLiteral("%1: %2").arg(e.source, read));
     } else {
         const QString text = fieldtext::OneLineText(birthday.trimmed());
+        static const QRegularExpression yearLast(
+            QStringLiteral("^\\d{1,2}([/-])\\d{1,2}\\1\\d{4}$"));
+        if (yearFirst && yearLast.match(text).hasMatch()) {
+            why = QStringLiteral("its birthday \"%1\" does not begin with its year, as "
+                                 "--date-order ymd says the dates do")
+                      .arg(text);
+            return false;
+        }
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {
         case BirthdayTextForm::Empty: why = QStringLiteral("it has no birthday"); return false;
         case BirthdayTextForm::NoDate:
@@ -363,6 +373,13 @@ private:
     // day), else the user's language.
     bool settleDateOrder()
     {
+        if (!m_options.dateOrder.isEmpty()) {
+            // The user's word decides; "ymd" leaves day and month after the
+            // year, where no order is in doubt.
+            m_order = m_options.dateOrder == u"mdy" ? DateOrder::MonthFirst : DateOrder::DayFirst;
+            m_fromLocale = false;
+            return true;
+        }
         m_order = m_layout.dateOrder.value_or(LocaleDateOrder());
         m_fromLocale = !m_layout.dateOrder;
         const qsizetype at = BirthdayColumn(m_layout);
@@ -438,7 +455,8 @@ private:
         }
         QString why;
         bool slashed = false;
-        if (!ReadRow(cells, m_header, m_layout, m_order, e, m_report, why, slashed)) {
+        if (!ReadRow(cells, m_header, m_layout, m_order, m_options.dateOrder == u"ymd", e, m_report,
+                     why, slashed)) {
             m_report.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
             return false;
         }
@@ -447,7 +465,9 @@ private:
             if (m_fromLocale && !m_saidLocale) {
                 m_saidLocale = true;
                 m_report.note(QStringLiteral("the dates of column Birthday are read as %1, the "
-                                             "order of the user's language")
+                                             "order of the user's language, as none of them "
+                                             "shows the order (a first or second number above "
+                                             "12); --date-order dmy, mdy or ymd says it")
                                   .arg(m_order == DateOrder::DayFirst
                                            ? QStringLiteral("day/month/year")
                                            : QStringLiteral("month/day/year")));

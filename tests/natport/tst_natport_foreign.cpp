@@ -71,6 +71,8 @@ private Q_SLOTS:
     void csvDamagedRowsSkippedAlone_data();
     void csvDamagedRowsSkippedAlone();
     void csvDateOrderFromALaterRow();
+    void csvDateOrderChosen_data();
+    void csvDateOrderChosen();
     void duplicatesAreLeftOut();
     void nearFormsOfCharacters_data();
     void nearFormsOfCharacters();
@@ -315,7 +317,8 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Outlook",
                        "the dates of column Birthday are read as day/month/year, the order of the "
-                       "user's language"}
+                       "user's language, as none of them shows the order (a first or second "
+                       "number above 12); --date-order dmy, mdy or ymd says it"}
         << RecordsHex({Entry("Bob", "Marsh", 3, 4, 1980), Entry("Cy", "Ng", 5, 5, 1990)});
     // A European spreadsheet: semicolons, and the comma inside a field.
     QTest::newRow("semicolons") << QByteArray("FirstName;LastName;Day;Month;Year;Email\r\n"
@@ -611,6 +614,63 @@ void TestNatportForeign::csvDateOrderFromALaterRow()
     QVERIFY(far.records.isEmpty());
 }
 
+void TestNatportForeign::csvDateOrderChosen_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // a line import says
+    QTest::addColumn<double>("day");      // 0: the row is skipped
+    QTest::addColumn<double>("month");
+    const bool dayFirst = LocaleDateOrder() == DateOrder::DayFirst;
+    const QString locale = QString("the dates of column Birthday are read as %1, the order of the "
+                                   "user's language, as none of them shows the order (a first or "
+                                   "second number above 12); --date-order dmy, mdy or ymd says it")
+                               .arg(dayFirst ? "day/month/year" : "month/day/year");
+    const QString added = "1 entry added to Birthday.bdy, which now holds 1";
+    QTest::newRow("no option: the user's language")
+        << QByteArray("3/4/1970") << QStringList() << locale << (dayFirst ? 3.0 : 4.0)
+        << (dayFirst ? 4.0 : 3.0);
+    QTest::newRow("dmy") << QByteArray("3/4/1970") << QStringList{"--date-order", "dmy"} << added
+                         << 3.0 << 4.0;
+    QTest::newRow("mdy") << QByteArray("3/4/1970") << QStringList{"--date-order=mdy"} << added
+                         << 4.0 << 3.0;
+    QTest::newRow("mdy, hyphens") << QByteArray("3-4-1970") << QStringList{"--date-order=mdy"}
+                                  << added << 4.0 << 3.0;
+    QTest::newRow("ymd") << QByteArray("1970/4/3") << QStringList{"--date-order", "ymd"} << added
+                         << 3.0 << 4.0;
+    QTest::newRow("ymd, a date with its year last")
+        << QByteArray("3/4/1970") << QStringList{"--date-order", "ymd"}
+        << "line 2 (Ann Lee) skipped: its birthday \"3/4/1970\" does not begin with its year, "
+           "as --date-order ymd says the dates do"
+        << 0.0 << 0.0;
+    // A date the option cannot read is never read the other way round.
+    QTest::newRow("dmy, a date of the other order")
+        << QByteArray("12/20/1970") << QStringList{"--date-order", "dmy"}
+        << "line 2 (Ann Lee) skipped: its birthday \"12/20/1970\" cannot be stored: month 20 is "
+           "not a whole number from 1 to 12"
+        << 0.0 << 0.0;
+    QTest::newRow("mdy, points stay day first")
+        << QByteArray("3.4.1970") << QStringList{"--date-order", "mdy"} << added << 3.0 << 4.0;
+}
+
+void TestNatportForeign::csvDateOrderChosen()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    QFETCH(double, day);
+    QFETCH(double, month);
+    const Imported i =
+        Import("csv", "First Name,Last Name,Birthday\r\nAnn,Lee," + date + "\r\n", options);
+    QVERIFY2(i.run.messages().contains(message), qPrintable(i.run.messages().join('\n')));
+    if (day == 0) {
+        QVERIFY(i.records.isEmpty());
+        return;
+    }
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", day, month, 1970)}));
+}
+
 void TestNatportForeign::duplicatesAreLeftOut()
 {
     DataFolder folder;
@@ -762,6 +822,15 @@ void TestNatportForeign::badOptions_data()
         << QStringList{"import", "--format", "csv", "--columns", "FirstName=A,firstname=B",
                        "in.csv"}
         << "--columns names firstname twice";
+    QTest::newRow("--date-order, another order")
+        << QStringList{"import", "--format", "csv", "--date-order", "dym", "in.csv"}
+        << "--date-order takes dmy, mdy or ymd, not \"dym\"";
+    QTest::newRow("--date-order with ldif")
+        << QStringList{"import", "--format", "ldif", "--date-order", "dmy", "in.ldif"}
+        << "--date-order goes with --format csv";
+    QTest::newRow("--date-order with --from")
+        << QStringList{"import", "--from", "https://h/b/", "--date-order", "dmy"}
+        << "option --date-order does not go with import --from";
     QTest::newRow("--keep-duplicates with a value")
         << QStringList{"import", "--format", "csv", "--keep-duplicates=yes", "in.csv"}
         << "option --keep-duplicates takes no value";
