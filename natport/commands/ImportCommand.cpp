@@ -303,7 +303,9 @@ int RunImport(const Invocation& invocation, Console& console)
     }
     if (step == EntryReader::Step::Failed) {
         writing.abandon();
-        console.message(QStringLiteral("%1: %2").arg(inputName, reader->error()));
+        // A reader's error may be several lines: each names the input.
+        for (const QString& line : reader->error().split(u'\n'))
+            console.message(QStringLiteral("%1: %2").arg(inputName, line));
         console.message(unchanged);
         return FileFailure;
     }

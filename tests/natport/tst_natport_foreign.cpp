@@ -364,6 +364,7 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("more"); // the lines after it that name the input
     // The option to write is guessed from the words of the column names.
     QTest::newRow("semicolons, other names")
         << QByteArray("Nombre;Apellido;Cumplea\xc3\xb1os;Tel\xc3\xa9\x66ono;Correo;Notas\r\n"
@@ -375,36 +376,49 @@ void TestNatportForeign::headerNotUnderstood_data()
                "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
                "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
                "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
-               "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
+               "HomePhone=Tel\u00e9\x66ono,Email=Correo\"")
+        << QStringList{
+               Utf8Text("line 1: guessed in that option, to be checked: "
+                        "HomePhone=Tel\u00e9\x66ono (a number its name gives no place for)"),
+               "line 1: that option leaves the column \"Notas\" unread"};
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column Month, and is no header of Google "
            "Contacts, Thunderbird or Outlook either; it has the columns \"FirstName\", "
            "\"LastName\", \"Day\", parted by tabs; to read it, say which column holds which "
-           "field: --columns \"FirstName=FirstName,LastName=LastName,Birthday=COLUMN\"";
+           "field: --columns \"FirstName=FirstName,LastName=LastName,Day=Day,Month=COLUMN\""
+        << QStringList();
     // A name that the option cannot give is left for the user.
     QTest::newRow("a line break in a column's name")
         << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
            "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
            "\"Given Name\", \"Surname\", parted by commas; to read it, say which column holds "
-           "which field: --columns \"LastName=Surname,Birthday=COLUMN\"";
+           "which field: --columns \"LastName=Surname,Birthday=COLUMN\""
+        << QStringList{"line 1: that option leaves the column \"Given Name\" unread"};
+    // A header whose names say nothing: a template with every column.
     QTest::newRow("no column looks like a field")
         << QByteArray("a,b\r\n1,2\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
            "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
-           "\"a\", \"b\", parted by commas";
+           "\"a\", \"b\", parted by commas; to read it, say which column holds which field, with "
+           "FirstName, LastName, Day, Month, Year, Birthday, HomePhone, BusinessPhone or Email in "
+           "place of each FIELD, leaving out the columns that hold none: --columns "
+           "\"FIELD=a,FIELD=b\""
+        << QStringList();
     QTest::newRow("--columns names a column not there")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname,Birthday=Geburtsdatum"}
         << "in.csv: line 1: --columns names the column \"Geburtsdatum\", which the header row "
            "does not have; it has the columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted "
-           "by commas";
+           "by commas"
+        << QStringList();
     QTest::newRow("--columns gives no birthday")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname"}
         << "in.csv: line 1: the columns give no birthday (Birthday, or Day and Month); it has the "
-           "columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted by commas";
+           "columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted by commas"
+        << QStringList();
 }
 
 void TestNatportForeign::headerNotUnderstood()
@@ -412,11 +426,16 @@ void TestNatportForeign::headerNotUnderstood()
     QFETCH(QByteArray, input);
     QFETCH(QStringList, options);
     QFETCH(QString, message);
+    QFETCH(QStringList, more);
     DataFolder folder;
     folder.write("in.csv", input);
     const RunResult r = RunNatportOn(QStringList{"import", "--format", "csv", "in.csv"} + options);
     QCOMPARE(r.status, int(FileFailure));
-    QCOMPARE(r.messages(), QStringList({message, "nothing imported; Birthday.bdy is unchanged"}));
+    QStringList expected{message};
+    for (const QString& line : more)
+        expected.append("in.csv: " + line);
+    expected.append("nothing imported; Birthday.bdy is unchanged");
+    QCOMPARE(r.messages(), expected);
     QVERIFY(!folder.exists("Birthday.bdy"));
 }
 
