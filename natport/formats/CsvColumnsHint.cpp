@@ -178,7 +178,8 @@ Said SaidByName(const Name& n, bool germanFirstName)
                            HasWord(n, {u"tel", u"fon", u"tlf", u"tfn"});
     const bool mobileWord = HasStem(n, {u"mobil", u"cell", u"handy", u"movil", u"celular",
                                         u"portable", u"gsm", u"komork", u"mobiel"});
-    if (phoneWord || mobileWord) {
+    // "Company Main Phone", "Messenger Phone": the number of someone else.
+    if (!otherName && (phoneWord || mobileWord)) {
         s.field = Field::Home; // settled when the columns are weighed
         s.phone = mobileWord    ? Phone::Mobile
                   : SaysHome(n) ? Phone::Home
