@@ -503,7 +503,16 @@ data file, which is created when it is missing.
                 a mobile one, else one of no place; the business field takes
                 a business number; fax and pager numbers neither. A header
                 row that is not understood is answered with the --columns
-                option that would read it.
+                option that would read it: a field goes to a column only
+                where the column's name says it (in English, German, French,
+                Spanish, Italian, Dutch, Portuguese, Swedish, Norwegian or
+                Polish) or its values do (dates, e-mail addresses,
+                telephone numbers), never to a middle name, nickname or
+                display name, a fax number or a place of birth; the lines
+                after it say which of it is guessed and which columns it
+                leaves unread. Where no column's name says anything, it is
+                a template of every column, FIELD in place of each field
+                for you to write.
   --format ldif the LDIF that Thunderbird and Evolution export: givenName and
                 sn (or cn), birthyear, birthmonth and birthday (or birthDate),
                 homePhone (else mobile) and telephoneNumber (the business
@@ -568,12 +577,18 @@ data file, which is created when it is missing.
         QString::fromUtf16(
             uR"(A name longer than its field is cut to the field's width, with a line on
 standard error for each cut. A telephone number is never cut: one too long is
-written without its blanks, dashes, dots and brackets, and left out when it
-still does not fit; an e-mail address too long is left out. Each number left
-out has its line and is counted on the last. A character the data file cannot
+written without its blanks, dashes, dots and brackets (and without the trunk
+prefix (0) after a country code: +44 (0)20 7946 0958 is +442079460958), and
+left out when it still does not fit; the invisible format characters that
+phones put around a number (bidi marks, zero-width blanks) are no part of
+it. An e-mail address too long is left out. Each number and address left out
+has its line and is counted on the last. A character the data file cannot
 store is stored in its Latin form ("Łukasz" as "Lukasz", "Щукин" as
 "Shchukin", "王小明" as "Wang Xiao Ming"), "?" where there is none, with a
-line for each text that changed; Natdesk stores typed text the same way. An
+line for each text that changed; Natdesk stores typed text the same way. On
+import, a sign as a person sees it that has no form there (an emoji with its
+joiners and modifiers, a flag) is one "?", and left out where it stands alone
+at the start or end of a name. An
 entry without a name, or without a birthday that names a day of the calendar
 (and a year from 1000 to 9999 when it has one), is skipped, with a line saying
 which and why. A card or row that cannot be read at all (no END:VCARD, a line

@@ -43,7 +43,16 @@ Name NameOf(const QString& text)
 {
     QString plain;
     for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
+        // The letters that keep their stroke when decomposed.
+        if (c == u'ł' || c == u'Ł')
+            plain += u'l';
+        else if (c == u'ø' || c == u'Ø')
+            plain += u'o';
+        else if (c == u'æ' || c == u'Æ')
+            plain += QStringLiteral("ae");
+        else if (c == u'ß')
+            plain += QStringLiteral("ss");
+        else if (c.category() != QChar::Mark_NonSpacing)
             plain += c;
     }
     Name name;

@@ -91,6 +91,12 @@ void TestNatportColumnsHint::fieldsGoWhereNamesOrValuesSayThem_data()
         << QStringList{"LastName=Name (the last name beside \"Vorname\", as German lists have "
                        "it)"}
         << QStringList{"Geburtsort", "Geburtsname", "Anniversary"};
+    QTest::newRow("Norwegian, Polish")
+        << QString::fromUtf8("Fornavn;Nazwisko;Fødselsdato;Telefon służbowy;E-post")
+        << QStringList()
+        << QString::fromUtf8("--columns \"FirstName=Fornavn,LastName=Nazwisko,Birthday=Fødselsdato,"
+                             "BusinessPhone=Telefon służbowy,Email=E-post\"")
+        << QStringList() << QStringList();
     QTest::newRow("day, month and year columns")
         << "Prénom;Nom;Jour;Mois;Année" << QStringList()
         << QString::fromUtf8("--columns \"FirstName=Prénom,LastName=Nom,Day=Jour,Month=Mois,"
