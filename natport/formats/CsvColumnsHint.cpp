@@ -303,11 +303,13 @@ Values ValuesOf(const QList<QStringList>& rows, qsizetype column)
     Values v;
     for (const QStringList& row : rows) {
         const QString text = row.value(column).trimmed();
+        if (text.isEmpty())
+            continue;
         double day = 0;
         double month = 0;
         double year = 0;
         const BirthdayTextForm form = ReadBirthdayText(text, DateOrder::DayFirst, day, month, year);
-        if (text.isEmpty() || form == BirthdayTextForm::Empty)
+        if (form == BirthdayTextForm::Empty)
             continue;
         ++v.count;
         const bool date = form == BirthdayTextForm::Date || form == BirthdayTextForm::Slashed;
@@ -493,17 +495,24 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     QStringList pairs;
     if (!anyByName) {
         // Nothing in the names: every column, for the user to say.
+        // Of a very wide header, the first columns: the rest are named as
+        // unread.
+        constexpr int kTemplateColumns = 40;
         hint.isTemplate = true;
+        int open = 0;
         for (qsizetype i = 0; i < header.size(); ++i) {
-            if (!Writable(header[i]))
-                continue;
             Field field = Field::None;
             for (const auto& [f, c] : chosen) {
                 if (c.column == i)
                     field = f;
             }
-            pairs.append((field == Field::None ? QStringLiteral("FIELD") : OptionName(field)) +
-                         u'=' + header[i]);
+            if (field != Field::None)
+                pairs.append(OptionName(field) + u'=' + header[i]);
+            else if (Writable(header[i]) && open < kTemplateColumns) {
+                pairs.append(QStringLiteral("FIELD=") + header[i]);
+                ++open;
+            } else if (!header[i].isEmpty())
+                hint.unread.append(header[i]);
         }
     } else {
         for (const auto& [field, name] : kOrder) {

@@ -19,7 +19,8 @@ struct CsvColumnsHint
     // The pairs of the option that are guesses, each with its reason:
     // "HomePhone=Cellulare (a mobile number: ...)".
     QStringList guesses;
-    // The columns the option leaves unread (none for a template).
+    // The columns the option leaves unread (for a template: those past its
+    // first 40, and those whose names it cannot hold).
     QStringList unread;
 };
 

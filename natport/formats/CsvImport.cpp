@@ -412,7 +412,7 @@ private:
                 continue;
             QStringList cells;
             for (const QByteArray& field : record.fields) {
-                bytes += field.size();
+                bytes += field.size() + 16; // an empty cell costs too
                 cells.append(quietCell(field).trimmed());
             }
             rows.append(cells);

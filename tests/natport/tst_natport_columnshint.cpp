@@ -153,6 +153,20 @@ void TestNatportColumnsHint::fieldsGoWhereNamesOrValuesSayThem_data()
     QTest::newRow("names that say nothing, no rows")
         << "A;B" << QStringList() << "--columns \"FIELD=A,FIELD=B\"" << QStringList()
         << QStringList();
+    QString wide;
+    QString wideOption = "--columns \"";
+    QStringList wideUnread;
+    for (int i = 1; i <= 45; ++i) {
+        wide += QString("%1c%2").arg(i == 1 ? "" : ";").arg(i);
+        if (i <= 40)
+            wideOption += QString("%1FIELD=c%2").arg(i == 1 ? "" : ",").arg(i);
+        else
+            wideUnread.append(QString("c%1").arg(i));
+    }
+    QTest::newRow("names that say nothing, a wide header")
+        << wide + ";Data" << QStringList{QString(45, u';') + "1970-12-20"}
+        << wideOption + ",Birthday=Data\"" << QStringList{"Birthday=Data (its values are dates)"}
+        << wideUnread;
     // A name the option cannot hold is left out of it.
     QTest::newRow("a comma in a name") << "Name, first;Last Name;Geburtstag" << QStringList()
                                        << "--columns \"LastName=Last Name,Birthday=Geburtstag\""
