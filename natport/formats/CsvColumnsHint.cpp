@@ -381,6 +381,18 @@ bool Writable(const QString& column)
            !column.contains(u'\n') && !column.contains(u'\r');
 }
 
+// A column's name as --columns finds it: case, blanks, hyphens and
+// underscores left out.
+QString OptionKey(const QString& name)
+{
+    QString key;
+    for (const QChar c : name) {
+        if (c != u' ' && c != u'-' && c != u'_')
+            key += c.toLower();
+    }
+    return key;
+}
+
 struct Choice
 {
     qsizetype column = -1;
@@ -417,7 +429,14 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
         }
         return false;
     };
-    auto free = [&](qsizetype i) { return Writable(header[i]) && !taken.contains(i); };
+    // A name that an earlier column has too cannot be named in the option.
+    QList<bool> nameable;
+    QStringList keys;
+    for (const QString& column : header) {
+        nameable.append(Writable(column) && !keys.contains(OptionKey(column)));
+        keys.append(OptionKey(column));
+    }
+    auto free = [&](qsizetype i) { return nameable[i] && !taken.contains(i); };
     auto take = [&](Field f, qsizetype i, bool byName, const QString& guess) {
         chosen.append({f, Choice{i, byName, guess}});
         taken.append(i);
@@ -486,6 +505,15 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     byName(Field::Email, Phone::None, {});
     byValues(Field::Email, &Values::emails, Phone::None,
              QStringLiteral("its values are e-mail addresses"));
+
+    // With --columns, a column of natport's own name that the option does
+    // not name is read as its field unless the option names another column
+    // for it: the option says so.
+    for (const auto& [field, name] : kOrder) {
+        const qsizetype at = keys.indexOf(QString::fromUtf16(name).toLower());
+        if (at >= 0 && free(at) && !has(field))
+            take(field, at, true, {});
+    }
 
     CsvColumnsHint hint;
     bool anyByName = false;

@@ -110,14 +110,27 @@ void TestNatportColumnsHint::fieldsGoWhereNamesOrValuesSayThem_data()
         << QStringList() << QStringList();
     // A name the values contradict is not taken.
     QTest::newRow("a birthday column of e-mail addresses")
-        << "First Name;Last Name;Birthday;Notes"
+        << "First Name;Last Name;Date of Birth;Notes"
         << QStringList{"Ann;Lee;ann@example.org;", "Bo;Ek;bo@example.org;"}
         << "--columns \"FirstName=First Name,LastName=Last Name,Birthday=COLUMN\"" << QStringList()
-        << QStringList{"Birthday", "Notes"};
+        << QStringList{"Date of Birth", "Notes"};
     QTest::newRow("an e-mail column of dates")
-        << "First Name;Last Name;DOB;Email" << QStringList{"Ann;Lee;1970-12-20;1970-12-20"}
+        << "First Name;Last Name;DOB;E-mail Address" << QStringList{"Ann;Lee;1970-12-20;1970-12-20"}
         << "--columns \"FirstName=First Name,LastName=Last Name,Birthday=DOB\"" << QStringList()
-        << QStringList{"Email"};
+        << QStringList{"E-mail Address"};
+    // Under --columns a column of natport's own name is read as its field,
+    // whatever it holds: the option says so rather than call it unread.
+    QTest::newRow("natport's own name, values against it")
+        << "First Name;Last Name;DOB;Email" << QStringList{"Ann;Lee;1970-12-20;1970-12-20"}
+        << "--columns \"FirstName=First Name,LastName=Last Name,Birthday=DOB,Email=Email\""
+        << QStringList() << QStringList();
+    // A name twice cannot be told apart in the option: the first is named.
+    QTest::newRow("a name twice")
+        << "Vorname;Nachname;Telefon;telefon;Geburtstag" << QStringList{"A;B;;030 123;1.1.1970"}
+        << "--columns \"FirstName=Vorname,LastName=Nachname,Birthday=Geburtstag,"
+           "HomePhone=Telefon\""
+        << QStringList{"HomePhone=Telefon (a number its name gives no place for)"}
+        << QStringList{"telefon"};
     // Values alone: one column of dates, and no postal codes, ids or times.
     QTest::newRow("values say the birthday and the number")
         << "Vorname;Nachname;Datum;PLZ;Kundennummer;Notiz;Erstellt"
