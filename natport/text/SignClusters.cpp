@@ -22,7 +22,9 @@ bool HasForm(const QString& cluster)
 UnheldSigns SettleUnheldSigns(const QString& text)
 {
     UnheldSigns out;
-    if (cp1252::heldAsLatin1(text)) {
+    // Most text has a form throughout (in Latin letters at least): no sign
+    // is looked at alone.
+    if (cp1252::heldAsLatin1(text) || HasForm(text)) {
         out.text = text;
         return out;
     }
