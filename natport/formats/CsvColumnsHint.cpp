@@ -177,8 +177,9 @@ Said SaidByName(const Name& n, bool germanFirstName)
         return s;
     }
 
-    if (!otherName && (KeyHas(n, {u"mail", u"courriel", u"correo", u"messagerie", u"epost"}) ||
-                       KeyHas(n, {u"postaelettronica"}))) {
+    if (!otherName &&
+        (KeyHas(n, {u"mail", u"courriel", u"correo", u"messagerie", u"epost", u"poczta"}) ||
+         KeyHas(n, {u"postaelettronica"}))) {
         s.field = Field::Email;
         return s;
     }
