@@ -71,6 +71,8 @@ private Q_SLOTS:
     void csvDamagedRowsSkippedAlone_data();
     void csvDamagedRowsSkippedAlone();
     void csvDateOrderFromALaterRow();
+    void numbersAsDialledInEveryFormat_data();
+    void numbersAsDialledInEveryFormat();
     void csvDateOrderChosen_data();
     void csvDateOrderChosen();
     void duplicatesAreLeftOut();
@@ -631,6 +633,37 @@ void TestNatportForeign::csvDateOrderFromALaterRow()
                  .arg(other, dayFirst ? "month/day/year" : "day/month/year",
                       dayFirst ? "day/month/year" : "month/day/year"));
     QVERIFY(far.records.isEmpty());
+}
+
+void TestNatportForeign::numbersAsDialledInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("input");
+    // Bidi marks around the home number, a trunk prefix in the business one.
+    const QByteArray home = "\xe2\x80\xaa+966 50 123 4567\xe2\x80\xac";
+    const QByteArray work = "+44 (0)20 7946 0958";
+    QTest::newRow("vcf") << "vcf"
+                         << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nBDAY:1970-12-20\r\n"
+                            "TEL;TYPE=HOME:" +
+                                home + "\r\nTEL;TYPE=WORK:" + work + "\r\nEND:VCARD\r\n";
+    QTest::newRow("csv") << "csv"
+                         << "FirstName,LastName,Day,Month,Year,HomePhone,BusinessPhone\r\n"
+                            "Ann,Lee,20,12,1970," +
+                                home + "," + work + "\r\n";
+    QTest::newRow("ldif") << "ldif"
+                          << "dn: cn=Ann Lee\nobjectclass: person\ngivenName: Ann\nsn: Lee\n"
+                             "birthyear: 1970\nbirthmonth: 12\nbirthday: 20\nhomePhone:: " +
+                                 home.toBase64() + "\ntelephoneNumber: " + work + "\n\n";
+}
+
+void TestNatportForeign::numbersAsDialledInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, input);
+    const Imported i = Import(format, input);
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records),
+             RecordsHex({Entry("Ann", "Lee", 20, 12, 1970, "+966501234567", "+442079460958")}));
 }
 
 void TestNatportForeign::csvDateOrderChosen_data()
