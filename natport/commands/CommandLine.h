@@ -34,6 +34,8 @@ struct Invocation
     QString encoding;
     // import --columns FIELD=Header,...: which column holds which field
     CsvColumnMap columns;
+    // import --date-order dmy|mdy|ymd; empty when not given
+    QString dateOrder;
     // import --keep-duplicates
     bool keepDuplicates = false;
     // publish and sync --prune: delete even most of natport's resources

@@ -270,6 +270,7 @@ int RunImport(const Invocation& invocation, Console& console)
     ImportOptions options;
     options.encoding = invocation.encoding;
     options.columns = invocation.columns;
+    options.dateOrder = invocation.dateOrder;
     ImportInput input(*device);
     ImportReport report([&console](const QString& line) { console.message(line); });
     const std::unique_ptr<EntryReader> reader =
@@ -330,7 +331,9 @@ int RunImport(const Invocation& invocation, Console& console)
     }
     if (step == EntryReader::Step::Failed) {
         writing.abandon();
-        console.message(QStringLiteral("%1: %2").arg(inputName, reader->error()));
+        // A reader's error may be several lines: each names the input.
+        for (const QString& line : reader->error().split(u'\n'))
+            console.message(QStringLiteral("%1: %2").arg(inputName, line));
         console.message(unchanged);
         return FileFailure;
     }
@@ -376,9 +379,13 @@ int RunImport(const Invocation& invocation, Console& console)
     const int skipped = report.skipped() + report.damagedCount();
     if (skipped > 0)
         more += QStringLiteral("; %1 skipped").arg(skipped);
+    QStringList leftOut;
     if (report.leftOutCount() > 0)
-        more += QStringLiteral("; %1 left out")
-                    .arg(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
+        leftOut.append(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
+    if (report.leftOutEmailCount() > 0)
+        leftOut.append(Counted(report.leftOutEmailCount(), "e-mail address", "e-mail addresses"));
+    if (!leftOut.isEmpty())
+        more += QStringLiteral("; %1 left out").arg(leftOut.join(QStringLiteral(" and ")));
     console.message(QStringLiteral("%1 entr%2 added to %3, which now holds %4%5")
                         .arg(writing.added())
                         .arg(writing.added() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
@@ -404,7 +411,8 @@ bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& 
     }
     inv.format = QStringLiteral("vcf");
     inv.url = given.value(QStringLiteral("--from"));
-    for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns")}) {
+    for (const QString& option : {QStringLiteral("--encoding"), QStringLiteral("--columns"),
+                                  QStringLiteral("--date-order")}) {
         if (given.has(option)) {
             error = QStringLiteral("option %1 does not go with import --from").arg(option);
             return false;
@@ -463,6 +471,18 @@ bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocati
         if (!ParseCsvColumnMap(given.value(QStringLiteral("--columns")), inv.columns, error))
             return false;
     }
+    if (given.has(QStringLiteral("--date-order"))) {
+        inv.dateOrder = given.value(QStringLiteral("--date-order"));
+        if (inv.format != u"csv") {
+            error = QStringLiteral("--date-order goes with --format csv");
+            return false;
+        }
+        if (inv.dateOrder != u"dmy" && inv.dateOrder != u"mdy" && inv.dateOrder != u"ymd") {
+            error =
+                QStringLiteral("--date-order takes dmy, mdy or ymd, not \"%1\"").arg(inv.dateOrder);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -484,7 +504,8 @@ const CommandSpec& ImportCommand()
         QStringLiteral("import"),
         QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
         QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
-                      [--columns MAP] [--keep-duplicates] [--file PATH]
+                      [--columns MAP] [--date-order dmy|mdy|ymd]
+                      [--keep-duplicates] [--file PATH]
        natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
 )"),
         QString::fromUtf16(
@@ -517,7 +538,16 @@ data file, which is created when it is missing.
                 a mobile one, else one of no place; the business field takes
                 a business number; fax and pager numbers neither. A header
                 row that is not understood is answered with the --columns
-                option that would read it.
+                option that would read it: a field goes to a column only
+                where the column's name says it (in English, German, French,
+                Spanish, Italian, Dutch, Portuguese, Swedish, Norwegian or
+                Polish) or its values do (dates, e-mail addresses,
+                telephone numbers), never to a middle name, nickname or
+                display name, a fax number or a place of birth; the lines
+                after it say which of it is guessed and which columns it
+                leaves unread. Where no column's name says anything, it is
+                a template of every column, FIELD in place of each field
+                for you to write.
   --format ldif the LDIF that Thunderbird and Evolution export: givenName and
                 sn (or cn), birthyear, birthmonth and birthday (or birthDate),
                 homePhone (else mobile) and telephoneNumber (the business
@@ -533,6 +563,19 @@ data file, which is created when it is missing.
                 --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
                 BusinessPhone, Email. Example:
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
+)")},
+            {QStringLiteral("--date-order"),
+             {},
+             true,
+             QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
+                the order of day, month and year in the dates of a CSV
+                file's Birthday column, such as "3/4/1970" (dmy: 3 April).
+                Without it, a date that shows the order (a first or second
+                number above 12) decides it for the whole column, else the
+                order of the user's language, with a line saying so; dates
+                with points are always day first, YYYY-MM-DD and YYYY/M/D
+                always year first. With ymd a date that does not begin with
+                its year is skipped.
 )")},
             {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
                 the character set of every value of FILE, whatever FILE says:
@@ -569,12 +612,18 @@ data file, which is created when it is missing.
         QString::fromUtf16(
             uR"(A name longer than its field is cut to the field's width, with a line on
 standard error for each cut. A telephone number is never cut: one too long is
-written without its blanks, dashes, dots and brackets, and left out when it
-still does not fit; an e-mail address too long is left out. Each number left
-out has its line and is counted on the last. A character the data file cannot
+written without its blanks, dashes, dots and brackets (and without the trunk
+prefix (0) after a country code: +44 (0)20 7946 0958 is +442079460958), and
+left out when it still does not fit; the invisible format characters that
+phones put around a number (bidi marks, zero-width blanks) are no part of
+it. An e-mail address too long is left out. Each number and address left out
+has its line and is counted on the last. A character the data file cannot
 store is stored in its Latin form ("Łukasz" as "Lukasz", "Щукин" as
 "Shchukin", "王小明" as "Wang Xiao Ming"), "?" where there is none, with a
-line for each text that changed; Natdesk stores typed text the same way. An
+line for each text that changed; Natdesk stores typed text the same way. On
+import, a sign as a person sees it that has no form there (an emoji with its
+joiners and modifiers, a flag) is one "?", and left out where it stands alone
+at the start or end of a name. An
 entry without a name, or without a birthday that names a day of the calendar
 (and a year from 1000 to 9999 when it has one), is skipped, with a line saying
 which and why. A card or row that cannot be read at all (no END:VCARD, a line

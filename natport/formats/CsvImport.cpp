@@ -3,6 +3,7 @@
 #include "FieldText.h"
 
 #include "formats/Csv.h"
+#include "formats/CsvColumnsHint.h"
 #include "formats/ImportFormats.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
@@ -11,6 +12,7 @@
 #include "text/ValueText.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -37,6 +39,21 @@ QString ColumnsFound(const QStringList& header)
     if (header.size() > shown)
         text += QStringLiteral(" and %1 more").arg(header.size() - shown);
     return text;
+}
+
+// Column names, quoted, as one line: "A", "B" and "C"; the first 40 of more.
+QString NamesList(const QStringList& names)
+{
+    constexpr qsizetype shown = 40;
+    QStringList quoted;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i)
+        quoted.append(u'"' + fieldtext::OneLineText(names[i]) + u'"');
+    if (names.size() > shown)
+        return quoted.join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(names.size() - shown);
+    const QString last = quoted.takeLast();
+    return quoted.isEmpty() ? last
+                            : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 // What a telephone column of the layout, or a Google Contacts type ("* Home",
@@ -74,7 +91,8 @@ qsizetype BirthdayColumn(const CsvLayout& layout)
 
 // Reads one row into `e`; false, with `why`, when it cannot be an entry.
 bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayout& layout,
-             DateOrder order, ImportedEntry& e, ImportReport& report, QString& why, bool& slashed)
+             DateOrder order, bool yearFirst, ImportedEntry& e, ImportReport& report, QString& why,
+             bool& slashed)
 {
     QString middle;
     QString fullName;
@@ -139,10 +157,21 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             why = QStringLiteral("it has no birthday");
             return false;
         }
-        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why))
+        QString read;
+        if (!ReadBirthdayNumbers(day, month, year, e.day, e.month, e.year, why, &read))
             return false;
+        if (!read.isEmpty())
+            report.note(QStringLiteral("%1: %2").arg(e.source, read));
     } else {
         const QString text = fieldtext::OneLineText(birthday.trimmed());
+        static const QRegularExpression yearLast(
+            QStringLiteral("^\\d{1,2}([/-])\\d{1,2}\\1\\d{4}$"));
+        if (yearFirst && yearLast.match(text).hasMatch()) {
+            why = QStringLiteral("its birthday \"%1\" does not begin with its year, as "
+                                 "--date-order ymd says the dates do")
+                      .arg(text);
+            return false;
+        }
         switch (ReadBirthdayText(text, order, e.day, e.month, e.year)) {
         case BirthdayTextForm::Empty: why = QStringLiteral("it has no birthday"); return false;
         case BirthdayTextForm::NoDate:
@@ -166,12 +195,18 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         if (e.email.trimmed().isEmpty())
             e.email = address;
         else
-            report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                       "has one e-mail field")
-                            .arg(e.source, fieldtext::OneLineText(address)));
+            report.leftOutEmail(
+                QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                               "has one e-mail field")
+                    .arg(e.source, fieldtext::OneLineText(address)));
     }
     return true;
 }
+
+// The rows read for the sample of a --columns hint: at most this many, and
+// this many bytes.
+constexpr qsizetype kHintRows = 200;
+constexpr qsizetype kHintBytes = qsizetype(1) << 20;
 
 // The rows read ahead of the first entry, to learn the order of day and
 // month that the file's dates are in: at most this many, and this many bytes.
@@ -330,10 +365,8 @@ private:
             QString error = QStringLiteral("line %1: %2; it has the columns %3, parted by %4")
                                 .arg(header.line)
                                 .arg(why, ColumnsFound(m_header), SeparatorName(m_separator));
-            if (const QString option = ColumnsOptionFor(m_header);
-                m_options.columns.isEmpty() && !option.isEmpty())
-                error += QStringLiteral("; to read it, say which column holds which field: %1")
-                             .arg(fieldtext::OneLineText(option));
+            if (m_options.columns.isEmpty())
+                error += hintLines(header.line);
             fail(error);
             return false;
         }
@@ -345,13 +378,77 @@ private:
             m_report.note(QStringLiteral("line %1: the columns are those of a CSV file from %2")
                               .arg(header.line)
                               .arg(m_layout.name));
+        QStringList unread;
         for (qsizetype i = 0; m_layout.noteUnread && i < m_header.size(); ++i) {
             if (m_layout.columns[i].field == CsvField::None)
-                m_report.note(QStringLiteral("line %1: column \"%2\" is not read")
-                                  .arg(header.line)
-                                  .arg(fieldtext::OneLineText(m_header[i])));
+                unread.append(m_header[i]);
         }
+        if (unread.size() == 1)
+            m_report.note(QStringLiteral("line %1: column \"%2\" is not read")
+                              .arg(header.line)
+                              .arg(fieldtext::OneLineText(unread.first())));
+        else if (unread.size() > 1)
+            m_report.note(QStringLiteral("line %1: the columns %2 are not read")
+                              .arg(header.line)
+                              .arg(NamesList(unread)));
         return settleDateOrder();
+    }
+
+    // For a header row no layout reads: the --columns option to write, with
+    // the lines that say which of it is guessed and which columns it leaves
+    // unread, from the names and the values of the rows below (a bounded
+    // sample).
+    QString hintLines(qsizetype line)
+    {
+        QList<QStringList> rows;
+        qsizetype bytes = 0;
+        while (rows.size() < kHintRows && bytes < kHintBytes) {
+            CsvRawRecord record;
+            QString why;
+            const CsvRecords::Got got = m_records.next(record, why);
+            if (got == CsvRecords::Got::End || got == CsvRecords::Got::Failed)
+                break;
+            if (got == CsvRecords::Got::Damaged)
+                continue;
+            QStringList cells;
+            for (const QByteArray& field : record.fields) {
+                bytes += field.size() + 16; // an empty cell costs too
+                cells.append(quietCell(field).trimmed());
+            }
+            rows.append(cells);
+        }
+        const CsvColumnsHint hint = ColumnsHintFor(m_header, rows);
+        if (hint.option.isEmpty())
+            return {};
+        QString text =
+            hint.isTemplate
+                ? QStringLiteral("; to read it, say which column holds which field, with "
+                                 "FirstName, LastName, Day, Month, Year, Birthday, HomePhone, "
+                                 "BusinessPhone or Email in place of each FIELD, leaving out "
+                                 "the columns that hold none: %1")
+                : QStringLiteral("; to read it, say which column holds which field: %1");
+        text = text.arg(fieldtext::OneLineText(hint.option));
+        if (!hint.guesses.isEmpty())
+            text += QStringLiteral("\nline %1: guessed in that option, to be checked: %2")
+                        .arg(line)
+                        .arg(fieldtext::OneLineText(hint.guesses.join(QStringLiteral(", "))));
+        if (!hint.unread.isEmpty())
+            text += QStringLiteral("\nline %1: that option leaves the column%2 %3 unread")
+                        .arg(line)
+                        .arg(hint.unread.size() == 1 ? QString() : QStringLiteral("s"),
+                             NamesList(hint.unread));
+        return text;
+    }
+
+    // A cell as text for the sample of a hint: empty when it is no text in
+    // the input's character set.
+    QString quietCell(const QByteArray& bytes) const
+    {
+        const bool forced = !m_options.encoding.isEmpty() || !m_input.markedEncoding().isEmpty();
+        QString text;
+        return ReadValueBytes(bytes, encoding(), forced, text) == ValueReading::Spoiled
+                   ? QString()
+                   : FromSpreadsheetCell(text);
     }
 
     // The order of day and month in the layout's slashed dates: fixed by the
@@ -359,6 +456,13 @@ private:
     // day), else the user's language.
     bool settleDateOrder()
     {
+        if (!m_options.dateOrder.isEmpty()) {
+            // The user's word decides; "ymd" leaves day and month after the
+            // year, where no order is in doubt.
+            m_order = m_options.dateOrder == u"mdy" ? DateOrder::MonthFirst : DateOrder::DayFirst;
+            m_fromLocale = false;
+            return true;
+        }
         m_order = m_layout.dateOrder.value_or(LocaleDateOrder());
         m_fromLocale = !m_layout.dateOrder;
         const qsizetype at = BirthdayColumn(m_layout);
@@ -434,7 +538,8 @@ private:
         }
         QString why;
         bool slashed = false;
-        if (!ReadRow(cells, m_header, m_layout, m_order, e, m_report, why, slashed)) {
+        if (!ReadRow(cells, m_header, m_layout, m_order, m_options.dateOrder == u"ymd", e, m_report,
+                     why, slashed)) {
             m_report.skip(QStringLiteral("%1 skipped: %2").arg(e.source, why));
             return false;
         }
@@ -443,7 +548,9 @@ private:
             if (m_fromLocale && !m_saidLocale) {
                 m_saidLocale = true;
                 m_report.note(QStringLiteral("the dates of column Birthday are read as %1, the "
-                                             "order of the user's language")
+                                             "order of the user's language, as none of them "
+                                             "shows the order (a first or second number above "
+                                             "12); --date-order dmy, mdy or ymd says it")
                                   .arg(m_order == DateOrder::DayFirst
                                            ? QStringLiteral("day/month/year")
                                            : QStringLiteral("month/day/year")));

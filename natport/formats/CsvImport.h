@@ -23,7 +23,8 @@ struct ImportOptions;
 // The reader of CSV files for the import, row by row. The first record is a
 // header row, read in the layout that FindCsvLayout() finds for it (false,
 // with an error that names the columns found, the separator and the
-// --columns option to write, when it finds none). A row is skipped with a
+// --columns option to write, from the names and a bounded sample of the
+// rows, when it finds none: ColumnsHintFor()). A row is skipped with a
 // line when it has no name, no birthday, or a birthday that is no date or
 // cannot be stored; a row that cannot be read (more fields than the header,
 // a stray double quote) is skipped as damaged. Each cell is read alone in

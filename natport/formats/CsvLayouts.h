@@ -66,9 +66,4 @@ bool ParseCsvColumnMap(const QString& text, CsvColumnMap& map, QString& error);
 bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout& layout,
                    QString& error);
 
-// For a header that FindCsvLayout() does not understand: the --columns option
-// that would read it, guessed from the words of its column names, with
-// "COLUMN" where no column looks like the field. Empty when no column does.
-QString ColumnsOptionFor(const QStringList& header);
-
 } // namespace natport

@@ -23,6 +23,9 @@ struct ImportOptions
     // CHARSET names, else UTF-8.
     QString encoding;
     CsvColumnMap columns; // CSV only: which column holds which field
+    // CSV only: "dmy", "mdy" or "ymd", the order of the dates of its
+    // Birthday column; empty: what the dates show, else the user's language.
+    QString dateOrder;
 };
 
 // The formats `import` reads, by the names --format takes.

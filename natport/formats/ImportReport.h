@@ -32,11 +32,16 @@ public:
             m_firstDamage = line;
         m_sink(line);
     }
-    // A telephone number or e-mail address of an entry that is imported
-    // without it.
+    // A telephone number of an entry that is imported without it.
     void leftOut(const QString& line)
     {
         ++m_leftOut;
+        m_sink(line);
+    }
+    // An e-mail address of an entry that is imported without it.
+    void leftOutEmail(const QString& line)
+    {
+        ++m_leftOutEmails;
         m_sink(line);
     }
     // A value whose bytes are not UTF-8 but plainly single-byte text, read as
@@ -51,6 +56,7 @@ public:
     int skipped() const { return m_skipped; }
     int damagedCount() const { return m_damaged; }
     int leftOutCount() const { return m_leftOut; }
+    int leftOutEmailCount() const { return m_leftOutEmails; }
     QString firstDamage() const { return m_firstDamage; }
     int windows1252Count() const { return m_windows1252; }
     QString firstWindows1252() const { return m_firstWindows1252; }
@@ -60,6 +66,7 @@ private:
     int m_skipped = 0;
     int m_damaged = 0;
     int m_leftOut = 0;
+    int m_leftOutEmails = 0;
     int m_windows1252 = 0;
     QString m_firstDamage;
     QString m_firstWindows1252;

@@ -3,9 +3,13 @@
 #include "FieldText.h"
 
 #include "Cp1252.h"
+#include "Transliteration.h"
 #include "formats/ImportReport.h"
 #include "text/MessageText.h"
+#include "text/SignClusters.h"
 #include "text/TextForm.h"
+
+#include <QRegularExpression>
 
 namespace natport {
 namespace {
@@ -30,12 +34,19 @@ QString StorableText(const ImportedEntry& entry, const QString& what, const QStr
                         .arg(entry.source, what));
 
     const QString composed = text.normalized(QString::NormalizationForm_C);
-    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(composed));
-    if (stored != composed)
-        report.note(
+    const UnheldSigns signs = SettleUnheldSigns(composed);
+    const QString stored = cp1252::toUnicode(cp1252::fromUnicode(signs.text));
+    if (stored != composed) {
+        QString line =
             QStringLiteral("%1: the %2 \"%3\" holds characters the data file cannot "
                            "store; it is stored as \"%4\"")
-                .arg(entry.source, what, QuotedValue(text), QuotedValue(UnpaddedField(stored))));
+                .arg(entry.source, what, QuotedValue(text), QuotedValue(UnpaddedField(stored)));
+        if (signs.leftOut > 0 || signs.replaced > 0)
+            line += QStringLiteral(" (a sign with no form there, such as an emoji or a flag, is "
+                                   "one \"?\", or left out where it stands alone at the start "
+                                   "or end)");
+        report.note(line);
+    }
     return UnpaddedField(stored);
 }
 
@@ -52,10 +63,24 @@ QString FitName(const ImportedEntry& entry, const QString& what, const QString& 
     return text;
 }
 
+// A number without the format characters (Unicode category Cf: the bidi
+// marks that phones with a right-to-left interface put around it, zero-width
+// blanks), which are no part of what is dialled and would each be a "?". The
+// one the data file holds, the soft hyphen, stays: it comes back as it went.
+QString WithoutFormatCharacters(const QString& number)
+{
+    QString out;
+    for (const char32_t cp : number.toUcs4()) {
+        if (QChar::category(cp) != QChar::Other_Format || cp1252::holds(cp))
+            out += QString::fromUcs4(&cp, 1);
+    }
+    return out;
+}
+
 QString FitPhone(const ImportedEntry& entry, const QString& what, const QString& given, int width,
                  ImportReport& report)
 {
-    const QString text = StorableText(entry, what, given, report);
+    const QString text = StorableText(entry, what, WithoutFormatCharacters(given), report);
     if (CharacterCount(text) <= width)
         return text;
     const QString compact = CompactPhoneNumber(text);
@@ -76,10 +101,10 @@ QString FitEmail(const ImportedEntry& entry, const QString& given, ImportReport&
     const QString text = StorableText(entry, what, given, report);
     if (CharacterCount(text) <= BirthdayRecord::EmailWidth)
         return text;
-    report.note(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its field "
-                               "(%4 characters)")
-                    .arg(entry.source, what, QuotedValue(text),
-                         QString::number(BirthdayRecord::EmailWidth)));
+    report.leftOutEmail(QStringLiteral("%1: the %2 \"%3\" is left out: it is longer than its "
+                                       "field (%4 characters)")
+                            .arg(entry.source, what, QuotedValue(text),
+                                 QString::number(BirthdayRecord::EmailWidth)));
     return {};
 }
 
@@ -101,8 +126,15 @@ void NameTheSource(ImportedEntry& entry)
 
 QString CompactPhoneNumber(const QString& number)
 {
+    QString text = number.trimmed();
+    // "+44 (0)20 ...": the trunk prefix in brackets is dialled only from
+    // within the country, never after its code.
+    if (text.startsWith(u'+') || text.startsWith(QStringLiteral("00"))) {
+        static const QRegularExpression trunk(QStringLiteral("\\(\\s*0\\s*\\)"));
+        text.remove(trunk);
+    }
     QString out;
-    for (const QChar c : number.trimmed()) {
+    for (const QChar c : text) {
         if (c.isSpace() || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'[' ||
             c == u']')
             continue;

@@ -61,7 +61,8 @@ struct ImportReading
 BirthdayRecord FitImported(const ImportedEntry& entry, ImportReport& report);
 
 // A telephone number without blanks, dashes, dots and brackets: "+33 1 42 68
-// 53 00" is "+33142685300", "(030) 123-45" is "03012345".
+// 53 00" is "+33142685300", "(030) 123-45" is "03012345"; after a country
+// code a trunk prefix "(0)" goes too ("+44 (0)20 7946 0958" is "+442079460958").
 QString CompactPhoneNumber(const QString& number);
 
 } // namespace natport

@@ -298,9 +298,10 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
         if (e.email.isEmpty())
             e.email = second;
         else
-            m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                         "has one e-mail field")
-                              .arg(who, fieldtext::OneLineText(second)));
+            m_report.leftOutEmail(
+                QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                               "has one e-mail field")
+                    .arg(who, fieldtext::OneLineText(second)));
     }
     return true;
 }

@@ -421,9 +421,10 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
         if (i == 0)
             e.email = addresses[i];
         else
-            m_report.note(QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
-                                         "has one e-mail field")
-                              .arg(who, fieldtext::OneLineText(addresses[i])));
+            m_report.leftOutEmail(
+                QStringLiteral("%1: the e-mail address %2 is not imported: the entry "
+                               "has one e-mail field")
+                    .arg(who, fieldtext::OneLineText(addresses[i])));
     }
     return true;
 }

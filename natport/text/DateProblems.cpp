@@ -5,6 +5,7 @@
 #include "text/TextForm.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -39,15 +40,25 @@ QString ImportedDateProblem(double day, double month, double year)
 }
 
 bool ReadBirthdayNumbers(const QString& dayText, const QString& monthText, const QString& yearText,
-                         double& day, double& month, double& year, QString& why)
+                         double& day, double& month, double& year, QString& why, QString* read)
 {
     const QString quoted =
         QStringLiteral("\"%1\", \"%2\", \"%3\"")
             .arg(fieldtext::OneLineText(dayText), fieldtext::OneLineText(monthText),
                  fieldtext::OneLineText(yearText));
     bool numbers = ReadPlainNumber(dayText, day) && ReadPlainNumber(monthText, month);
-    if (numbers && !yearText.trimmed().isEmpty())
+    // One digit, a separator and three: never a year read as a fraction.
+    static const QRegularExpression grouped(
+        QStringLiteral("^\\s*([1-9])[.,'\\x{a0}\\x{202f} ]([0-9]{3})\\s*$"));
+    if (const QRegularExpressionMatch m = grouped.match(yearText); numbers && m.hasMatch()) {
+        year = m.captured(1).toInt() * 1000 + m.captured(2).toInt();
+        if (read)
+            *read = QStringLiteral("the year \"%1\" is read as %2, without its thousands "
+                                   "separator")
+                        .arg(yearText.trimmed(), PlainNumber(year));
+    } else if (numbers && !yearText.trimmed().isEmpty()) {
         numbers = ReadPlainNumber(yearText, year);
+    }
     if (!numbers) {
         why = QStringLiteral("its birthday %1 is not three numbers").arg(quoted);
         return false;

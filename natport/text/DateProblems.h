@@ -12,8 +12,11 @@ QString ImportedDateProblem(double day, double month, double year);
 
 // Reads a birthday given as three texts of numbers (the year may be empty:
 // not known) into day, month and year. On a failure `why` says what is wrong
-// with them, the texts quoted as one line each.
+// with them, the texts quoted as one line each. A year that a spreadsheet
+// wrote with a thousands separator ("1.990", "1,990", "1 990") is the year it
+// is, 1990; `read`, when given, then says so.
 bool ReadBirthdayNumbers(const QString& dayText, const QString& monthText, const QString& yearText,
-                         double& day, double& month, double& year, QString& why);
+                         double& day, double& month, double& year, QString& why,
+                         QString* read = nullptr);
 
 } // namespace natport

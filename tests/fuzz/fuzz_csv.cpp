@@ -6,6 +6,7 @@
 #include "ImportChecks.h"
 
 #include "formats/Csv.h"
+#include "formats/CsvColumnsHint.h"
 #include "formats/CsvImport.h"
 #include "formats/CsvLayouts.h"
 #include "formats/ImportFormats.h"
@@ -49,6 +50,32 @@ void Import(const QByteArray& bytes, const natport::CsvColumnMap& map)
     CheckImported(reading);
 }
 
+// The --columns option suggested for a header row, when it is whole (no
+// template, nothing left for the user), is one natport takes, and reads the
+// header with it.
+void SuggestedOptionIsTaken(const QList<natport::CsvRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<QStringList> sample;
+    for (qsizetype i = 1; i < rows.size() && i <= 200; ++i)
+        sample.append(rows[i].fields);
+    const natport::CsvColumnsHint hint = natport::ColumnsHintFor(rows[0].fields, sample);
+    FUZZ_CHECK(!hint.option.isEmpty() || hint.guesses.isEmpty());
+    if (hint.option.isEmpty() || hint.isTemplate || hint.option.contains(u"=COLUMN"))
+        return;
+    const QString opening = QStringLiteral("--columns \"");
+    FUZZ_CHECK(hint.option.startsWith(opening) && hint.option.endsWith(u'"'));
+    natport::CsvColumnMap map;
+    QString error;
+    FUZZ_CHECK(natport::ParseCsvColumnMap(hint.option.mid(opening.size()).chopped(1), map, error));
+    natport::CsvLayout layout;
+    QStringList header;
+    for (const QString& name : rows[0].fields)
+        header.append(name.trimmed());
+    FUZZ_CHECK(natport::FindCsvLayout(header, map, layout, error));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -72,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(separator == u',' || separator == u';' || separator == u'\t');
     QList<natport::CsvRow> rows;
     QString error;
-    if (natport::ParseCsv(text, rows, error))
+    if (natport::ParseCsv(text, rows, error)) {
         RoundTrip(rows);
-    else
+        SuggestedOptionIsTaken(rows);
+    } else
         FUZZ_CHECK(!error.isEmpty());
     return 0;
 }

@@ -64,11 +64,17 @@ private Q_SLOTS:
     void headerNotUnderstood();
     void birthdaysWithoutYear_data();
     void birthdaysWithoutYear();
+    void yearsWithThousandsSeparators_data();
+    void yearsWithThousandsSeparators();
     void datesThatCannotBeStored_data();
     void datesThatCannotBeStored();
     void csvDamagedRowsSkippedAlone_data();
     void csvDamagedRowsSkippedAlone();
     void csvDateOrderFromALaterRow();
+    void numbersAsDialledInEveryFormat_data();
+    void numbersAsDialledInEveryFormat();
+    void csvDateOrderChosen_data();
+    void csvDateOrderChosen();
     void duplicatesAreLeftOut();
     void nearFormsOfCharacters_data();
     void nearFormsOfCharacters();
@@ -313,7 +319,8 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Outlook",
                        "the dates of column Birthday are read as day/month/year, the order of the "
-                       "user's language"}
+                       "user's language, as none of them shows the order (a first or second "
+                       "number above 12); --date-order dmy, mdy or ymd says it"}
         << RecordsHex({Entry("Bob", "Marsh", 3, 4, 1980), Entry("Cy", "Ng", 5, 5, 1990)});
     // A European spreadsheet: semicolons, and the comma inside a field.
     QTest::newRow("semicolons") << QByteArray("FirstName;LastName;Day;Month;Year;Email\r\n"
@@ -359,6 +366,7 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("more"); // the lines after it that name the input
     // The option to write is guessed from the words of the column names.
     QTest::newRow("semicolons, other names")
         << QByteArray("Nombre;Apellido;Cumplea\xc3\xb1os;Tel\xc3\xa9\x66ono;Correo;Notas\r\n"
@@ -370,36 +378,49 @@ void TestNatportForeign::headerNotUnderstood_data()
                "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
                "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
                "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
-               "HomePhone=Tel\u00e9\x66ono,Email=Correo\"");
+               "HomePhone=Tel\u00e9\x66ono,Email=Correo\"")
+        << QStringList{
+               Utf8Text("line 1: guessed in that option, to be checked: "
+                        "HomePhone=Tel\u00e9\x66ono (a number its name gives no place for)"),
+               "line 1: that option leaves the column \"Notas\" unread"};
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column Month, and is no header of Google "
            "Contacts, Thunderbird or Outlook either; it has the columns \"FirstName\", "
            "\"LastName\", \"Day\", parted by tabs; to read it, say which column holds which "
-           "field: --columns \"FirstName=FirstName,LastName=LastName,Birthday=COLUMN\"";
+           "field: --columns \"FirstName=FirstName,LastName=LastName,Day=Day,Month=COLUMN\""
+        << QStringList();
     // A name that the option cannot give is left for the user.
     QTest::newRow("a line break in a column's name")
         << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
            "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
            "\"Given Name\", \"Surname\", parted by commas; to read it, say which column holds "
-           "which field: --columns \"LastName=Surname,Birthday=COLUMN\"";
+           "which field: --columns \"LastName=Surname,Birthday=COLUMN\""
+        << QStringList{"line 1: that option leaves the column \"Given Name\" unread"};
+    // A header whose names say nothing: a template with every column.
     QTest::newRow("no column looks like a field")
         << QByteArray("a,b\r\n1,2\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
            "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
-           "\"a\", \"b\", parted by commas";
+           "\"a\", \"b\", parted by commas; to read it, say which column holds which field, with "
+           "FirstName, LastName, Day, Month, Year, Birthday, HomePhone, BusinessPhone or Email in "
+           "place of each FIELD, leaving out the columns that hold none: --columns "
+           "\"FIELD=a,FIELD=b\""
+        << QStringList();
     QTest::newRow("--columns names a column not there")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname,Birthday=Geburtsdatum"}
         << "in.csv: line 1: --columns names the column \"Geburtsdatum\", which the header row "
            "does not have; it has the columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted "
-           "by commas";
+           "by commas"
+        << QStringList();
     QTest::newRow("--columns gives no birthday")
         << QByteArray("Vorname,Nachname,Geburtstag\r\nAnn,Lee,20.12.1970\r\n")
         << QStringList{"--columns", "FirstName=Vorname"}
         << "in.csv: line 1: the columns give no birthday (Birthday, or Day and Month); it has the "
-           "columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted by commas";
+           "columns \"Vorname\", \"Nachname\", \"Geburtstag\", parted by commas"
+        << QStringList();
 }
 
 void TestNatportForeign::headerNotUnderstood()
@@ -407,11 +428,16 @@ void TestNatportForeign::headerNotUnderstood()
     QFETCH(QByteArray, input);
     QFETCH(QStringList, options);
     QFETCH(QString, message);
+    QFETCH(QStringList, more);
     DataFolder folder;
     folder.write("in.csv", input);
     const RunResult r = RunNatportOn(QStringList{"import", "--format", "csv", "in.csv"} + options);
     QCOMPARE(r.status, int(FileFailure));
-    QCOMPARE(r.messages(), QStringList({message, "nothing imported; Birthday.bdy is unchanged"}));
+    QStringList expected{message};
+    for (const QString& line : more)
+        expected.append("in.csv: " + line);
+    expected.append("nothing imported; Birthday.bdy is unchanged");
+    QCOMPARE(r.messages(), expected);
     QVERIFY(!folder.exists("Birthday.bdy"));
 }
 
@@ -439,6 +465,48 @@ void TestNatportForeign::birthdaysWithoutYear()
                                          "\r\nEND:VCARD\r\n");
     QCOMPARE(i.run.status, int(Success));
     QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", 15, 3, year)}));
+}
+
+void TestNatportForeign::yearsWithThousandsSeparators_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("year");
+    const QByteArray header = "Vorname;Nachname;Tag;Monat;Jahr\r\n";
+    const QString read = "line 2 (Ann Lee): the year \"%1\" is read as 1990, without its "
+                         "thousands separator";
+    QTest::newRow("point") << header + "Ann;Lee;4;7;1.990\r\n" << read.arg("1.990") << 1990.0;
+    QTest::newRow("comma, quoted") << QByteArray("FirstName,LastName,Day,Month,Year\r\n"
+                                                 "Ann,Lee,4,7,\"1,990\"\r\n")
+                                   << read.arg("1,990") << 1990.0;
+    QTest::newRow("no-break space") << header + "Ann;Lee;4;7;1\xc2\xa0"
+                                                "990\r\n"
+                                    << read.arg(QString::fromUtf8("1\u00a0990")) << 1990.0;
+    // A fraction that is no grouped year is said as it is written.
+    QTest::newRow("fraction") << header + "Ann;Lee;4;7;1.99\r\n"
+                              << "line 2 (Ann Lee) skipped: its birthday \"4\", \"7\", \"1.99\" "
+                                 "cannot be stored: the year 1.99 is not a whole number from 1000 "
+                                 "to 9999"
+                              << 0.0;
+    QTest::newRow("two groups") << header + "Ann;Lee;4;7;1.990.1\r\n"
+                                << "line 2 (Ann Lee) skipped: its birthday \"4\", \"7\", "
+                                   "\"1.990.1\" is not three numbers"
+                                << 0.0;
+}
+
+void TestNatportForeign::yearsWithThousandsSeparators()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+    QFETCH(double, year);
+    const Imported i = Import("csv", input);
+    QVERIFY2(i.run.messages().contains(message), qPrintable(i.run.messages().join('\n')));
+    if (year == 0) {
+        QVERIFY(i.records.isEmpty());
+        return;
+    }
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", 4, 7, year)}));
 }
 
 void TestNatportForeign::datesThatCannotBeStored_data()
@@ -567,6 +635,94 @@ void TestNatportForeign::csvDateOrderFromALaterRow()
     QVERIFY(far.records.isEmpty());
 }
 
+void TestNatportForeign::numbersAsDialledInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("input");
+    // Bidi marks around the home number, a trunk prefix in the business one.
+    const QByteArray home = "\xe2\x80\xaa+966 50 123 4567\xe2\x80\xac";
+    const QByteArray work = "+44 (0)20 7946 0958";
+    QTest::newRow("vcf") << "vcf"
+                         << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nBDAY:1970-12-20\r\n"
+                            "TEL;TYPE=HOME:" +
+                                home + "\r\nTEL;TYPE=WORK:" + work + "\r\nEND:VCARD\r\n";
+    QTest::newRow("csv") << "csv"
+                         << "FirstName,LastName,Day,Month,Year,HomePhone,BusinessPhone\r\n"
+                            "Ann,Lee,20,12,1970," +
+                                home + "," + work + "\r\n";
+    QTest::newRow("ldif") << "ldif"
+                          << "dn: cn=Ann Lee\nobjectclass: person\ngivenName: Ann\nsn: Lee\n"
+                             "birthyear: 1970\nbirthmonth: 12\nbirthday: 20\nhomePhone:: " +
+                                 home.toBase64() + "\ntelephoneNumber: " + work + "\n\n";
+}
+
+void TestNatportForeign::numbersAsDialledInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, input);
+    const Imported i = Import(format, input);
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records),
+             RecordsHex({Entry("Ann", "Lee", 20, 12, 1970, "+966501234567", "+442079460958")}));
+}
+
+void TestNatportForeign::csvDateOrderChosen_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // a line import says
+    QTest::addColumn<double>("day");      // 0: the row is skipped
+    QTest::addColumn<double>("month");
+    const bool dayFirst = LocaleDateOrder() == DateOrder::DayFirst;
+    const QString locale = QString("the dates of column Birthday are read as %1, the order of the "
+                                   "user's language, as none of them shows the order (a first or "
+                                   "second number above 12); --date-order dmy, mdy or ymd says it")
+                               .arg(dayFirst ? "day/month/year" : "month/day/year");
+    const QString added = "1 entry added to Birthday.bdy, which now holds 1";
+    QTest::newRow("no option: the user's language")
+        << QByteArray("3/4/1970") << QStringList() << locale << (dayFirst ? 3.0 : 4.0)
+        << (dayFirst ? 4.0 : 3.0);
+    QTest::newRow("dmy") << QByteArray("3/4/1970") << QStringList{"--date-order", "dmy"} << added
+                         << 3.0 << 4.0;
+    QTest::newRow("mdy") << QByteArray("3/4/1970") << QStringList{"--date-order=mdy"} << added
+                         << 4.0 << 3.0;
+    QTest::newRow("mdy, hyphens") << QByteArray("3-4-1970") << QStringList{"--date-order=mdy"}
+                                  << added << 4.0 << 3.0;
+    QTest::newRow("ymd") << QByteArray("1970/4/3") << QStringList{"--date-order", "ymd"} << added
+                         << 3.0 << 4.0;
+    QTest::newRow("ymd, a date with its year last")
+        << QByteArray("3/4/1970") << QStringList{"--date-order", "ymd"}
+        << "line 2 (Ann Lee) skipped: its birthday \"3/4/1970\" does not begin with its year, "
+           "as --date-order ymd says the dates do"
+        << 0.0 << 0.0;
+    // A date the option cannot read is never read the other way round.
+    QTest::newRow("dmy, a date of the other order")
+        << QByteArray("12/20/1970") << QStringList{"--date-order", "dmy"}
+        << "line 2 (Ann Lee) skipped: its birthday \"12/20/1970\" cannot be stored: month 20 is "
+           "not a whole number from 1 to 12"
+        << 0.0 << 0.0;
+    QTest::newRow("mdy, points stay day first")
+        << QByteArray("3.4.1970") << QStringList{"--date-order", "mdy"} << added << 3.0 << 4.0;
+}
+
+void TestNatportForeign::csvDateOrderChosen()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    QFETCH(double, day);
+    QFETCH(double, month);
+    const Imported i =
+        Import("csv", "First Name,Last Name,Birthday\r\nAnn,Lee," + date + "\r\n", options);
+    QVERIFY2(i.run.messages().contains(message), qPrintable(i.run.messages().join('\n')));
+    if (day == 0) {
+        QVERIFY(i.records.isEmpty());
+        return;
+    }
+    QCOMPARE(i.run.status, int(Success));
+    QCOMPARE(RecordsHex(i.records), RecordsHex({Entry("Ann", "Lee", day, month, 1970)}));
+}
+
 void TestNatportForeign::duplicatesAreLeftOut()
 {
     DataFolder folder;
@@ -644,7 +800,8 @@ void TestNatportForeign::nearFormsOfCharacters_data()
     QTest::newRow("Greek") << Utf8Text("\u0395\u03bb\u03ad\u03bd\u03b7") << "Elene" << false;
     QTest::newRow("Korean") << Utf8Text("\uae40\ubbfc\uc900") << "Gimminjun" << false;
     QTest::newRow("both") << Utf8Text("\u0141ada \u0418") << "Lada I" << false;
-    QTest::newRow("no Latin form") << Utf8Text("Ann \u2603") << "Ann ?" << true;
+    QTest::newRow("no Latin form") << Utf8Text("Ann \u2603 Bo") << "Ann ? Bo" << true;
+    QTest::newRow("no Latin form, alone at the end") << Utf8Text("Ann \u2603") << "Ann" << true;
     QTest::newRow("byte order mark inside") << Utf8Text("An\ufeffn") << "Ann" << false;
     // Only the input's first character can be its byte order mark.
     QTest::newRow("byte order mark opening a line") << Utf8Text("\ufeffAnn") << "Ann" << false;
@@ -658,10 +815,12 @@ void TestNatportForeign::nearFormsOfCharacters()
     const Imported i =
         Import("csv", "FirstName,LastName,Day,Month\r\n" + given.toUtf8() + ",X,1,1\r\n");
     QCOMPARE(i.run.status, int(Success));
-    Q_UNUSED(lost);
-    const QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
-                                 "file cannot store; it is stored as \"%2\"")
-                             .arg(given, stored);
+    QString note = QString("line 2 (%1 X): the first name \"%1\" holds characters the data "
+                           "file cannot store; it is stored as \"%2\"")
+                       .arg(given, stored);
+    if (lost)
+        note += " (a sign with no form there, such as an emoji or a flag, is one \"?\", or left "
+                "out where it stands alone at the start or end)";
     QStringList notes{"1 entry added to Birthday.bdy, which now holds 1"};
     if (stored != given.normalized(QString::NormalizationForm_C))
         notes.prepend(note);
@@ -715,6 +874,15 @@ void TestNatportForeign::badOptions_data()
         << QStringList{"import", "--format", "csv", "--columns", "FirstName=A,firstname=B",
                        "in.csv"}
         << "--columns names firstname twice";
+    QTest::newRow("--date-order, another order")
+        << QStringList{"import", "--format", "csv", "--date-order", "dym", "in.csv"}
+        << "--date-order takes dmy, mdy or ymd, not \"dym\"";
+    QTest::newRow("--date-order with ldif")
+        << QStringList{"import", "--format", "ldif", "--date-order", "dmy", "in.ldif"}
+        << "--date-order goes with --format csv";
+    QTest::newRow("--date-order with --from")
+        << QStringList{"import", "--from", "https://h/b/", "--date-order", "dmy"}
+        << "option --date-order does not go with import --from";
     QTest::newRow("--keep-duplicates with a value")
         << QStringList{"import", "--format", "csv", "--keep-duplicates=yes", "in.csv"}
         << "option --keep-duplicates takes no value";

@@ -7,6 +7,7 @@
 #include "FieldText.h"
 #include "NatportRun.h"
 #include "Transliteration.h"
+#include "text/SignClusters.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,12 +63,18 @@ QByteArray Run(const QString& program, const QStringList& arguments, const QStri
     return p.readAllStandardOutput();
 }
 
+// A name in the form an import stores it: a sign without a form there is one
+// "?", or left out at the name's start or end; the rest in its nearest form.
+QString Stored(const QString& name)
+{
+    return cp1252::nearestForm(
+        SettleUnheldSigns(name.trimmed().normalized(QString::NormalizationForm_C)).text);
+}
+
 // "First Last|day|month|year" in the data file's form; year 0 when not known.
 QString Key(const QString& first, const QString& last, int day, int month, int year)
 {
-    const QString name =
-        (cp1252::nearestForm(first.trimmed()) + u' ' + cp1252::nearestForm(last.trimmed()))
-            .simplified();
+    const QString name = (Stored(first) + u' ' + Stored(last)).simplified();
     return QStringLiteral("%1|%2|%3|%4").arg(name).arg(day).arg(month).arg(year);
 }
 

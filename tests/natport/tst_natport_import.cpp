@@ -265,8 +265,8 @@ void TestNatportImport::cutsAreCutAndSaid()
                      who + ": the e-mail address "
                            "\"a.much.longer.address.than.fifty.characters@example.co.uk\" is "
                            "left out: it is longer than its field (50 characters)",
-                     "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number left "
-                     "out"}));
+                     "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number and 1 "
+                     "e-mail address left out"}));
     const QList<BirthdayRecord> records = folder.readRecords("Birthday.bdy");
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0], Entry("Maximilian-Alexander-Friedrich", "Featherstonehaugh-Cholmondeley",
@@ -359,7 +359,7 @@ void TestNatportImport::cardsOfOtherTools()
                           "card 1 on line 1 (Ann Marie Lee): the e-mail address ann@home.example "
                           "is not imported: the entry has one e-mail field",
                           "2 entries added to Birthday.bdy, which now holds 2; 1 telephone number "
-                          "left out"}));
+                          "and 1 e-mail address left out"}));
     QCOMPARE(RecordsHex(folder.readRecords("Birthday.bdy")),
              RecordsHex({Entry("Ann Marie", "Lee", 20, 12, 1970, "+1-555-0100", "555-0199",
                                "ann@work.example"),

@@ -114,7 +114,7 @@ void TestNatportImportCards::typesDecideTheField()
 void TestNatportImportCards::numbersAreNeverStoredCut()
 {
     const Imported i = ImportVcf(Card("TEL;TYPE=HOME:+33 1 42 68 53 00\r\n"
-                                      "TEL;TYPE=WORK:+49 (0) 30 1234 5678 90\r\n"
+                                      "TEL;TYPE=WORK:+49 (0) 30 1234 5678 901\r\n"
                                       "EMAIL:" +
                                       QByteArray(45, 'a') + "@example.org\r\n"));
     QCOMPARE(i.run.status, int(Success));
@@ -126,14 +126,14 @@ void TestNatportImportCards::numbersAreNeverStoredCut()
     QCOMPARE(i.run.messages(),
              QStringList({who + ": the home phone \"+33 1 42 68 53 00\" is stored as "
                                 "\"+33142685300\" to fit its field",
-                          who + ": the business phone \"+49 (0) 30 1234 5678 90\" is left out: it "
+                          who + ": the business phone \"+49 (0) 30 1234 5678 901\" is left out: it "
                                 "is longer than its field (15 characters) even without blanks "
                                 "and dashes",
                           who + ": the e-mail address \"" + QString(45, u'a') +
                               "@example.org\" is left out: it is longer than its field (50 "
                               "characters)",
                           "1 entry added to Birthday.bdy, which now holds 1; 1 telephone number "
-                          "left out"}));
+                          "and 1 e-mail address left out"}));
 }
 
 void TestNatportImportCards::charactersSetsPerValue_data()

@@ -164,10 +164,12 @@ void TestNatportImportReal::abookCards()
     const RunResult r = RunNatportOn({"import", "--format", "vcf", "abook.vcf"});
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(),
-             QStringList({Utf8Text("card 1 on line 1 (J\u00f6rg M\u00fcller): the e-mail address "
-                                   "j@example.de is not imported: the entry has one e-mail field"),
-                          "card 3 on line 17 (Cy Ng) skipped: it has no birthday",
-                          "2 entries added to Birthday.bdy, which now holds 2; 1 skipped"}));
+             QStringList(
+                 {Utf8Text("card 1 on line 1 (J\u00f6rg M\u00fcller): the e-mail address "
+                           "j@example.de is not imported: the entry has one e-mail field"),
+                  "card 3 on line 17 (Cy Ng) skipped: it has no birthday",
+                  "2 entries added to Birthday.bdy, which now holds 2; 1 skipped; 1 e-mail address "
+                  "left out"}));
     QCOMPARE(Sorted(folder.readRecords("Birthday.bdy")),
              Sorted({Entry(Utf8Text("J\u00f6rg"), Utf8Text("M\u00fcller"), 15, 3, 1970, "030 1234",
                            "030 9876", "joerg@example.de"),

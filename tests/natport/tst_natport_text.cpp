@@ -52,6 +52,11 @@ private Q_SLOTS:
     void percentSignsInValuesStayInMessages();
     void compactPhoneNumbers_data();
     void compactPhoneNumbers();
+    void phoneNumbersAsDialled_data();
+    void phoneNumbersAsDialled();
+    void signsWithoutFormAreOneSign_data();
+    void signsWithoutFormAreOneSign();
+    void lettersOfOtherScriptsAreNoSigns();
     void importedTextWithinWidthsHasNoNotes();
 
     void commandLine_data();
@@ -536,12 +541,123 @@ void TestNatportText::compactPhoneNumbers_data()
     // Only the marks go: what else a number holds is part of it.
     QTest::newRow("extension kept") << "555 1234 ext 5"
                                     << "5551234ext5";
+    // After a country code the trunk prefix is not dialled; within the
+    // country it is.
+    QTest::newRow("trunk after +44") << "+44 (0)20 7946 0958"
+                                     << "+442079460958";
+    QTest::newRow("trunk after 0049") << "0049 ( 0 ) 30 1234567"
+                                      << "0049301234567";
+    QTest::newRow("trunk of a national number") << "(0)30 1234567"
+                                                << "0301234567";
+    QTest::newRow("area code in brackets") << "+49 (030) 123"
+                                           << "+49030123";
 }
 
 void TestNatportText::compactPhoneNumbers()
 {
     QFETCH(QString, given);
     QTEST(CompactPhoneNumber(given), "compact");
+}
+
+void TestNatportText::phoneNumbersAsDialled_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    // What phones with a right-to-left interface write around a number.
+    QTest::newRow("bidi embedding")
+        << QString::fromUtf8("\u202a+966 50 123 4567\u202c") << "+966501234567  ";
+    QTest::newRow("right-to-left mark")
+        << QString::fromUtf8("\u200f+972 52 123 4567") << "+972521234567  ";
+    QTest::newRow("zero-width space, fits")
+        << QString::fromUtf8("030\u200b 1234") << "030 1234       ";
+    QTest::newRow("word joiner, isolates")
+        << QString::fromUtf8("\u2068+1 555\u2060 0100\u2069") << "+1 555 0100    ";
+    QTest::newRow("trunk prefix, shortened") << "+44 (0)20 7946 0958"
+                                             << "+442079460958  ";
+    QTest::newRow("trunk prefix, fits as written") << "+44 (0)20 79"
+                                                   << "+44 (0)20 79   ";
+}
+
+void TestNatportText::phoneNumbersAsDialled()
+{
+    QFETCH(QString, given);
+    ImportedEntry e;
+    e.source = "line 2";
+    e.firstName = "Ann";
+    e.day = 1;
+    e.month = 2;
+    e.homePhone = given;
+    e.businessPhone = given;
+    QStringList notes;
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    const BirthdayRecord r = FitImported(e, report);
+    QTEST(r.HomePhone, "stored");
+    QTEST(r.BusinessPhone, "stored");
+    for (const QString& line : notes)
+        QVERIFY2(!line.contains(u'?'), qPrintable(line));
+    QCOMPARE(report.leftOutCount(), 0);
+}
+
+void TestNatportText::signsWithoutFormAreOneSign_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+    const QString thumb = QString::fromUtf8("\U0001F44D\U0001F3FD");
+    QTest::newRow("family at the start") << family + " Familie"
+                                         << "Familie";
+    QTest::newRow("family at the end, two blanks") << "Familie  " + family << "Familie";
+    QTest::newRow("flag inside") << "Ann " + flag + " Lee"
+                                 << "Ann ? Lee";
+    QTest::newRow("modifier, joined to the name") << thumb + "Ann"
+                                                  << "?Ann";
+    QTest::newRow("two at the start") << flag + " " + thumb + " Ann"
+                                      << "Ann";
+    QTest::newRow("blanks before the name stay") << "  Ann " + flag << "  Ann";
+    QTest::newRow("nothing but signs") << family + " " + flag << "? ?";
+    QTest::newRow("keycap inside") << QString::fromUtf8("Ann 1\uFE0F\u20E3 Lee") << "Ann ? Lee";
+}
+
+void TestNatportText::signsWithoutFormAreOneSign()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    ImportedEntry e;
+    e.source = "line 2";
+    e.firstName = given;
+    e.day = 1;
+    e.month = 2;
+    QStringList notes;
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    const BirthdayRecord r = FitImported(e, report);
+    QCOMPARE(UnpaddedField(r.FirstName), stored);
+    QCOMPARE(
+        notes,
+        QStringList({"line 2: the first name \"" + given +
+                     "\" holds characters the data file cannot store; it is stored as \"" + stored +
+                     "\" (a sign with no form there, such as an emoji or a flag, is one "
+                     "\"?\", or left out where it stands alone at the start or end)"}));
+}
+
+void TestNatportText::lettersOfOtherScriptsAreNoSigns()
+{
+    // Text that has a Latin form is transliterated as before, with no word
+    // about signs.
+    ImportedEntry e;
+    e.source = "line 2";
+    e.firstName = QString::fromUtf8("\u738b\u5c0f\u660e");
+    e.lastName = QString::fromUtf8("\u0429\u0443\u043a\u0438\u043d");
+    e.day = 1;
+    e.month = 2;
+    QStringList notes;
+    ImportReport report([&](const QString& line) { notes.append(line); });
+    const BirthdayRecord r = FitImported(e, report);
+    QCOMPARE(UnpaddedField(r.FirstName), QString("Wang Xiao Ming"));
+    QCOMPARE(UnpaddedField(r.LastName), QString("Shchukin"));
+    QCOMPARE(notes.size(), 2);
+    for (const QString& line : notes)
+        QVERIFY2(!line.contains("emoji"), qPrintable(line));
 }
 
 void TestNatportText::importedTextWithinWidthsHasNoNotes()
