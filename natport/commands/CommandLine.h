@@ -38,6 +38,12 @@ struct Invocation
     bool prune = false;
     // sync --prefer local|server; empty when not given
     QString prefer;
+    // publish and sync --calendar NAME, --addressbook NAME: the collections
+    // chosen by name on the server; empty when not given
+    QString calendarName;
+    QString addressBookName;
+    // publish and sync --forget: what is kept for the data file is removed
+    bool forget = false;
 };
 
 // Reads the arguments after the program's name against the commands'

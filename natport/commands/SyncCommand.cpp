@@ -9,7 +9,8 @@
 namespace natport {
 namespace {
 
-int RunSync(const Invocation& invocation, Console& console)
+int SyncTo(const Invocation& invocation, const CollectionRun& run, Console& console,
+           ReachedCollection& reached)
 {
     // The hold the editor and import take: while someone else has it nothing
     // is sent, and while the sync has it no editor starts on the file.
@@ -35,7 +36,7 @@ int RunSync(const Invocation& invocation, Console& console)
                                                       : Prefer::Neither;
     QString statePath;
     SyncResult result;
-    SyncWithCollection(invocation, console, request, statePath, result);
+    SyncWithCollection(invocation, run, console, request, statePath, result, reached);
     if (result.summary.isEmpty())
         return result.status;
 
@@ -71,6 +72,14 @@ int RunSync(const Invocation& invocation, Console& console)
     return notOnDisk && result.status == 0 ? FileFailure : result.status;
 }
 
+int RunSync(const Invocation& invocation, Console& console)
+{
+    return RunForEachCollection(invocation, console,
+                                [&](const CollectionRun& run, ReachedCollection& reached) {
+                                    return SyncTo(invocation, run, console, reached);
+                                });
+}
+
 bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
 {
     inv.prefer = given.value(QStringLiteral("--prefer"));
@@ -90,8 +99,10 @@ const CommandSpec& SyncCommand()
     static const CommandSpec command{
         QStringLiteral("sync"),
         QStringLiteral("publish, and take the server's changes into the data file"),
-        QStringLiteral("Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]\n"
-                       "                    [--file PATH]\n"),
+        QStringLiteral("Usage: natport sync [URL] [--user NAME] [--calendar NAME]\n"
+                       "                    [--addressbook NAME] [--prefer local|server]\n"
+                       "                    [--prune] [--file PATH]\n"
+                       "       natport sync --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Publishes as "natport publish" does, and in the same run takes the changes
 other clients made to natport's own resources into the data file: a changed
@@ -102,7 +113,8 @@ conflict is named; --prefer settles them. A sync that would delete more than
 half of the entries, or all of them, because the server lost them deletes
 none; --prune deletes them. The data file is written as import writes it (in
 one step, refused while the editor holds it, before anything is sent), and
-only when something came in.
+only when something came in. The URL, --calendar, --addressbook and
+--forget, and what is kept between runs, are as for "natport publish".
 )"),
         {{QStringLiteral("--user"),
           {},
@@ -120,7 +132,20 @@ only when something came in.
          {QStringLiteral("--prune"),
           {},
           false,
-          QStringLiteral("  --prune       delete even most or all of the entries or resources\n")}},
+          QStringLiteral("  --prune       delete even most or all of the entries or resources\n")},
+         {QStringLiteral("--calendar"),
+          {},
+          true,
+          QStringLiteral("  --calendar NAME     the calendar of that name; made when missing\n")},
+         {QStringLiteral("--addressbook"),
+          {},
+          true,
+          QStringLiteral("  --addressbook NAME  the address book of that name; made when "
+                         "missing\n")},
+         {QStringLiteral("--forget"),
+          {},
+          false,
+          QStringLiteral("  --forget      remove the collections kept for the data file\n")}},
         {},
         CheckSync,
         RunSync,

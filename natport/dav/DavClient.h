@@ -84,6 +84,15 @@ public:
     // Whether the server asked for a password the client would not send
     // over plain http to another machine.
     bool refusedOverPlainHttp() const { return m_refusedPlain; }
+    // Whether the server asked for Basic credentials; from then on they go
+    // with every request (only where a password may go). sendBasicFirst()
+    // sends them from the first request on, for a server known to ask.
+    bool askedForBasic() const { return m_basicFirst; }
+    void sendBasicFirst()
+    {
+        m_basicFirst = true;
+        m_challenged = true;
+    }
 
 private:
     // Sends one request, its answer read ahead in bounded pieces.
@@ -94,9 +103,12 @@ private:
     bool m_mayCarryPassword;
     QSet<QNetworkReply*> m_answered;
     bool m_refusedPlain = false;
+    bool m_basicFirst = false;
+    bool m_challenged = false; // a 401 has been read
 };
 
-// Counts of the requests sent, by method, for the tests.
+// Counts of the requests sent, by method, for the tests: each request
+// once, however often it was asked for credentials.
 QHash<QByteArray, int>& DavRequestsSent();
 
 } // namespace natport

@@ -119,6 +119,8 @@ void TestNatportDavPhone::freshCache()
 {
     m_caches.push_back(std::make_unique<QTemporaryDir>());
     qputenv("XDG_CACHE_HOME", m_caches.back()->path().toUtf8());
+    // What natport keeps of the collections chosen: fresh with the cache.
+    qputenv("XDG_CONFIG_HOME", m_caches.back()->filePath("config").toUtf8());
 }
 
 DavTestServer& TestNatportDavPhone::server()

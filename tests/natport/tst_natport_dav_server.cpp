@@ -61,6 +61,7 @@ private:
     DavTestServer& server();
 
     QTemporaryDir m_cache;
+    QTemporaryDir m_config;
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
     DavTestServer m_stopped;
@@ -93,6 +94,7 @@ void TestNatportDavServer::initTestCase()
         QVERIFY(s->makeAddressBook("book-f").isValid());
     }
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     DavSessionSeams().credentialSources = [this]() {
         CredentialSources s;
         s.environmentSet = true;
@@ -380,9 +382,12 @@ void TestNatportDavServer::failures_data()
          "URL for dav.example.invalid"},
     };
     for (const Case& c : cases) {
-        QTest::addRow("publish: %s", c.name)
-            << (QStringList{"publish", c.url} + c.more) << c.password << c.needsPasswordCheck
-            << c.status << c.message;
+        // Given a home, publish lists what is in it instead
+        // (listWithoutAChoice).
+        if (c.url != home)
+            QTest::addRow("publish: %s", c.name)
+                << (QStringList{"publish", c.url} + c.more) << c.password << c.needsPasswordCheck
+                << c.status << c.message;
         QTest::addRow("import: %s", c.name)
             << (QStringList{"import", "--from", c.url} + c.more) << c.password
             << c.needsPasswordCheck << c.status << c.message;
