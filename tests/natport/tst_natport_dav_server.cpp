@@ -64,6 +64,7 @@ private:
     QTemporaryDir m_config;
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
+    DavTestServer m_cyrus{DavServerKind::Cyrus};
     DavTestServer m_stopped;
     QString m_password = "secret";
 };
@@ -85,11 +86,12 @@ void TestNatportDavServer::initTestCase()
     QString error;
     QVERIFY2(m_radicale.start(error), qPrintable(error));
     QVERIFY2(m_xandikos.start(error), qPrintable(error));
+    QVERIFY2(m_cyrus.start(error), qPrintable(error));
     // A server that was there and has stopped.
     QVERIFY2(m_stopped.start(error), qPrintable(error));
     m_stopped.stop();
     // What the failure cases ask for, on both servers.
-    for (DavTestServer* s : {&m_radicale, &m_xandikos}) {
+    for (DavTestServer* s : {&m_radicale, &m_xandikos, &m_cyrus}) {
         QVERIFY(s->makeCalendar("plain").isValid());
         QVERIFY(s->makeAddressBook("book-f").isValid());
     }
@@ -106,7 +108,9 @@ void TestNatportDavServer::initTestCase()
 DavTestServer& TestNatportDavServer::server()
 {
     QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos : m_radicale;
+    return server == DavServerKind::Xandikos ? m_xandikos
+           : server == DavServerKind::Cyrus  ? m_cyrus
+                                             : m_radicale;
 }
 
 void TestNatportDavServer::init()
@@ -118,6 +122,13 @@ void TestNatportDavServer::init()
 void TestNatportDavServer::cleanup()
 {
     DavSessionSeams().afterListing = nullptr;
+    // Cyrus keeps an event's UID unique among all of a user's calendars:
+    // what one case published goes before the next publishes the same
+    // entries elsewhere.
+    if (server().kind() == DavServerKind::Cyrus) {
+        for (const char* name : {"birthdays", "busy"})
+            HttpCall("DELETE", server().collectionUrl(true, name));
+    }
 }
 
 void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArray& foreign,
@@ -310,8 +321,8 @@ void TestNatportDavServer::changedOnTheServerMeanwhile()
     QVERIFY2(bob.body.contains("DTSTART;VALUE=DATE:19930228"), bob.body.constData());
 }
 
-// In the URLs and messages, {base} stands for the server of the row and
-// {stopped} for the one that has stopped.
+// In the URLs and messages, {calendars} stands for the calendars of the row's server
+// (its calendar home set) and {stopped} for the server that has stopped.
 void TestNatportDavServer::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -319,10 +330,10 @@ void TestNatportDavServer::failures_data()
     QTest::addColumn<bool>("needsPasswordCheck");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    const QString calendar = "{base}/alice/plain/";
+    const QString calendar = "{calendars}plain/";
     const QString stopped = "{stopped}/alice/cal/";
-    const QString missing = "{base}/alice/nothing/";
-    const QString home = "{base}/alice/";
+    const QString missing = "{calendars}nothing/";
+    const QString home = "{calendars}";
     struct Case
     {
         const char* name;
@@ -407,7 +418,7 @@ void TestNatportDavServer::failures()
     if (needsPasswordCheck && !server().checksPasswords())
         QSKIP("this server has no accounts");
     auto placed = [&](QString text) {
-        return text.replace("{base}", server().url({}).toString())
+        return text.replace("{calendars}", server().collectionUrl(true, {}).toString().chopped(1))
             .replace("{stopped-at}", QString("127.0.0.1:%1").arg(m_stopped.port()))
             .replace("{stopped}", m_stopped.url({}).toString());
     };
@@ -476,8 +487,9 @@ void TestNatportDavServer::importRefusedWhileHeld()
     // This process stands for the editor.
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
-    const RunResult r = RunNatportOn(
-        {"import", "--from", server().url("/alice/book-f/").toString(), "--user", "alice"});
+    const RunResult r =
+        RunNatportOn({"import", "--from", server().collectionUrl(false, "book-f").toString(),
+                      "--user", "alice"});
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing imported. Close the editor and import "
@@ -494,7 +506,7 @@ void TestNatportDavServer::syncRefusedWhileHeld()
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
     const RunResult r =
-        RunNatportOn({"sync", server().url("/alice/plain/").toString(), "--user", "alice"});
+        RunNatportOn({"sync", server().collectionUrl(true, "plain").toString(), "--user", "alice"});
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing synchronised. Close the editor and sync "
