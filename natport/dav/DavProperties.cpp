@@ -164,7 +164,11 @@ private:
         case Role::ResponseStatus: m_current.status = StatusOfLine(m_text); break;
         case Role::PropstatStatus: m_propstatStatus = StatusOfLine(m_text); break;
         case Role::DisplayName: m_propstat.displayName = m_text.trimmed(); break;
-        case Role::SyncToken: m_propstat.syncToken = m_text.trimmed().toUtf8(); break;
+        case Role::SyncToken:
+            // One that could not go back into a request as it is, is none.
+            if (!HoldsControlCharacters(m_text.trimmed()))
+                m_propstat.syncToken = m_text.trimmed().toUtf8();
+            break;
         case Role::PointerHref: {
             QStringList& list = parent == Role::Principal       ? m_propstat.principal
                                 : parent == Role::CalendarHomes ? m_propstat.calendarHomes

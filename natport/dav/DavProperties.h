@@ -18,7 +18,7 @@ struct DavFound
     bool calendar = false;    // resourcetype caldav:calendar
     bool addressBook = false; // resourcetype carddav:addressbook
     QString displayName;      // DAV:displayname; empty when it has none
-    QByteArray syncToken;     // DAV:sync-token
+    QByteArray syncToken;     // DAV:sync-token; none when it holds a control character
     // DAV:current-user-principal (RFC 5397), the calendar-home-set (RFC
     // 4791) and addressbook-home-set (RFC 6352): their hrefs.
     QStringList principal;

@@ -73,6 +73,9 @@ void TestNatportDiscovery::properties()
   <d:sync-token>http://example/sync/7</d:sync-token>
  </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>
 </d:response>
+<d:response><d:href>/dav/card/ann/tokens/</d:href>
+ <d:propstat><d:prop><d:sync-token>a&#x9b;2Jb</d:sync-token></d:prop>
+ <d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
 <d:response><d:href>/dav/card/ann/gone/</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>
 <d:response><d:href>/dav/card/ann/bad%0a/</d:href>
  <d:propstat><d:prop><d:resourcetype><d:collection/><a:addressbook/></d:resourcetype></d:prop>
@@ -82,7 +85,7 @@ void TestNatportDiscovery::properties()
     QString error;
     QVERIFY2(ReadDavProperties(xml, found, error), qPrintable(error));
     // The href with a line break in it is passed over.
-    QCOMPARE(found.size(), 3);
+    QCOMPARE(found.size(), 4);
     QCOMPARE(found[0].principal, QStringList{"/dav/principals/ann/"});
     // Only what a propstat with status 200 holds.
     QCOMPARE(found[0].calendarHomes, QStringList({"/dav/cal/ann/", "/dav/cal/shared/"}));
@@ -93,7 +96,9 @@ void TestNatportDiscovery::properties()
     QCOMPARE(found[1].displayName, "Things & Tasks");
     QCOMPARE(found[1].components, QStringList{"VTODO"});
     QCOMPARE(found[1].syncToken, "http://example/sync/7");
-    QCOMPARE(found[2].status, 404);
+    // A token that could not go back into a request is none.
+    QCOMPARE(found[2].syncToken, QByteArray());
+    QCOMPARE(found[3].status, 404);
 }
 
 void TestNatportDiscovery::propertiesRefused_data()
