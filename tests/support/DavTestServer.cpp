@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +178,10 @@ bool DavTestServer::launch(const QString& program, const QStringList& arguments,
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir.filePath("server.log"), QIODevice::Append);
+    // Cyrus's master ends by signalling its whole process group: a group of
+    // its own keeps the test out of it.
+    if (m_kind == DavServerKind::Cyrus)
+        m_process.setChildProcessModifier([]() { ::setsid(); });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
         error = program + " did not start";
@@ -233,6 +238,11 @@ bool DavTestServer::start(QString& error)
                                 "statuscache: 0\nhttpallowcompress: no\n")
                             .arg(m_dir.path())
                             .toUtf8());
+            // Started by another user than root, it works as that user.
+            if (::geteuid() != 0) {
+                if (const passwd* self = ::getpwuid(::geteuid()))
+                    imapd.write(QByteArray("cyrus_user: ") + self->pw_name + "\n");
+            }
             services.write(QString("START {\n  recover cmd=\"ctl_cyrusdb -r -C %1/imapd.conf\"\n}\n"
                                    "SERVICES {\n"
                                    "  http cmd=\"httpd -C %1/imapd.conf\" "
