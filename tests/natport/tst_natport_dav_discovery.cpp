@@ -132,14 +132,28 @@ void TestNatportDavDiscovery::madeByNameAndFoundAgain_data()
                                               << "From Carddav";
     QTest::newRow("from the principal") << "{principal}"
                                         << "From Principal";
+    QTest::newRow("from the calendar home set") << "{home}"
+                                                << "From Home";
+    QTest::newRow("from another collection") << "{collection}"
+                                             << "From Collection";
 }
 
 void TestNatportDavDiscovery::madeByNameAndFoundAgain()
 {
     QFETCH(QString, start);
     QFETCH(QString, name);
-    const QString from = start == "{principal}" ? server().principalUrl().toString()
-                                                : server().url(start).toString();
+    QString from = server().url(start).toString();
+    if (start == "{principal}") {
+        from = server().principalUrl().toString();
+    } else if (start == "{home}") {
+        from = server().calendarHomeUrl().toString();
+    } else if (start == "{collection}") {
+        // A calendar of its own to start from, in the home set.
+        const QUrl other = server().calendarHomeUrl().resolved(QUrl("start-here/"));
+        QCOMPARE(HttpCall("MKCALENDAR", other).status, 201);
+        madeInThisCase(other.toString());
+        from = other.toString();
+    }
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     // One run names both: each is made, then published, as two runs would.

@@ -321,6 +321,13 @@ QUrl DavTestServer::principalUrl() const
                                                    : "/alice/");
 }
 
+QUrl DavTestServer::calendarHomeUrl() const
+{
+    return url(m_kind == DavServerKind::Cyrus      ? "/dav/calendars/user/alice/"
+               : m_kind == DavServerKind::Xandikos ? "/owner/calendars/"
+                                                   : "/alice/");
+}
+
 QUrl DavTestServer::makeCalendar(const QString& name)
 {
     const QUrl u = collectionUrl(true, name);

@@ -72,8 +72,10 @@ public:
     QUrl makeAddressBook(const QString& name);
     // Where a calendar or address book of that name is (made or not).
     QUrl collectionUrl(bool calendar, const QString& name) const;
-    // The user's principal on the server.
+    // The user's principal on the server, and the home set of the user's
+    // calendars.
     QUrl principalUrl() const;
+    QUrl calendarHomeUrl() const;
     QString folder() const { return m_dir.path(); }
 
 private:
