@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -121,6 +122,10 @@ bool DavTestServer::writeRadicaleConfig(QString& error)
 
 bool DavTestServer::prepareCyrus(QString& error)
 {
+    // A name of its own, which its answers carry: a port another server took
+    // meanwhile is told apart from its own.
+    m_serverName =
+        QString("kbtest-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
     for (const char* sub : {"conf", "spool", "sieve", "socket", "run"})
         QDir(m_dir.path()).mkpath(sub);
     // The users and their passwords: a SASL database of this server's own.
@@ -128,7 +133,7 @@ bool DavTestServer::prepareCyrus(QString& error)
          {std::pair<QString, QByteArray>{"alice", "secret"}, {"admin", kCyrusAdminPassword}}) {
         QProcess saslpasswd;
         saslpasswd.start("saslpasswd2",
-                         {"-p", "-c", "-f", m_dir.filePath("sasldb2"), "-u", "localhost", user});
+                         {"-p", "-c", "-f", m_dir.filePath("sasldb2"), "-u", m_serverName, user});
         saslpasswd.write(password + "\n");
         saslpasswd.closeWriteChannel();
         if (!saslpasswd.waitForFinished(20000) || saslpasswd.exitCode() != 0) {
@@ -148,6 +153,25 @@ bool DavTestServer::prepareCyrus(QString& error)
     return true;
 }
 
+bool DavTestServer::answersAsItself()
+{
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!http.waitForConnected(5000))
+        return false;
+    http.write("PROPFIND /dav/calendars/user/alice/ HTTP/1.1\r\nHost: 127.0.0.1\r\nDepth: 0\r\n"
+               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !answer.contains("\r\n\r\n") &&
+           http.state() == QAbstractSocket::ConnectedState) {
+        http.waitForReadyRead(200);
+        answer += http.readAll();
+    }
+    // Its refusal names its realm: its server name.
+    return answer.contains("realm=\"" + m_serverName.toUtf8() + '"');
+}
+
 bool DavTestServer::makeCyrusUser(QString& error)
 {
     const QDeadlineTimer deadline(20000);
@@ -163,7 +187,10 @@ bool DavTestServer::makeCyrusUser(QString& error)
         error = "cyrus's IMAP service does not answer";
         return false;
     }
-    imap.readAll();
+    if (!imap.readAll().contains(m_serverName.toUtf8())) {
+        error = "another server answers on cyrus's IMAP port";
+        return false;
+    }
     // The user's mailbox holds the calendar and address book home sets.
     if (!ImapSays(imap, "a", "LOGIN admin " + kCyrusAdminPassword) ||
         !ImapSays(imap, "b", "CREATE user/alice")) {
@@ -220,6 +247,8 @@ bool DavTestServer::start(QString& error)
                 return false;
             up = launch("radicale", {"--config", m_dir.filePath("config")}, error);
         } else if (m_kind == DavServerKind::Cyrus) {
+            if (attempt == 0 && !prepareCyrus(error))
+                return false;
             m_imapPort = FreeLoopbackPort();
             QFile imapd(m_dir.filePath("imapd.conf"));
             QFile services(m_dir.filePath("cyrus.conf"));
@@ -228,7 +257,7 @@ bool DavTestServer::start(QString& error)
                 return false;
             }
             imapd.write(QString("configdirectory: %1/conf\npartition-default: %1/spool\n"
-                                "sievedir: %1/sieve\nadmins: admin\nservername: localhost\n"
+                                "sievedir: %1/sieve\nadmins: admin\nservername: %2\n"
                                 "sasl_pwcheck_method: auxprop\nsasl_auxprop_plugin: sasldb\n"
                                 "sasl_sasldb_path: %1/sasldb2\nsasl_mech_list: PLAIN\n"
                                 "allowplaintext: yes\nhttpmodules: caldav carddav\n"
@@ -236,7 +265,7 @@ bool DavTestServer::start(QString& error)
                                 "notifysocket: %1/socket/notify\n"
                                 "mboxname_lockpath: %1/run/lock\nproc_path: %1/run/proc\n"
                                 "statuscache: 0\nhttpallowcompress: no\n")
-                            .arg(m_dir.path())
+                            .arg(m_dir.path(), m_serverName)
                             .toUtf8());
             // Started by another user than root, it works as that user.
             if (::geteuid() != 0) {
@@ -256,16 +285,20 @@ bool DavTestServer::start(QString& error)
                                .toUtf8());
             imapd.close();
             services.close();
-            if (attempt == 0 && !prepareCyrus(error))
-                return false;
             if (::geteuid() == 0)
                 QProcess::execute("chown", {"cyrus:mail", imapd.fileName(), services.fileName()});
             up = launch(kCyrusBin + "master",
                         {"-C", m_dir.filePath("imapd.conf"), "-M", m_dir.filePath("cyrus.conf"),
                          "-p", m_dir.filePath("run/master.pid"), "-D"},
                         error);
-            if (up && !makeCyrusUser(error))
-                return false;
+            // Where another server answers on one of its ports, it tries
+            // other ports.
+            if (up && (!answersAsItself() || !makeCyrusUser(error))) {
+                stop();
+                up = false;
+                error.clear();
+                continue;
+            }
         } else {
             // The principal's own home sets (calendars/, contacts/) stay out
             // of /alice/, where the tests make their collections.

@@ -83,12 +83,15 @@ private:
     bool writeRadicaleConfig(QString& error);
     bool prepareCyrus(QString& error);
     bool makeCyrusUser(QString& error);
+    // Whether the one answering on its HTTP port is this server itself.
+    bool answersAsItself();
 
     DavServerKind m_kind;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_imapPort = 0; // Cyrus: where its users' mailboxes are made
+    QString m_serverName;   // Cyrus: its name, which its answers carry
 };
 
 Q_DECLARE_METATYPE(DavServerKind)
