@@ -1,14 +1,16 @@
-// natport publish and sync against local servers (Radicale, then Xandikos;
-// "bench_publish radicale" or "xandikos" for one), in one run each:
+// natport publish and sync against local servers (Radicale, Xandikos, then
+// Cyrus; "bench_publish radicale", "xandikos" or "cyrus" for one), in one run
+// each:
 //  - publishing 1,000 entries to an empty calendar, beside the server's floor:
 //    the same 1,000 PUTs sent by curl in one process (one kept-alive
 //    connection where the server keeps it alive) to
 //    another calendar, and beside vdirsyncer uploading them from a folder;
 //  - a sync of 5,000 entries with nothing changed (one PROPFIND of the
-//    calendar's token), the first one after the publish apart, and a publish
+//    calendar's token), the first one after the publish apart, the requests
+//    of one given its URL and of one from what natport kept, and a publish
 //    of them from a fresh cache (every body compared), beside one Depth 1
 //    PROPFIND listing of that calendar.
-// Prints the figures; needs the servers, htpasswd, curl and vdirsyncer.
+// Prints the figures; needs the servers, htpasswd, saslpasswd2, curl and vdirsyncer.
 // Radicale spends a growing time on each upload as a collection grows.
 
 #include "BenchSupport.h"
@@ -104,6 +106,24 @@ double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
     return ms;
 }
 
+// The requests one natport run sends that finds nothing to do: "1 PROPFIND".
+QString Requests(const QStringList& arguments, double& ms)
+{
+    QByteArray messages;
+    natport::DavRequestsSent().clear();
+    QElapsedTimer timer;
+    timer.start();
+    if (Natport(arguments, &messages) != 0 || !messages.contains("sent 0 created, 0 updated"))
+        qFatal("sync failed: %s", messages.constData());
+    ms = bench::ElapsedMs(timer);
+    QStringList counts;
+    for (auto it = natport::DavRequestsSent().cbegin(); it != natport::DavRequestsSent().cend();
+         ++it)
+        counts.append(QString("%1 %2").arg(it.value()).arg(QString::fromLatin1(it.key())));
+    counts.sort();
+    return counts.join(", ");
+}
+
 void Run(DavServerKind kind)
 {
     const char* name = DavTestServer::name(kind);
@@ -114,7 +134,14 @@ void Run(DavServerKind kind)
     QTemporaryDir dir;
     bench::EnterFolder(dir);
     qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     DavTestServer server(kind);
+    // Cyrus keeps an event's UID unique among a user's calendars: each
+    // calendar of the same events goes before the next is filled.
+    auto done = [&](const QUrl& calendar) {
+        if (kind == DavServerKind::Cyrus)
+            HttpCall("DELETE", calendar);
+    };
     QString error;
     if (!server.start(error))
         qFatal("%s", qPrintable(error));
@@ -131,6 +158,7 @@ void Run(DavServerKind kind)
             &messages) != 0)
         qFatal("publish failed: %s", messages.constData());
     const double natportMs = bench::ElapsedMs(timer);
+    done(natportCalendar);
 
     QStringList notes;
     const QList<natport::LocalItem> items = natport::LocalItems(
@@ -138,7 +166,9 @@ void Run(DavServerKind kind)
     QDir().mkpath("events");
     for (const natport::LocalItem& item : items)
         bench::WriteFile("events/" + item.name, item.body);
-    const double curlMs = CurlFloor(server.makeCalendar("floor"), items);
+    const QUrl floorCalendar = server.makeCalendar("floor");
+    const double curlMs = CurlFloor(floorCalendar, items);
+    done(floorCalendar);
 
     const QUrl vdirCalendar = server.makeCalendar("vdirsyncer");
     bench::WriteFile(
@@ -157,6 +187,7 @@ void Run(DavServerKind kind)
         TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "discover"});
         vdirMs = TimeProgram("vdirsyncer", {"-c", "vdirsyncer.conf", "sync"});
     }
+    done(vdirCalendar);
     std::printf("%s: publish 1,000 entries to an empty calendar: natport %.0f ms, the same PUTs "
                 "by curl in one process %.0f ms (ratio %.2f; goal at most 1.1), vdirsyncer "
                 "%.0f ms\n",
@@ -205,6 +236,16 @@ void Run(DavServerKind kind)
                 "listing %.0f ms (ratio %.2f; goal at most 0.3), medians of 5; the first sync "
                 "after the publish %.0f ms (ratio %.2f)\n",
                 name, s, p, s / p, firstSync, firstSync / p);
+    // The same settled sync given its URL, and from what the runs kept (its
+    // URL and user, and that the server asks for Basic credentials).
+    double withUrlMs = 0;
+    double keptMs = 0;
+    const QString withUrl =
+        Requests({"sync", big.toString(), "--user", "alice", "--file", "five.bdy"}, withUrlMs);
+    const QString fromKept = Requests({"sync", "--file", "five.bdy"}, keptMs);
+    std::printf("%s: a settled sync of 5,000 unchanged entries: given its URL %s, %.0f ms; from "
+                "what is kept %s, %.0f ms\n",
+                name, qPrintable(withUrl), withUrlMs, qPrintable(fromKept), keptMs);
     for (int round = 0; round < 3; ++round) {
         qputenv("XDG_CACHE_HOME", dir.filePath(QString("cache-%1").arg(round)).toUtf8());
         timer.restart();

@@ -16,6 +16,9 @@ packages=(
   khard abook calcurse khal python3-vobject python3-icalendar birthday remind
   # a real CalDAV/CardDAV server and a second client for it
   radicale xandikos vdirsyncer apache2-utils python3-bcrypt python3-passlib
+  # a third server, started by the tests with its own configuration and its
+  # users in a SASL database of its own (saslpasswd2)
+  cyrus-imapd cyrus-caldav sasl2-bin
   # the Windows sources compiled as a syntax check, and the parsers fuzzed
   # (libFuzzer is in clang's runtime package, only recommended by clang)
   g++-mingw-w64-x86-64-posix clang libclang-rt-14-dev

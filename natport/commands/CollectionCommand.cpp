@@ -30,28 +30,46 @@ bool CheckCollectionWords(const QString& command, const GivenOptions& given, QSt
     if (given.has(QStringLiteral("--ca-file")) &&
         !NotEmpty(given, QStringLiteral("--ca-file"), QStringLiteral("a file name"), error))
         return false;
+    inv.calendarName = given.value(QStringLiteral("--calendar")).trimmed();
+    inv.addressBookName = given.value(QStringLiteral("--addressbook")).trimmed();
+    inv.forget = given.has(QStringLiteral("--forget"));
     if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
         return false;
-    if (!words.isEmpty())
+    for (const QString& option : {QStringLiteral("--calendar"), QStringLiteral("--addressbook")}) {
+        if (given.has(option) && given.value(option).trimmed().isEmpty()) {
+            error = QStringLiteral("option %1 needs a name").arg(option);
+            return false;
+        }
+    }
+    if (!words.isEmpty()) {
         inv.url = words.takeFirst();
-    if (inv.url.trimmed().isEmpty()) {
-        error = QStringLiteral("%1 needs the URL of a calendar or address book").arg(command);
+        if (inv.url.trimmed().isEmpty()) {
+            error = QStringLiteral("%1 needs the URL of a calendar or address book").arg(command);
+            return false;
+        }
+    }
+    if (inv.forget && (!inv.url.isEmpty() || given.has(QStringLiteral("--calendar")) ||
+                       given.has(QStringLiteral("--addressbook")))) {
+        error =
+            QStringLiteral("%1 --forget takes no URL, --calendar or --addressbook").arg(command);
         return false;
     }
     return NoWordsLeft(words, error);
 }
 
-void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequest& request,
-                        QString& statePath, SyncResult& result)
+void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, Console& console,
+                        SyncRequest& request, QString& statePath, SyncResult& result,
+                        ReachedCollection& reached)
 {
     DavSession session;
     session.caFile = invocation.caFile;
     CollectionKind kind = CollectionKind::Calendar;
-    if (const int status =
-            session.openCollection(invocation.url, invocation.user, console, kind, true)) {
+    if (const int status = ReachCollection(run, session, console, kind)) {
         result.status = status;
         return;
     }
+    reached = {true, kind, session.target.url.toString(), session.credentials.user,
+               session.client->askedForBasic()};
     // The server took the password: this is the run to keep it from.
     if (invocation.savePassword)
         session.keepPassword(console);

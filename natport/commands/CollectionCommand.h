@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/CollectionChoice.h"
 #include "commands/CommandSpec.h"
 #include "console/Console.h"
 #include "dav/CollectionSync.h"
@@ -13,17 +14,19 @@ namespace natport {
 // password is kept, which certificates are trusted.
 QList<OptionSpec> ServerLoginOptions();
 
-// What publish and sync share on their command line: --user, --prune, the
-// options above and the collection's URL, which `command` names in its error.
+// What publish and sync share on their command line: --user, --prune,
+// --calendar, --addressbook, --forget, the options above and the URL (of a
+// collection, or of the server), which `command` names in its error.
 bool CheckCollectionWords(const QString& command, const GivenOptions& given, QStringList& words,
                           Invocation& inv, QString& error);
 
-// Opens the collection at the invocation's URL and brings it in line with
-// `request`'s entries. `statePath` is where what natport knows of the
-// collection is kept; an empty summary means the collection could not be
-// used, and `result.status` says why.
-void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequest& request,
-                        QString& statePath, SyncResult& result);
+// Reaches the run's collection and brings it in line with `request`'s
+// entries; `reached` tells which collection it was. `statePath` is where
+// what natport knows of the collection is kept; an empty summary means the
+// collection could not be used, and `result.status` says why.
+void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, Console& console,
+                        SyncRequest& request, QString& statePath, SyncResult& result,
+                        ReachedCollection& reached);
 
 // Keeps the collection's state once what came in is written; `verb` and
 // `command` name the run in the message of a state that cannot be kept.

@@ -46,6 +46,12 @@ struct Invocation
     bool savePassword = false;
     // publish and sync --ca-file PATH: certificates trusted for the server
     QString caFile;
+    // publish and sync --calendar NAME, --addressbook NAME: the collections
+    // chosen by name on the server; empty when not given
+    QString calendarName;
+    QString addressBookName;
+    // publish and sync --forget: what is kept for the data file is removed
+    bool forget = false;
 };
 
 // Reads the arguments after the program's name against the commands'

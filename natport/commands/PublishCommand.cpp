@@ -7,7 +7,8 @@
 namespace natport {
 namespace {
 
-int RunPublish(const Invocation& invocation, Console& console)
+int PublishTo(const Invocation& invocation, const CollectionRun& run, Console& console,
+              ReachedCollection& reached)
 {
     DataFileContent content;
     if (!LoadDataFile(invocation, console, content))
@@ -16,13 +17,21 @@ int RunPublish(const Invocation& invocation, Console& console)
     request.records = content.records;
     QString statePath;
     SyncResult result;
-    SyncWithCollection(invocation, console, request, statePath, result);
+    SyncWithCollection(invocation, run, console, request, statePath, result, reached);
     if (result.summary.isEmpty())
         return result.status;
     KeepCollectionState(console, statePath, result, QStringLiteral("published"),
                         QStringLiteral("publish"));
     console.message(result.summary);
     return result.status;
+}
+
+int RunPublish(const Invocation& invocation, Console& console)
+{
+    return RunForEachCollection(invocation, console,
+                                [&](const CollectionRun& run, ReachedCollection& reached) {
+                                    return PublishTo(invocation, run, console, reached);
+                                });
 }
 
 bool CheckPublish(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
@@ -38,8 +47,10 @@ const CommandSpec& PublishCommand()
     static const CommandSpec command{
         QStringLiteral("publish"),
         QStringLiteral("show the entries in a CalDAV calendar or CardDAV address book"),
-        QStringLiteral("Usage: natport publish URL [--user NAME] [--prune] [--save-password]\n"
-                       "                       [--ca-file PATH] [--file PATH]\n"),
+        QStringLiteral("Usage: natport publish [URL] [--user NAME] [--calendar NAME]\n"
+                       "                       [--addressbook NAME] [--prune] [--save-password]\n"
+                       "                       [--ca-file PATH] [--file PATH]\n"
+                       "       natport publish --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
 file, and says which of the two it found there. In a calendar each entry is
@@ -61,6 +72,16 @@ The server holds the user's data too:
 - In an address book, an entry whose person already has a card there (same
   names, day and month, and year where both have one) gets no second card.
 The data file is only read.
+
+URL may be the server's address, a .well-known/caldav or carddav address,
+the user's principal or home set: natport finds the user's calendars and
+address books there. --calendar NAME and --addressbook NAME choose one by
+its display name (or the last part of its URL); a name that is not there
+is made. Both may be given: each is published in turn. Given such a URL
+and neither option, natport lists what it found and sends nothing.
+After a run that reached its collections, natport keeps their URLs and the
+user for this data file (never a password): "natport publish" without a
+URL uses them again. A URL given replaces them; --forget removes them.
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),
@@ -70,7 +91,21 @@ The data file is only read.
             {QStringLiteral("--prune"),
              {},
              false,
-             QStringLiteral("  --prune       delete even most or all of natport's resources\n")}} +
+             QStringLiteral("  --prune       delete even most or all of natport's resources\n")},
+            {QStringLiteral("--calendar"),
+             {},
+             true,
+             QStringLiteral(
+                 "  --calendar NAME     the calendar of that name; made when missing\n")},
+            {QStringLiteral("--addressbook"),
+             {},
+             true,
+             QStringLiteral("  --addressbook NAME  the address book of that name; made when "
+                            "missing\n")},
+            {QStringLiteral("--forget"),
+             {},
+             false,
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
             ServerLoginOptions(),
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
@@ -83,13 +118,16 @@ https, or to this machine itself (localhost). Certificates are checked
 against the system's, and against those of --ca-file: a certificate that is
 refused is named by its SHA-256 fingerprint, to compare with the server's
 before trusting it. What natport knows of the collection is kept in the
-user's cache folder (korvane-birthdays/collection-*.state); without it,
+user's cache folder (korvane-birthdays/collection-*.state), the collections
+chosen in the settings folder (korvane-birthdays/collections-*.json); without it,
 natport compares the server's copies with the entries and sends nothing that
 is already there.
 
 Examples:
   natport publish https://cloud.example.org/remote.php/dav/calendars/ann/birthdays/ --user ann
   natport publish https://dav.example.org/ann/contacts/ --user ann
+  natport publish https://dav.example.org/ --user ann --calendar Birthdays
+  natport publish
 )"),
         CheckPublish,
         RunPublish,

@@ -9,7 +9,8 @@
 namespace natport {
 namespace {
 
-int RunSync(const Invocation& invocation, Console& console)
+int SyncTo(const Invocation& invocation, const CollectionRun& run, Console& console,
+           ReachedCollection& reached)
 {
     // The hold the editor and import take: while someone else has it nothing
     // is sent, and while the sync has it no editor starts on the file.
@@ -61,7 +62,7 @@ int RunSync(const Invocation& invocation, Console& console)
     };
     QString statePath;
     SyncResult result;
-    SyncWithCollection(invocation, console, request, statePath, result);
+    SyncWithCollection(invocation, run, console, request, statePath, result, reached);
     if (result.summary.isEmpty())
         return result.status;
     if (result.entriesUnwritten) {
@@ -75,6 +76,14 @@ int RunSync(const Invocation& invocation, Console& console)
                         QStringLiteral("sync"));
     console.message(result.summary);
     return result.status;
+}
+
+int RunSync(const Invocation& invocation, Console& console)
+{
+    return RunForEachCollection(invocation, console,
+                                [&](const CollectionRun& run, ReachedCollection& reached) {
+                                    return SyncTo(invocation, run, console, reached);
+                                });
 }
 
 bool CheckSync(const GivenOptions& given, QStringList& words, Invocation& inv, QString& error)
@@ -96,8 +105,11 @@ const CommandSpec& SyncCommand()
     static const CommandSpec command{
         QStringLiteral("sync"),
         QStringLiteral("publish, and take the server's changes into the data file"),
-        QStringLiteral("Usage: natport sync URL [--user NAME] [--prefer local|server] [--prune]\n"
-                       "                    [--save-password] [--ca-file PATH] [--file PATH]\n"),
+        QStringLiteral("Usage: natport sync [URL] [--user NAME] [--calendar NAME]\n"
+                       "                    [--addressbook NAME] [--prefer local|server]\n"
+                       "                    [--prune] [--save-password] [--ca-file PATH]\n"
+                       "                    [--file PATH]\n"
+                       "       natport sync --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Publishes as "natport publish" does, and in the same run takes the changes
 other clients made to natport's own resources into the data file: a changed
@@ -108,7 +120,8 @@ conflict is named; --prefer settles them. A sync that would delete more than
 half of the entries, or all of them, because the server lost them deletes
 none; --prune deletes them. The data file is written as import writes it (in
 one step, refused while the editor holds it, before anything is sent), and
-only when something came in.
+only when something came in. The URL, --calendar, --addressbook and
+--forget, and what is kept between runs, are as for "natport publish".
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),
@@ -129,7 +142,21 @@ only when something came in.
              {},
              false,
              QStringLiteral(
-                 "  --prune       delete even most or all of the entries or resources\n")}} +
+                 "  --prune       delete even most or all of the entries or resources\n")},
+            {QStringLiteral("--calendar"),
+             {},
+             true,
+             QStringLiteral(
+                 "  --calendar NAME     the calendar of that name; made when missing\n")},
+            {QStringLiteral("--addressbook"),
+             {},
+             true,
+             QStringLiteral("  --addressbook NAME  the address book of that name; made when "
+                            "missing\n")},
+            {QStringLiteral("--forget"),
+             {},
+             false,
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
             ServerLoginOptions(),
         {},
         CheckSync,

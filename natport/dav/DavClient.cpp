@@ -175,6 +175,17 @@ DavReply AnswerOf(QNetworkReply* reply, const Intake& intake, const QStringList&
     return answer;
 }
 
+// Whether a WWW-Authenticate header offers the Basic scheme.
+bool OffersBasic(const QByteArray& header)
+{
+    for (const QByteArray& part : header.split(',')) {
+        const QByteArray scheme = part.trimmed().split(' ').value(0).toLower();
+        if (scheme == "basic")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 DavTuning DavTuningFrom(const QString& text)
@@ -223,6 +234,11 @@ DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
                              m_refusedPlain = true;
                              return;
                          }
+                         // Before the first 401 has been read (and its
+                         // scheme seen), the request ends with it and is
+                         // sent again.
+                         if (!m_challenged)
+                             return;
                          // Asked again for the same request: the server did
                          // not take them; the request ends with its 401.
                          if (m_answered.contains(reply))
@@ -256,7 +272,13 @@ QNetworkReply* DavClient::send(const DavRequest& r, const DavTuning& tuning)
         request.setRawHeader("Content-Type", r.contentType);
     for (const auto& [name, value] : r.headers)
         request.setRawHeader(name, value);
-    ++DavRequestsSent()[r.method];
+    // Once the server asked for Basic credentials, they go with every later
+    // request: each new connection then costs no 401 first.
+    if (m_basicFirst && m_mayCarryPassword && !m_credentials.user.isEmpty() &&
+        !m_credentials.user.contains(u':'))
+        request.setRawHeader(
+            "Authorization",
+            "Basic " + (m_credentials.user + u':' + m_credentials.password).toUtf8().toBase64());
     QNetworkReply* reply = nullptr;
     if (r.sink && r.body.size() > 1) {
         // Bounded reading ahead must be in place before the server
@@ -296,18 +318,12 @@ void DavClient::run(const QList<DavRequest>& requests,
     qsizetype running = 0;
     const DavTuning& tuning = DavClientTuning();
 
-    std::function<void()> startNext = [&]() {
-        while (running < tuning.parallel && next < requests.size()) {
-            const qsizetype index = next++;
-            const DavRequest& r = requests[index];
-            if (const QString unsendable = UnsendableText(r); !unsendable.isEmpty()) {
-                DavReply answer;
-                answer.failure = unsendable;
-                done(index, answer);
-                continue;
-            }
+    std::function<void()> startNext;
+    std::function<void(qsizetype)> launch = [&](qsizetype index) {
+        const DavRequest& r = requests[index];
+        {
+            const bool beforeChallenge = !m_challenged;
             QNetworkReply* reply = send(r, tuning);
-            ++running;
             auto intake = std::make_shared<Intake>();
             intake->limit = IntakeLimit(r, tuning);
             QTimer* deadline = StartDeadline(reply, intake, r, tuning);
@@ -332,7 +348,7 @@ void DavClient::run(const QList<DavRequest>& requests,
                                              .arg(fingerprint));
                              });
             QObject::connect(reply, &QNetworkReply::finished, reply,
-                             [&, reply, index, sslProblems, intake, deadline]() {
+                             [&, reply, index, sslProblems, intake, deadline, beforeChallenge]() {
                                  deadline->stop();
                                  Drain(reply, requests[index], *intake);
                                  const DavReply answer =
@@ -340,11 +356,38 @@ void DavClient::run(const QList<DavRequest>& requests,
                                  m_answered.remove(reply);
                                  reply->deleteLater();
                                  --running;
+                                 // The server's first question: its scheme
+                                 // tells whether the credentials may go
+                                 // with every later request.
+                                 if (answer.status == 401 && beforeChallenge &&
+                                     m_mayCarryPassword && !m_credentials.user.isEmpty()) {
+                                     if (!m_challenged)
+                                         m_basicFirst |=
+                                             OffersBasic(reply->rawHeader("WWW-Authenticate"));
+                                     m_challenged = true;
+                                     ++running;
+                                     launch(index);
+                                     return;
+                                 }
                                  done(index, answer);
                                  startNext();
                                  if (running == 0 && next >= requests.size())
                                      loop.quit();
                              });
+        }
+    };
+    startNext = [&]() {
+        while (running < tuning.parallel && next < requests.size()) {
+            const qsizetype index = next++;
+            if (const QString unsendable = UnsendableText(requests[index]); !unsendable.isEmpty()) {
+                DavReply answer;
+                answer.failure = unsendable;
+                done(index, answer);
+                continue;
+            }
+            ++DavRequestsSent()[requests[index].method];
+            ++running;
+            launch(index);
         }
     };
     startNext();

@@ -90,6 +90,15 @@ public:
     // Whether the server asked for a password the client would not send
     // over plain http to another machine.
     bool refusedOverPlainHttp() const { return m_refusedPlain; }
+    // Whether the server asked for Basic credentials; from then on they go
+    // with every request (only where a password may go). sendBasicFirst()
+    // sends them from the first request on, for a server known to ask.
+    bool askedForBasic() const { return m_basicFirst; }
+    void sendBasicFirst()
+    {
+        m_basicFirst = true;
+        m_challenged = true;
+    }
 
 private:
     // Sends one request, its answer read ahead in bounded pieces.
@@ -101,9 +110,12 @@ private:
     QSet<QNetworkReply*> m_answered;
     bool m_refusedPlain = false;
     std::optional<QSslConfiguration> m_tls; // the system's, and --ca-file's
+    bool m_basicFirst = false;
+    bool m_challenged = false; // a 401 has been read
 };
 
-// Counts of the requests sent, by method, for the tests.
+// Counts of the requests sent, by method, for the tests: each request
+// once, however often it was asked for credentials.
 QHash<QByteArray, int>& DavRequestsSent();
 
 } // namespace natport

@@ -2,6 +2,7 @@
 
 #include "console/ExitStatus.h"
 #include "dav/DataSize.h"
+#include "dav/DavRefusal.h"
 #include "dav/TrustedCertificates.h"
 #include "keyring/PasswordStore.h"
 #include "text/InputText.h"
@@ -285,6 +286,11 @@ QString DavSession::problem(const DavReply& reply, const QUrl& url) const
         return QStringLiteral("the server at %1 does not accept the user name %2 with that "
                               "password (%3)")
             .arg(target.host(), credentials.user, status);
+    }
+    // The precondition a refusal names says more than its status.
+    if (reply.status == 403 || reply.status == 409 || reply.status == 507) {
+        if (const QString words = RefusalText(reply.body); !words.isEmpty())
+            return QStringLiteral("the server refuses %1: %2 (%3)").arg(shown, words, status);
     }
     if (reply.status == 403)
         return QStringLiteral("the server refuses access to %1 (%2)").arg(shown, status);

@@ -625,8 +625,32 @@ void TestNatportDav::commandLine_data()
     QTest::newRow("publish --user=") << QStringList{"publish", "--user=ann", "https://h/c/"} << ""
                                      << "https://h/c/"
                                      << "ann";
-    QTest::newRow("publish without URL")
-        << QStringList{"publish"} << "publish needs the URL of a calendar or address book"
+    // Without a URL, what is kept for the data file is used.
+    QTest::newRow("publish without URL") << QStringList{"publish"} << "" << ""
+                                         << "";
+    QTest::newRow("publish, empty URL")
+        << QStringList{"publish", ""} << "publish needs the URL of a calendar or address book"
+        << ""
+        << "";
+    QTest::newRow("publish --calendar --addressbook")
+        << QStringList{"publish", "https://h/", "--calendar", "B", "--addressbook", "C"} << ""
+        << "https://h/"
+        << "";
+    QTest::newRow("publish --calendar without a name")
+        << QStringList{"publish", "https://h/", "--calendar", " "}
+        << "option --calendar needs a name"
+        << ""
+        << "";
+    QTest::newRow("publish --forget") << QStringList{"publish", "--forget"} << "" << ""
+                                      << "";
+    QTest::newRow("publish --forget with a URL")
+        << QStringList{"publish", "--forget", "https://h/c/"}
+        << "publish --forget takes no URL, --calendar or --addressbook"
+        << ""
+        << "";
+    QTest::newRow("sync --forget with a name")
+        << QStringList{"sync", "--forget", "--addressbook", "C"}
+        << "sync --forget takes no URL, --calendar or --addressbook"
         << ""
         << "";
     QTest::newRow("publish, empty user")
@@ -652,10 +676,8 @@ void TestNatportDav::commandLine_data()
         << "--prefer takes local or server, not \"phone\""
         << ""
         << "";
-    QTest::newRow("sync without URL")
-        << QStringList{"sync", "--prune"} << "sync needs the URL of a calendar or address book"
-        << ""
-        << "";
+    QTest::newRow("sync without URL") << QStringList{"sync", "--prune"} << "" << ""
+                                      << "";
     QTest::newRow("publish takes no --prefer")
         << QStringList{"publish", "https://h/c/", "--prefer", "local"}
         << "option --prefer does not go with publish"

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void initTestCase_data();
     void initTestCase();
     void init();
+    void cleanup();
     void phoneEditsArePublishedAroundAndTakenIn_data();
     void phoneEditsArePublishedAroundAndTakenIn();
     void phoneDeletesAndSyncTakesItIn();
@@ -78,8 +79,10 @@ private:
 
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
+    DavTestServer m_cyrus{DavServerKind::Cyrus};
     std::vector<std::unique_ptr<QTemporaryDir>> m_caches;
     int m_collections = 0;
+    QList<QUrl> m_calendars; // made in the current case
 };
 
 void TestNatportDavPhone::initTestCase_data()
@@ -101,12 +104,25 @@ void TestNatportDavPhone::initTestCase()
     QString error;
     QVERIFY2(m_radicale.start(error), qPrintable(error));
     QVERIFY2(m_xandikos.start(error), qPrintable(error));
+    QVERIFY2(m_cyrus.start(error), qPrintable(error));
     DavSessionSeams().credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = "secret";
         return s;
     };
+}
+
+void TestNatportDavPhone::cleanup()
+{
+    // Cyrus keeps an event's UID unique among all of a user's calendars:
+    // what one case published goes before the next publishes the same
+    // entries elsewhere.
+    if (server().kind() == DavServerKind::Cyrus) {
+        for (const QUrl& calendar : std::as_const(m_calendars))
+            HttpCall("DELETE", calendar);
+    }
+    m_calendars.clear();
 }
 
 void TestNatportDavPhone::init()
@@ -119,18 +135,25 @@ void TestNatportDavPhone::freshCache()
 {
     m_caches.push_back(std::make_unique<QTemporaryDir>());
     qputenv("XDG_CACHE_HOME", m_caches.back()->path().toUtf8());
+    // What natport keeps of the collections chosen: fresh with the cache.
+    qputenv("XDG_CONFIG_HOME", m_caches.back()->filePath("config").toUtf8());
 }
 
 DavTestServer& TestNatportDavPhone::server()
 {
     QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos : m_radicale;
+    return server == DavServerKind::Xandikos ? m_xandikos
+           : server == DavServerKind::Cyrus  ? m_cyrus
+                                             : m_radicale;
 }
 
 QUrl TestNatportDavPhone::collection(bool calendar)
 {
     const QString name = QString("c%1").arg(++m_collections);
-    return calendar ? server().makeCalendar(name) : server().makeAddressBook(name);
+    if (!calendar)
+        return server().makeAddressBook(name);
+    m_calendars.append(server().makeCalendar(name));
+    return m_calendars.last();
 }
 
 void TestNatportDavPhone::phoneEditsArePublishedAroundAndTakenIn_data()
@@ -377,6 +400,9 @@ void TestNatportDavPhone::freshCacheSendsNothingUnchanged()
             QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
             QCOMPARE(DavRequestsSent().value("REPORT"), 0);
             QCOMPARE(DavRequestsSent().value("PUT"), 0);
+            // The next round publishes the same events again (see cleanup()).
+            if (calendar && server().kind() == DavServerKind::Cyrus)
+                HttpCall("DELETE", url);
         }
     }
 }

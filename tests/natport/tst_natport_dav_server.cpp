@@ -95,8 +95,11 @@ private:
     DavTestServer& server();
 
     QTemporaryDir m_cache;
+    QTemporaryDir m_config;
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
+    DavTestServer m_cyrus{DavServerKind::Cyrus};
+    QList<QUrl> m_made; // collections a case made besides the usual ones
     DavTestServer m_stopped;
     QString m_password = "secret";
 };
@@ -118,15 +121,17 @@ void TestNatportDavServer::initTestCase()
     QString error;
     QVERIFY2(m_radicale.start(error), qPrintable(error));
     QVERIFY2(m_xandikos.start(error), qPrintable(error));
+    QVERIFY2(m_cyrus.start(error), qPrintable(error));
     // A server that was there and has stopped.
     QVERIFY2(m_stopped.start(error), qPrintable(error));
     m_stopped.stop();
     // What the failure cases ask for, on both servers.
-    for (DavTestServer* s : {&m_radicale, &m_xandikos}) {
+    for (DavTestServer* s : {&m_radicale, &m_xandikos, &m_cyrus}) {
         QVERIFY(s->makeCalendar("plain").isValid());
         QVERIFY(s->makeAddressBook("book-f").isValid());
     }
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     DavSessionSeams().credentialSources = [this]() {
         CredentialSources s;
         s.environmentSet = true;
@@ -138,7 +143,9 @@ void TestNatportDavServer::initTestCase()
 DavTestServer& TestNatportDavServer::server()
 {
     QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos : m_radicale;
+    return server == DavServerKind::Xandikos ? m_xandikos
+           : server == DavServerKind::Cyrus  ? m_cyrus
+                                             : m_radicale;
 }
 
 void TestNatportDavServer::init()
@@ -150,6 +157,16 @@ void TestNatportDavServer::init()
 void TestNatportDavServer::cleanup()
 {
     DavSessionSeams().afterListing = nullptr;
+    // Cyrus keeps an event's UID unique among all of a user's calendars:
+    // what one case published goes before the next publishes the same
+    // entries elsewhere.
+    if (server().kind() == DavServerKind::Cyrus) {
+        for (const char* name : {"birthdays", "busy"})
+            HttpCall("DELETE", server().collectionUrl(true, name));
+        for (const QUrl& made : m_made)
+            HttpCall("DELETE", made);
+    }
+    m_made.clear();
 }
 
 void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArray& foreign,
@@ -342,8 +359,8 @@ void TestNatportDavServer::changedOnTheServerMeanwhile()
     QVERIFY2(bob.body.contains("DTSTART;VALUE=DATE:19930228"), bob.body.constData());
 }
 
-// In the URLs and messages, {base} stands for the server of the row and
-// {stopped} for the one that has stopped.
+// In the URLs and messages, {calendars} stands for the calendars of the row's server
+// (its calendar home set) and {stopped} for the server that has stopped.
 void TestNatportDavServer::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -351,10 +368,10 @@ void TestNatportDavServer::failures_data()
     QTest::addColumn<bool>("needsPasswordCheck");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    const QString calendar = "{base}/alice/plain/";
+    const QString calendar = "{calendars}plain/";
     const QString stopped = "{stopped}/alice/cal/";
-    const QString missing = "{base}/alice/nothing/";
-    const QString home = "{base}/alice/";
+    const QString missing = "{calendars}nothing/";
+    const QString home = "{calendars}";
     struct Case
     {
         const char* name;
@@ -414,9 +431,12 @@ void TestNatportDavServer::failures_data()
          "URL for dav.example.invalid"},
     };
     for (const Case& c : cases) {
-        QTest::addRow("publish: %s", c.name)
-            << (QStringList{"publish", c.url} + c.more) << c.password << c.needsPasswordCheck
-            << c.status << c.message;
+        // Given a home, publish lists what is in it instead
+        // (listWithoutAChoice).
+        if (c.url != home)
+            QTest::addRow("publish: %s", c.name)
+                << (QStringList{"publish", c.url} + c.more) << c.password << c.needsPasswordCheck
+                << c.status << c.message;
         QTest::addRow("import: %s", c.name)
             << (QStringList{"import", "--from", c.url} + c.more) << c.password
             << c.needsPasswordCheck << c.status << c.message;
@@ -436,7 +456,7 @@ void TestNatportDavServer::failures()
     if (needsPasswordCheck && !server().checksPasswords())
         QSKIP("this server has no accounts");
     auto placed = [&](QString text) {
-        return text.replace("{base}", server().url({}).toString())
+        return text.replace("{calendars}", server().collectionUrl(true, {}).toString().chopped(1))
             .replace("{stopped-at}", QString("127.0.0.1:%1").arg(m_stopped.port()))
             .replace("{stopped}", m_stopped.url({}).toString());
     };
@@ -505,8 +525,9 @@ void TestNatportDavServer::importRefusedWhileHeld()
     // This process stands for the editor.
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
-    const RunResult r = RunNatportOn(
-        {"import", "--from", server().url("/alice/book-f/").toString(), "--user", "alice"});
+    const RunResult r =
+        RunNatportOn({"import", "--from", server().collectionUrl(false, "book-f").toString(),
+                      "--user", "alice"});
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing imported. Close the editor and import "
@@ -523,7 +544,7 @@ void TestNatportDavServer::syncRefusedWhileHeld()
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
     const RunResult r =
-        RunNatportOn({"sync", server().url("/alice/plain/").toString(), "--user", "alice"});
+        RunNatportOn({"sync", server().collectionUrl(true, "plain").toString(), "--user", "alice"});
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing synchronised. Close the editor and sync "
@@ -571,6 +592,7 @@ void TestNatportDavServer::syncSendsNothingWhenItsWriteFails()
     QFETCH(bool, inPlace);
     static int collections = 0;
     const QUrl url = server().makeCalendar(QString("write-%1").arg(++collections));
+    m_made.append(url);
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     QCOMPARE(RunNatportOn({"sync", url.toString(), "--user", "alice"}).status, int(Success));

@@ -8,6 +8,8 @@
 #include "dav/DavClient.h"
 #include "dav/DavItems.h"
 #include "dav/DavSession.h"
+#include "dav/KeptCollections.h"
+#include "dav/PublishStateFile.h"
 
 #include <QCryptographicHash>
 #include <QMap>
@@ -318,6 +320,95 @@ StandIn::Handler AddressBook(const QList<BookCard>& cards, const QByteArray& fil
 
 } // namespace
 
+// One user's principal and home sets below /dav/, as a server that keeps
+// them apart from its address has them: "/" and the well-known addresses
+// send on to /dav/. The collections by path: their type and properties.
+class HomesServer
+{
+public:
+    HomesServer()
+    {
+        collections["/dav/cal/ann/personal/"] = Calendar("Birthdays");
+        collections["/dav/cal/ann/tasks/"] =
+            Calendar("Tasks", "<C:supported-calendar-component-set><C:comp name=\"VTODO\"/>"
+                              "</C:supported-calendar-component-set>");
+        collections["/dav/card/ann/default/"] =
+            "<resourcetype><collection/><A:addressbook/></resourcetype>"
+            "<displayname>Contacts</displayname>";
+    }
+    static QByteArray Calendar(const QByteArray& name, const QByteArray& more = {})
+    {
+        return "<resourcetype><collection/><C:calendar/></resourcetype><displayname>" + name +
+               "</displayname>" + more;
+    }
+    QByteArray answer(const SeenRequest& r)
+    {
+        const QByteArray path = r.path;
+        if (path == "/" || path.startsWith("/.well-known/"))
+            return Answer("301 Moved Permanently", {}, "Location: /dav/\r\n");
+        if (path.startsWith("/elsewhere/"))
+            return Answer("301 Moved Permanently", {},
+                          "Location: https://elsewhere.example/dav/\r\n");
+        if (path.startsWith("/loop/"))
+            return Answer("302 Found", {},
+                          "Location: /loop/" +
+                              QByteArray::number(path.mid(6).chopped(1).toInt() + 1) + "/\r\n");
+        if (r.method == "MKCALENDAR" || r.method == "MKCOL") {
+            made.append(r.method + ' ' + path);
+            madeBodies.append(r.body);
+            collections[path] = r.method == "MKCALENDAR"
+                                    ? Calendar("made")
+                                    : "<resourcetype><collection/><A:addressbook/></resourcetype>";
+            return Answer("201 Created");
+        }
+        if (r.method == "PUT") {
+            puts.append(path);
+            return Answer("201 Created", {}, "ETag: \"x\"\r\n");
+        }
+        if (r.method != "PROPFIND")
+            return Answer("501 Not Implemented");
+        const QByteArray principal = "<current-user-principal><href>/dav/principals/ann/</href>"
+                                     "</current-user-principal>";
+        const bool depth0 = r.header("Depth") == "0";
+        if (path == "/dav/" || path == "/dav/principals/ann/")
+            return Multistatus(Response(
+                path, "<resourcetype><collection/></resourcetype>" + principal +
+                          (path == "/dav/" ? QByteArray()
+                                           : "<C:calendar-home-set><href>/dav/cal/ann/</href>"
+                                             "</C:calendar-home-set><A:addressbook-home-set><href>"
+                                             "/dav/card/ann/</href></A:addressbook-home-set>")));
+        if (path == "/dav/cal/ann/" || path == "/dav/card/ann/") {
+            QByteArray responses = Response(path, "<resourcetype><collection/></resourcetype>" +
+                                                      (depth0 ? principal : QByteArray()));
+            for (auto it = collections.cbegin(); !depth0 && it != collections.cend(); ++it) {
+                if (it.key().startsWith(path))
+                    responses += Response(it.key(), it.value());
+            }
+            return Multistatus(responses);
+        }
+        if (collections.contains(path))
+            return Multistatus(Response(path, collections[path] + principal));
+        return Answer("404 Not Found");
+    }
+    static QByteArray Response(const QByteArray& path, const QByteArray& props)
+    {
+        return "<response><href>" + path + "</href><propstat><prop>" + props +
+               "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+    }
+    static QByteArray Multistatus(const QByteArray& responses)
+    {
+        return Answer("207 Multi-Status", R"(<?xml version="1.0"?><multistatus xmlns="DAV:" )"
+                                          R"(xmlns:C="urn:ietf:params:xml:ns:caldav" )"
+                                          R"(xmlns:A="urn:ietf:params:xml:ns:carddav">)" +
+                                              responses + "</multistatus>");
+    }
+
+    QMap<QByteArray, QByteArray> collections;
+    QByteArrayList made;
+    QByteArrayList madeBodies;
+    QByteArrayList puts;
+};
+
 class TestNatportDavStandIn : public QObject
 {
     Q_OBJECT
@@ -348,8 +439,15 @@ private Q_SLOTS:
     void stoppedSyncLeavesNoHold();
     void programStaysBounded_data();
     void programStaysBounded();
+    void redirectsOnTheWay_data();
+    void redirectsOnTheWay();
+    void choosesByNameOrMakes_data();
+    void choosesByNameOrMakes();
+    void refusalInWords();
+    void oneQuestionARun();
 
 private:
+    QTemporaryDir m_config;
     // Functions point XDG_CACHE_HOME at folders of their own, gone when
     // they end; the next function starts from the value the suite began with.
     bool m_cacheHomeSet = false;
@@ -360,6 +458,7 @@ void TestNatportDavStandIn::initTestCase()
 {
     m_cacheHomeSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
     m_cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     DavSessionSeams().credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
@@ -1405,6 +1504,235 @@ void TestNatportDavStandIn::stoppedSyncLeavesNoHold()
     QCOMPARE(folder.read("Birthday.bdy"), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"Birthday.bdy"});
+}
+
+void TestNatportDavStandIn::redirectsOnTheWay_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // the last; %1: the server's address
+    QTest::addColumn<int>("requests");    // 0: any number
+    const QString choose = "choose with --calendar NAME or --addressbook NAME (a display name or "
+                           "the last part of the URL; a name that is not there is made); nothing "
+                           "was sent";
+    QTest::newRow("the server's address") << "/" << int(UsageError) << choose << 0;
+    QTest::newRow(".well-known/caldav") << "/.well-known/caldav" << int(UsageError) << choose << 0;
+    QTest::newRow(".well-known/carddav")
+        << "/.well-known/carddav" << int(UsageError) << choose << 0;
+    QTest::newRow("the principal") << "/dav/principals/ann/" << int(UsageError) << choose << 0;
+    QTest::newRow("a home set") << "/dav/card/ann/" << int(UsageError) << choose << 0;
+    QTest::newRow("to another host")
+        << "/elsewhere/" << int(ServerFailure)
+        << "the server sends %1/elsewhere/ on to https://elsewhere.example/dav/ (301 Moved "
+           "Permanently); give that URL instead"
+        << 1;
+    QTest::newRow("round and round")
+        << "/loop/0/" << int(ServerFailure)
+        << "the server sends %1/loop/5/ on more than 5 times (302 Found); natport follows "
+           "redirects only on the same host, never from https to http, at most 5 times"
+        << 6;
+}
+
+void TestNatportDavStandIn::redirectsOnTheWay()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+    HomesServer homes;
+    StandIn server([&](const SeenRequest& r) { return homes.answer(r); });
+    const QString base = server.url("");
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const QByteArray before = folder.read("Birthday.bdy");
+    const RunResult r = RunNatportOn({"publish", server.url(path), "--user", "ann"});
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.messages().last(), QString(message).replace("%1", base));
+    if (status == UsageError) {
+        // What takes events is listed, the task list is not.
+        QCOMPARE(r.text(), QString("calendar      \"Birthdays\"  %1/dav/cal/ann/personal/\n"
+                                   "address book  \"Contacts\"  %1/dav/card/ann/default/\n")
+                               .arg(base));
+    }
+    if (requests > 0)
+        QCOMPARE(server.seen.size(), requests);
+    for (const SeenRequest& seen : server.seen)
+        QCOMPARE(seen.method, QByteArray("PROPFIND"));
+    QCOMPARE(folder.read("Birthday.bdy"), before);
+    QVERIFY(!QFileInfo::exists(KeptSettingsPath(folder.file("Birthday.bdy"))));
+}
+
+void TestNatportDavStandIn::choosesByNameOrMakes_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("made"); // "MKCALENDAR /path/", or empty
+    QTest::addColumn<QByteArray>("madeBody");
+    QTest::addColumn<QStringList>("putsUnder");
+    QTest::addColumn<QString>("message"); // among the messages; %1: the server's address
+    const QStringList calendar = {"/dav/cal/ann/personal/"};
+    QTest::newRow("by display name")
+        << QStringList{"--calendar", "Birthdays"} << int(Success) << QByteArray() << QByteArray()
+        << calendar
+        << "%1/dav/cal/ann/personal/ is a calendar; publishing 1 entry as yearly "
+           "events";
+    QTest::newRow("whatever the letter case")
+        << QStringList{"--calendar", "BIRTHDAYS"} << int(Success) << QByteArray() << QByteArray()
+        << calendar
+        << "%1/dav/cal/ann/personal/ is a calendar; publishing 1 entry as yearly "
+           "events";
+    QTest::newRow("by the last part of its URL")
+        << QStringList{"--calendar", "personal"} << int(Success) << QByteArray() << QByteArray()
+        << calendar
+        << "%1/dav/cal/ann/personal/ is a calendar; publishing 1 entry as yearly "
+           "events";
+    QTest::newRow("a calendar not there is made")
+        << QStringList{"--calendar", "Family & Friends"} << int(Success)
+        << QByteArray("MKCALENDAR /dav/cal/ann/family-friends/")
+        << QByteArray("<D:displayname>Family &amp; Friends</D:displayname>\n"
+                      "<C:supported-calendar-component-set><C:comp name=\"VEVENT\"/>")
+        << QStringList{"/dav/cal/ann/family-friends/"}
+        << "made the calendar \"Family & Friends\" at %1/dav/cal/ann/family-friends/";
+    QTest::newRow("an address book not there is made")
+        << QStringList{"--addressbook", "Family"} << int(Success)
+        << QByteArray("MKCOL /dav/card/ann/family/")
+        << QByteArray("<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>\n"
+                      "<D:displayname>Family</D:displayname>")
+        << QStringList{"/dav/card/ann/family/"}
+        << "made the address book \"Family\" at %1/dav/card/ann/family/";
+    QTest::newRow("a task list takes no events")
+        << QStringList{"--calendar", "Tasks"} << int(UsageError) << QByteArray() << QByteArray()
+        << QStringList()
+        << "the calendar \"Tasks\" at %1/dav/cal/ann/tasks/ takes no events; choose another name";
+    QTest::newRow("both in one run")
+        << QStringList{"--calendar", "Birthdays", "--addressbook", "Contacts"} << int(Success)
+        << QByteArray() << QByteArray()
+        << QStringList{"/dav/cal/ann/personal/", "/dav/card/ann/default/"}
+        << "%1/dav/card/ann/default/ is an address book; publishing 1 entry as cards";
+}
+
+void TestNatportDavStandIn::choosesByNameOrMakes()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QByteArray, made);
+    QFETCH(QByteArray, madeBody);
+    QFETCH(QStringList, putsUnder);
+    QFETCH(QString, message);
+    HomesServer homes;
+    StandIn server([&](const SeenRequest& r) { return homes.answer(r); });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r =
+        RunNatportOn(QStringList{"publish", server.url("/"), "--user", "ann"} + options);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.messages().contains(message.arg(server.url(""))),
+             qPrintable(r.messages().join('\n')));
+    QCOMPARE(homes.made, made.isEmpty() ? QByteArrayList() : QByteArrayList{made});
+    if (!madeBody.isEmpty())
+        QVERIFY2(homes.madeBodies.first().contains(madeBody), homes.madeBodies.first().constData());
+    QStringList under;
+    for (const QByteArray& put : std::as_const(homes.puts)) {
+        const QString folderPath = QString::fromUtf8(put.left(put.lastIndexOf('/') + 1));
+        if (!under.contains(folderPath))
+            under.append(folderPath);
+    }
+    QCOMPARE(under, putsUnder);
+    // What was reached is kept, with the user; never the password.
+    KeptSettings kept;
+    QString error;
+    const KeptLoad load =
+        LoadKeptSettings(KeptSettingsPath(DataFileKey(folder.file("Birthday.bdy"))),
+                         DataFileKey(folder.file("Birthday.bdy")), kept, error);
+    QCOMPARE(load, status == Success ? KeptLoad::Loaded : KeptLoad::Nothing);
+    if (status == Success) {
+        QCOMPARE(kept.collections.size(), putsUnder.size());
+        for (qsizetype i = 0; i < putsUnder.size(); ++i)
+            QCOMPARE(kept.collections[i].url, server.url(putsUnder[i]));
+        QCOMPARE(kept.user, "ann");
+    }
+}
+
+void TestNatportDavStandIn::refusalInWords()
+{
+    const QByteArray refusal =
+        R"(<?xml version="1.0" encoding="utf-8"?><D:error xmlns:D="DAV:" )"
+        R"(xmlns:C="urn:ietf:params:xml:ns:caldav"><C:unique-scheduling-object-resource>)"
+        R"(<D:href>/dav/cal/ann/first/k.ics</D:href></C:unique-scheduling-object-resource>)"
+        R"(</D:error>)";
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.method == "PROPFIND")
+            return Answer("207 Multi-Status",
+                          r.header("Depth") == "0" ? CalendarType() : EmptyListing());
+        if (r.method == "PUT")
+            return Answer("403 Forbidden", refusal);
+        return Answer("501 Not Implemented");
+    });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/")});
+    QCOMPARE(r.status, int(ServerFailure));
+    const QString said = r.messages().join('\n');
+    QVERIFY2(said.contains(": another of the user's calendars holds an event with the same UID: "
+                           "/dav/cal/ann/first/k.ics (unique-scheduling-object-resource) (403 "
+                           "Forbidden)"),
+             qPrintable(said));
+    QVERIFY2(!said.contains("refuses access"), qPrintable(said));
+}
+
+void TestNatportDavStandIn::oneQuestionARun()
+{
+    // Basic only, as Radicale and Cyrus ask: a request without credentials
+    // costs a 401 and is sent again.
+    int unauthorized = 0;
+    QByteArrayList stored;
+    StandIn server([&](const SeenRequest& r) -> QByteArray {
+        if (r.header("Authorization") != "Basic " + QByteArray("ann:Pa55:word").toBase64()) {
+            ++unauthorized;
+            return Answer("401 Unauthorized", {}, "WWW-Authenticate: Basic realm=\"x\"\r\n");
+        }
+        if (r.method == "PROPFIND" && r.header("Depth") == "0")
+            return Answer("207 Multi-Status", CalendarType());
+        if (r.method == "PROPFIND") {
+            QByteArray members;
+            for (const QByteArray& path : std::as_const(stored))
+                members += HomesServer::Response(path, "<getetag>\"x\"</getetag>");
+            return HomesServer::Multistatus(members);
+        }
+        if (r.method == "PUT") {
+            stored.append(r.path);
+            return Answer("201 Created", {}, "ETag: \"x\"\r\n");
+        }
+        return Answer("501 Not Implemented");
+    });
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy",
+                        {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992),
+                         Entry("Cara", "Noon", 1, 1, 0)});
+    RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    QCOMPARE(r.status, int(Success));
+    // Once asked, the credentials go with every request of the run, over
+    // every connection.
+    QCOMPARE(unauthorized, 1);
+    QVERIFY(server.seen.size() >= 5);
+    QVERIFY(server.seen.first().header("Authorization").isEmpty());
+
+    // The next run, from what is kept, knows the server asks: not one 401.
+    server.seen.clear();
+    r = RunNatportOn({"publish"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().first(), "using what is kept for " +
+                                       DataFileKey(folder.file("Birthday.bdy")) +
+                                       ": the calendar " + server.url("/cal/"));
+    QCOMPARE(unauthorized, 1);
+    QVERIFY(!server.seen.isEmpty());
+    QVERIFY(!r.err.contains("Pa55"));
 }
 
 QTEST_GUILESS_MAIN(TestNatportDavStandIn)

@@ -1,15 +1,49 @@
 #include "DavTestServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Debian's place for Cyrus's programs.
+const QString kCyrusBin = "/usr/lib/cyrus/bin/";
+// The administrator Cyrus knows, who makes the user's mailbox; a test's own.
+const QByteArray kCyrusAdminPassword = "admin-secret";
+
+// One line of an IMAP conversation: sends it and reads up to the tagged
+// answer; whether that is OK.
+bool ImapSays(QTcpSocket& socket, const QByteArray& tag, const QByteArray& command)
+{
+    socket.write(tag + ' ' + command + "\r\n");
+    QByteArray got;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(500) && socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        got += socket.readAll();
+        for (const QByteArray& line : got.split('\n')) {
+            if (line.startsWith(tag + ' '))
+                return line.startsWith(tag + " OK");
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 HttpAnswer HttpCall(const QByteArray& method, const QUrl& url, const QByteArray& body,
                     const QList<std::pair<QByteArray, QByteArray>>& headers, const QString& user,
@@ -57,13 +91,19 @@ bool DavTestServer::available(DavServerKind kind)
 {
     if (kind == DavServerKind::Xandikos)
         return !QStandardPaths::findExecutable("xandikos").isEmpty();
+    if (kind == DavServerKind::Cyrus)
+        return QFileInfo(kCyrusBin + "master").isExecutable() &&
+               QFileInfo(kCyrusBin + "httpd").isExecutable() &&
+               !QStandardPaths::findExecutable("saslpasswd2").isEmpty();
     return !QStandardPaths::findExecutable("radicale").isEmpty() &&
            !QStandardPaths::findExecutable("htpasswd").isEmpty();
 }
 
 const char* DavTestServer::name(DavServerKind kind)
 {
-    return kind == DavServerKind::Xandikos ? "xandikos" : "radicale";
+    return kind == DavServerKind::Xandikos ? "xandikos"
+           : kind == DavServerKind::Cyrus  ? "cyrus"
+                                           : "radicale";
 }
 
 bool DavTestServer::writeRadicaleConfig(QString& error)
@@ -88,10 +128,95 @@ bool DavTestServer::writeRadicaleConfig(QString& error)
     return true;
 }
 
+bool DavTestServer::prepareCyrus(QString& error)
+{
+    // A name of its own, which its answers carry: a port another server took
+    // meanwhile is told apart from its own.
+    m_serverName =
+        QString("kbtest-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    for (const char* sub : {"conf", "spool", "sieve", "socket", "run"})
+        QDir(m_dir.path()).mkpath(sub);
+    // The users and their passwords: a SASL database of this server's own.
+    for (const auto& [user, password] :
+         {std::pair<QString, QByteArray>{"alice", "secret"}, {"admin", kCyrusAdminPassword}}) {
+        QProcess saslpasswd;
+        saslpasswd.start("saslpasswd2",
+                         {"-p", "-c", "-f", m_dir.filePath("sasldb2"), "-u", m_serverName, user});
+        saslpasswd.write(password + "\n");
+        saslpasswd.closeWriteChannel();
+        if (!saslpasswd.waitForFinished(20000) || saslpasswd.exitCode() != 0) {
+            error = "saslpasswd2 failed: " + QString::fromUtf8(saslpasswd.readAllStandardError());
+            return false;
+        }
+    }
+    // Started by root, Cyrus works as its own user: the folder becomes its.
+    if (::geteuid() == 0) {
+        QFile::setPermissions(m_dir.path(),
+                              QFile::permissions(m_dir.path()) | QFile::ExeGroup | QFile::ExeOther);
+        if (QProcess::execute("chown", {"-R", "cyrus:mail", m_dir.path()}) != 0) {
+            error = "cannot give the server's folder to the user cyrus";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DavTestServer::answersAsItself()
+{
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!http.waitForConnected(5000))
+        return false;
+    http.write("PROPFIND /dav/calendars/user/alice/ HTTP/1.1\r\nHost: 127.0.0.1\r\nDepth: 0\r\n"
+               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !answer.contains("\r\n\r\n") &&
+           http.state() == QAbstractSocket::ConnectedState) {
+        http.waitForReadyRead(200);
+        answer += http.readAll();
+    }
+    // Its refusal names its realm: its server name.
+    return answer.contains("realm=\"" + m_serverName.toUtf8() + '"');
+}
+
+bool DavTestServer::makeCyrusUser(QString& error)
+{
+    const QDeadlineTimer deadline(20000);
+    QTcpSocket imap;
+    while (!deadline.hasExpired()) {
+        imap.connectToHost(QHostAddress::LocalHost, m_imapPort);
+        if (imap.waitForConnected(200))
+            break;
+        imap.abort();
+        QThread::msleep(50);
+    }
+    if (imap.state() != QAbstractSocket::ConnectedState || !imap.waitForReadyRead(10000)) {
+        error = "cyrus's IMAP service does not answer";
+        return false;
+    }
+    if (!imap.readAll().contains(m_serverName.toUtf8())) {
+        error = "another server answers on cyrus's IMAP port";
+        return false;
+    }
+    // The user's mailbox holds the calendar and address book home sets.
+    if (!ImapSays(imap, "a", "LOGIN admin " + kCyrusAdminPassword) ||
+        !ImapSays(imap, "b", "CREATE user/alice")) {
+        error = "cyrus does not make the mailbox of alice";
+        return false;
+    }
+    ImapSays(imap, "c", "LOGOUT");
+    return true;
+}
+
 bool DavTestServer::launch(const QString& program, const QStringList& arguments, QString& error)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir.filePath("server.log"), QIODevice::Append);
+    // Cyrus's master ends by signalling its whole process group: a group of
+    // its own keeps the test out of it.
+    if (m_kind == DavServerKind::Cyrus)
+        m_process.setChildProcessModifier([]() { ::setsid(); });
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000)) {
         error = program + " did not start";
@@ -129,6 +254,59 @@ bool DavTestServer::start(QString& error)
             if (!writeRadicaleConfig(error))
                 return false;
             up = launch("radicale", {"--config", m_dir.filePath("config")}, error);
+        } else if (m_kind == DavServerKind::Cyrus) {
+            if (attempt == 0 && !prepareCyrus(error))
+                return false;
+            m_imapPort = FreeLoopbackPort();
+            QFile imapd(m_dir.filePath("imapd.conf"));
+            QFile services(m_dir.filePath("cyrus.conf"));
+            if (!imapd.open(QIODevice::WriteOnly) || !services.open(QIODevice::WriteOnly)) {
+                error = "cannot write the server's configuration";
+                return false;
+            }
+            imapd.write(QString("configdirectory: %1/conf\npartition-default: %1/spool\n"
+                                "sievedir: %1/sieve\nadmins: admin\nservername: %2\n"
+                                "sasl_pwcheck_method: auxprop\nsasl_auxprop_plugin: sasldb\n"
+                                "sasl_sasldb_path: %1/sasldb2\nsasl_mech_list: PLAIN\n"
+                                "allowplaintext: yes\nhttpmodules: caldav carddav\n"
+                                "lmtpsocket: %1/socket/lmtp\nidlesocket: %1/socket/idle\n"
+                                "notifysocket: %1/socket/notify\n"
+                                "mboxname_lockpath: %1/run/lock\nproc_path: %1/run/proc\n"
+                                "statuscache: 0\nhttpallowcompress: no\n")
+                            .arg(m_dir.path(), m_serverName)
+                            .toUtf8());
+            // Started by another user than root, it works as that user.
+            if (::geteuid() != 0) {
+                if (const passwd* self = ::getpwuid(::geteuid()))
+                    imapd.write(QByteArray("cyrus_user: ") + self->pw_name + "\n");
+            }
+            services.write(QString("START {\n  recover cmd=\"ctl_cyrusdb -r -C %1/imapd.conf\"\n}\n"
+                                   "SERVICES {\n"
+                                   "  http cmd=\"httpd -C %1/imapd.conf\" "
+                                   "listen=\"127.0.0.1:%2\" prefork=0\n"
+                                   "  imap cmd=\"imapd -C %1/imapd.conf\" "
+                                   "listen=\"127.0.0.1:%3\" prefork=0\n}\n"
+                                   "EVENTS {\n}\nDAEMON {\n}\n")
+                               .arg(m_dir.path())
+                               .arg(m_port)
+                               .arg(m_imapPort)
+                               .toUtf8());
+            imapd.close();
+            services.close();
+            if (::geteuid() == 0)
+                QProcess::execute("chown", {"cyrus:mail", imapd.fileName(), services.fileName()});
+            up = launch(kCyrusBin + "master",
+                        {"-C", m_dir.filePath("imapd.conf"), "-M", m_dir.filePath("cyrus.conf"),
+                         "-p", m_dir.filePath("run/master.pid"), "-D"},
+                        error);
+            // Where another server answers on one of its ports, it tries
+            // other ports.
+            if (up && (!answersAsItself() || !makeCyrusUser(error))) {
+                stop();
+                up = false;
+                error.clear();
+                continue;
+            }
         } else {
             // The principal's own home sets (calendars/, contacts/) stay out
             // of /alice/, where the tests make their collections.
@@ -169,15 +347,38 @@ QUrl DavTestServer::url(const QString& path) const
     return QUrl(QString("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(path));
 }
 
+QUrl DavTestServer::collectionUrl(bool calendar, const QString& name) const
+{
+    if (m_kind == DavServerKind::Cyrus)
+        return url(
+            QString(calendar ? "/dav/calendars/user/alice/" : "/dav/addressbooks/user/alice/") +
+            name + "/");
+    return url("/alice/" + name + "/");
+}
+
+QUrl DavTestServer::principalUrl() const
+{
+    return url(m_kind == DavServerKind::Cyrus      ? "/dav/principals/user/alice/"
+               : m_kind == DavServerKind::Xandikos ? "/owner/"
+                                                   : "/alice/");
+}
+
+QUrl DavTestServer::calendarHomeUrl() const
+{
+    return url(m_kind == DavServerKind::Cyrus      ? "/dav/calendars/user/alice/"
+               : m_kind == DavServerKind::Xandikos ? "/owner/calendars/"
+                                                   : "/alice/");
+}
+
 QUrl DavTestServer::makeCalendar(const QString& name)
 {
-    const QUrl u = url("/alice/" + name + "/");
+    const QUrl u = collectionUrl(true, name);
     return HttpCall("MKCALENDAR", u).status == 201 ? u : QUrl();
 }
 
 QUrl DavTestServer::makeAddressBook(const QString& name)
 {
-    const QUrl u = url("/alice/" + name + "/");
+    const QUrl u = collectionUrl(false, name);
     const QByteArray body = R"(<?xml version="1.0" encoding="utf-8"?>
 <mkcol xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav"><set><prop>
 <resourcetype><collection/><C:addressbook/></resourcetype></prop></set></mkcol>)";

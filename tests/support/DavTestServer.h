@@ -2,8 +2,12 @@
 
 // A real CalDAV/CardDAV server for the tests, on 127.0.0.1 at a free port in a
 // temporary folder, stopped by its process id when the object goes: Radicale
-// with one user behind htpasswd, or Xandikos, which has no accounts and takes
-// any credentials. Collections live at /alice/NAME/ on both.
+// with one user behind htpasswd; Xandikos, which has no accounts and takes
+// any credentials; or Cyrus (its master with only its HTTP and IMAP services,
+// its own configuration, and its users in a SASL database of its own).
+// Collections live at /alice/NAME/ on the first two, in the user's home sets
+// (/dav/calendars/user/alice/NAME/, /dav/addressbooks/user/alice/NAME/) on
+// Cyrus.
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +35,7 @@ HttpAnswer HttpCall(const QByteArray& method, const QUrl& url, const QByteArray&
 // A port on 127.0.0.1 nobody listens on right now.
 quint16 FreeLoopbackPort();
 
-enum class DavServerKind { Radicale, Xandikos };
+enum class DavServerKind { Radicale, Xandikos, Cyrus };
 
 class DavTestServer
 {
@@ -47,13 +51,13 @@ public:
     // Both kinds, for a test's global data table.
     static QList<DavServerKind> kinds()
     {
-        return {DavServerKind::Radicale, DavServerKind::Xandikos};
+        return {DavServerKind::Radicale, DavServerKind::Xandikos, DavServerKind::Cyrus};
     }
 
     DavServerKind kind() const { return m_kind; }
     const char* name() const { return name(m_kind); }
     // Whether it checks user names and passwords (Xandikos does not).
-    bool checksPasswords() const { return m_kind == DavServerKind::Radicale; }
+    bool checksPasswords() const { return m_kind != DavServerKind::Xandikos; }
 
     // Radicale only, before start(): answers over TLS with this certificate
     // and key (PEM files), at https:// URLs.
@@ -70,15 +74,25 @@ public:
 
     quint16 port() const { return m_port; }
     QUrl url(const QString& path) const;
-    // A calendar (MKCALENDAR) or an address book (extended MKCOL) at
-    // /alice/NAME/; its URL, or an empty one on failure.
+    // A calendar (MKCALENDAR) or an address book (extended MKCOL) named
+    // NAME; its URL, or an empty one on failure.
     QUrl makeCalendar(const QString& name);
     QUrl makeAddressBook(const QString& name);
+    // Where a calendar or address book of that name is (made or not).
+    QUrl collectionUrl(bool calendar, const QString& name) const;
+    // The user's principal on the server, and the home set of the user's
+    // calendars.
+    QUrl principalUrl() const;
+    QUrl calendarHomeUrl() const;
     QString folder() const { return m_dir.path(); }
 
 private:
     bool launch(const QString& program, const QStringList& arguments, QString& error);
     bool writeRadicaleConfig(QString& error);
+    bool prepareCyrus(QString& error);
+    bool makeCyrusUser(QString& error);
+    // Whether the one answering on its HTTP port is this server itself.
+    bool answersAsItself();
 
     DavServerKind m_kind;
     QString m_certificate;
@@ -86,6 +100,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_imapPort = 0; // Cyrus: where its users' mailboxes are made
+    QString m_serverName;   // Cyrus: its name, which its answers carry
 };
 
 Q_DECLARE_METATYPE(DavServerKind)
