@@ -16,8 +16,9 @@ bool CheckCollectionWords(const QString& command, const GivenOptions& given, QSt
 
 // Opens the collection at the invocation's URL and brings it in line with
 // `request`'s entries. `statePath` is where what natport knows of the
-// collection is kept; an empty summary means the collection could not be
-// used, and `result.status` says why.
+// collection is kept, empty when what stands there is not natport's to
+// replace; an empty summary means the collection could not be used, and
+// `result.status` says why.
 void SyncWithCollection(const Invocation& invocation, Console& console, SyncRequest& request,
                         QString& statePath, SyncResult& result);
 
