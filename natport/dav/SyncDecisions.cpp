@@ -201,9 +201,16 @@ void SyncRun::decideDeletedThere(qsizetype i, StateItem current, bool entryChang
         keep(current, e);
         return;
     }
-    // The entry changed since: publish makes it again; in a sync this
-    // is an edit against a deletion.
-    if (!request.takeIn || request.prefer == Prefer::Local) {
+    // The entry changed since: an edit against a deletion, which publish
+    // never settles by making the resource again (however often the entry
+    // changed since); sync asks, or --prefer settles it.
+    if (!request.takeIn) {
+        current.kind = StateItem::Kind::Gone;
+        deletedThere.tell(QStringLiteral("%1 was deleted on the server by another client; "
+                                         "natport sync asks what to do")
+                              .arg(labelOf(item.name, e)));
+        keep(current, e);
+    } else if (request.prefer == Prefer::Local) {
         create(e, item.name, item.uid, i);
     } else if (request.prefer == Prefer::Server) {
         dropEntry(e, current);
