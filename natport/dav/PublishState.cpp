@@ -94,6 +94,7 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         return {};
     PublishState state;
     bool ended = false;
+    bool pastHead = false;
     QByteArray v[6];
     while (at + 1 < all.size()) {
         const qsizetype from = at + 1;
@@ -111,6 +112,13 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         qsizetype n = 0;
         if (!SplitLine(line, word, v, 6, n))
             return {};
+        const bool headLine =
+            word == "data-file" || word == "sync-token" || word == "settled" || word == "said";
+        // The first lines alone are read for a settled run: none of them
+        // may come after an item or a member, where that reading misses it.
+        if (headLine && pastHead)
+            return {};
+        pastHead |= !headLine;
         if (n == 1 && word == "data-file") {
             state.dataFile = Utf8Text(v[0]);
         } else if (n == 1 && word == "sync-token") {
