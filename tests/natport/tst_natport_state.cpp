@@ -161,6 +161,9 @@ private Q_SLOTS:
     void whatIsNotOursIsLeftAloneBySecondAccount_data();
     void whatIsNotOursIsLeftAloneBySecondAccount();
     void stateLargerThanTheBoundIsNoState();
+    void correctedNameWithoutStateKeepsOneCard_data();
+    void correctedNameWithoutStateKeepsOneCard();
+    void unsurePairingMakesNothing();
 
 private:
     void plantedTable();
@@ -355,6 +358,100 @@ void TestNatportState::stateLargerThanTheBoundIsNoState()
     QVERIFY(!ReadStateFile(state).tooLarge);
     QCOMPARE(ReadStateFile(state).text.size(), kStateBound);
     QVERIFY(text.size() > 0);
+}
+
+enum class Lost { Removed, Damaged, Empty, CacheFolderTaken };
+
+void TestNatportState::correctedNameWithoutStateKeepsOneCard_data()
+{
+    QTest::addColumn<Lost>("lost");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("calendar");
+    for (const QString& command : {QString("publish"), QString("sync")}) {
+        QTest::newRow(qPrintable("removed, " + command)) << Lost::Removed << command << false;
+        QTest::newRow(qPrintable("damaged, " + command)) << Lost::Damaged << command << false;
+        QTest::newRow(qPrintable("empty, " + command)) << Lost::Empty << command << false;
+    }
+    QTest::newRow("cache folder a file, publish") << Lost::CacheFolderTaken << "publish" << false;
+    QTest::newRow("removed, publish, calendar") << Lost::Removed << "publish" << true;
+    QTest::newRow("damaged, sync, calendar") << Lost::Damaged << "sync" << true;
+}
+
+// "Dee" corrected to "Dora" while what natport knew is lost: the card (or
+// event) from before is taken for the entry and updated, never a second one
+// made.
+void TestNatportState::correctedNameWithoutStateKeepsOneCard()
+{
+    QFETCH(Lost, lost);
+    QFETCH(QString, command);
+    QFETCH(bool, calendar);
+    const QUrl url =
+        calendar ? m_server.makeCalendar(QString("c%1").arg(++m_collections)) : addressBook();
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    const QString state = StateFileIn(m_cache->path());
+    QVERIFY(!state.isEmpty());
+    QList<BirthdayRecord> corrected = Fixture();
+    corrected[3].FirstName = "Dora";
+    folder.writeRecords("Birthday.bdy", corrected);
+    switch (lost) {
+    case Lost::Removed: QVERIFY(QFile::remove(state)); break;
+    case Lost::Damaged: {
+        QByteArray text = Read(state);
+        QVERIFY(Write(state, text.replace("own\t", "own\t\t")));
+        break;
+    }
+    case Lost::Empty: QVERIFY(Write(state, {})); break;
+    case Lost::CacheFolderTaken:
+        QVERIFY(QDir(QFileInfo(state).absolutePath()).removeRecursively());
+        QVERIFY(Write(QFileInfo(state).absolutePath(), "not a folder"));
+        break;
+    }
+    const RunResult r = RunNatportOn({command, url.toString(), "--user", "alice"});
+    QVERIFY2(r.status == Success, qPrintable(r.messages().join('\n')));
+    QVERIFY2(r.messages().last().contains(command == "sync" ? "sent 0 created, 1 updated"
+                                                            : ": 0 created, 1 updated"),
+             qPrintable(r.messages().last()));
+    QVERIFY2(!r.messages().last().contains("named like natport's"),
+             qPrintable(r.messages().last()));
+    const QStringList bodies = NatportBodies(url);
+    QCOMPARE(bodies.size(), 4);
+    QCOMPARE(bodies.filter(calendar ? "SUMMARY:Birthday: Dora Dunn" : "FN:Dora Dunn").size(), 1);
+    QCOMPARE(bodies.filter("Dee").size(), 0);
+    QCOMPARE(folder.readRecords("Birthday.bdy"), corrected);
+    if (lost == Lost::CacheFolderTaken)
+        return;
+    // The state is back: nothing more to do.
+    const RunResult again = RunNatportOn({command, url.toString(), "--user", "alice"});
+    QVERIFY2(again.status == Success, qPrintable(again.messages().join('\n')));
+    QVERIFY2(again.messages().last().contains("0 updated, 0 deleted"),
+             qPrintable(again.messages().last()));
+    QCOMPARE(NatportBodies(url).size(), 4);
+}
+
+// Without a state, an entry that may be one of natport's cards but is not
+// surely it (two groups changed, or two entries fit one card) gets no card
+// of its own, and is named.
+void TestNatportState::unsurePairingMakesNothing()
+{
+    const QUrl url = addressBook();
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    QList<BirthdayRecord> changed = Fixture();
+    changed[3].FirstName = "Dora";
+    changed[3].Day = 16;
+    folder.writeRecords("Birthday.bdy", changed);
+    QVERIFY(QFile::remove(StateFileIn(m_cache->path())));
+    const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"});
+    QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
+    QCOMPARE(r.messages().filter("(entry 4 (Dora Dunn)) may be the person of korvane-").size(), 1);
+    QVERIFY2(r.messages().last().contains(": 0 created, 0 updated"),
+             qPrintable(r.messages().last()));
+    QCOMPARE(NatportBodies(url).size(), 4);
+    for (const QString& body : NatportBodies(url))
+        QVERIFY(!body.contains("FN:Dora Dunn"));
 }
 
 QTEST_GUILESS_MAIN(TestNatportState)
