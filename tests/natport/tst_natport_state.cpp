@@ -163,6 +163,7 @@ private Q_SLOTS:
     void stateLargerThanTheBoundIsNoState();
     void correctedNameWithoutStateKeepsOneCard_data();
     void correctedNameWithoutStateKeepsOneCard();
+    void unsurePairingMakesNothing_data();
     void unsurePairingMakesNothing();
 
 private:
@@ -430,28 +431,44 @@ void TestNatportState::correctedNameWithoutStateKeepsOneCard()
     QCOMPARE(NatportBodies(url).size(), 4);
 }
 
+void TestNatportState::unsurePairingMakesNothing_data()
+{
+    QTest::addColumn<QList<BirthdayRecord>>("entries"); // after the state is lost
+    QTest::addColumn<QStringList>("named");
+    QList<BirthdayRecord> twoGroups = Fixture();
+    twoGroups[3].FirstName = "Dora";
+    twoGroups[3].Day = 16;
+    QTest::newRow("name and day changed") << twoGroups << QStringList{"(entry 4 (Dora Dunn))"};
+    QList<BirthdayRecord> twoFit = Fixture();
+    twoFit[3].FirstName = "Dora";
+    twoFit.append(Entry("Dea", "Dunn", 15, 6, 1985));
+    QTest::newRow("two entries fit one card")
+        << twoFit << QStringList{"(entry 4 (Dora Dunn))", "(entry 5 (Dea Dunn))"};
+}
+
 // Without a state, an entry that may be one of natport's cards but is not
-// surely it (two groups changed, or two entries fit one card) gets no card
-// of its own, and is named.
+// surely it gets no card of its own, and is named.
 void TestNatportState::unsurePairingMakesNothing()
 {
+    QFETCH(QList<BirthdayRecord>, entries);
+    QFETCH(QStringList, named);
     const QUrl url = addressBook();
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
-    QList<BirthdayRecord> changed = Fixture();
-    changed[3].FirstName = "Dora";
-    changed[3].Day = 16;
-    folder.writeRecords("Birthday.bdy", changed);
+    folder.writeRecords("Birthday.bdy", entries);
     QVERIFY(QFile::remove(StateFileIn(m_cache->path())));
     const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"});
     QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
-    QCOMPARE(r.messages().filter("(entry 4 (Dora Dunn)) may be the person of korvane-").size(), 1);
+    const QStringList told = r.messages().filter(" may be the person of korvane-");
+    QCOMPARE(told.size(), named.size());
+    for (const QString& entry : named)
+        QCOMPARE(told.filter(entry).size(), 1);
     QVERIFY2(r.messages().last().contains(": 0 created, 0 updated"),
              qPrintable(r.messages().last()));
-    QCOMPARE(NatportBodies(url).size(), 4);
-    for (const QString& body : NatportBodies(url))
-        QVERIFY(!body.contains("FN:Dora Dunn"));
+    const QStringList bodies = NatportBodies(url);
+    QCOMPARE(bodies.size(), 4);
+    QCOMPARE(bodies.filter("FN:Dee Dunn").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNatportState)
