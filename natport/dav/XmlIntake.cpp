@@ -91,6 +91,11 @@ bool XmlIntake::take(QByteArrayView chunk, QByteArray& out)
         return false;
     out.reserve(out.size() + chunk.size() + kCut.size());
     for (const char c : chunk) {
+        // XML allows no control character but tab and line ends anywhere;
+        // the reader itself tells a NUL differently as the pieces fall.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return fail(QStringLiteral("a control character (%1), which XML does not allow")
+                            .arg(QStringLiteral("0x%1").arg(int(c), 2, 16, QChar(u'0'))));
         switch (m_state) {
         case State::Text:
             if (c == '<') {

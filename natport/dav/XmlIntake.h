@@ -13,8 +13,9 @@ namespace natport {
 // A run longer than the text limit is cut at a character's end; in the rest
 // of its place the reader meets one empty element <cut/> in the namespace
 // kXmlCutNamespace. Comments are left out. A tag longer than 64 KiB,
-// elements nested more than 64 deep, and document type declarations (whose
-// entities could grow without bound) end the answer. After the end tag of
+// elements nested more than 64 deep, a control character other than tab and
+// line ends, and document type declarations (whose entities could grow
+// without bound) end the answer. After the end tag of
 // the document's element nothing is passed on: blanks, comments and
 // processing instructions may follow it, anything else ends the answer, so
 // that the answer reads the same in whatever pieces it comes.

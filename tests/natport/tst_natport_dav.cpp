@@ -266,6 +266,10 @@ void TestNatportDav::badMultistatus_data()
     QTest::newRow("multistatus without the DAV namespace")
         << QByteArray("<multistatus><response/></multistatus>");
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("NUL in an href") << QByteArray(
+        "<multistatus xmlns=\"DAV:\"><response><href>/a\0b</href></response></multistatus>", 78);
+    QTest::newRow("control character in a comment")
+        << QByteArray("<multistatus xmlns=\"DAV:\"><!-- \x01 --></multistatus>");
 }
 
 void TestNatportDav::badMultistatus()
