@@ -1,10 +1,13 @@
 // File calls on Linux and macOS.
 
 #include "FileCalls.h"
+#include "OwnFolderCalls.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
+#include <algorithm>
 #include <map>
 
 #include <cerrno>
@@ -771,4 +774,223 @@ void RemoveOwnFilesWhenStopped()
             continue;
         ::sigaction(signal, &stop, nullptr);
     }
+}
+
+// The sync state's folder: opened by descriptor, every name in it used
+// through that descriptor, no link followed.
+
+namespace {
+
+class PosixOwnFolderCalls final : public OwnFolderCalls
+{
+public:
+    FileErrorCode openFolder(const QString& path, Handle& folder, Refusal& refusal) override
+    {
+        refusal = Refusal::None;
+        const QByteArray native = nativeName(path);
+        if (native.isEmpty() || native.contains('\0'))
+            return FileError::BadFileName;
+        const qsizetype slash = native.lastIndexOf('/');
+        if (slash > 0 && ::access(native.left(slash).constData(), F_OK) != 0)
+            QDir().mkpath(QFile::decodeName(native.left(slash)));
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return codeForErrno(errno);
+        int f;
+        do {
+            f = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) {
+            // Why it cannot be opened: a link, no folder, or a folder of
+            // another user's that this one may not enter.
+            const int err = errno;
+            struct stat st;
+            if (::lstat(native.constData(), &st) != 0)
+                return codeForErrno(err);
+            if (S_ISLNK(st.st_mode))
+                refusal = Refusal::Link;
+            else if (!S_ISDIR(st.st_mode))
+                refusal = Refusal::NotOrdinary;
+            else if (st.st_uid != ::geteuid())
+                refusal = Refusal::OthersOwn;
+            else
+                return codeForErrno(err);
+            return FileError::None;
+        }
+        struct stat st;
+        if (::fstat(f, &st) != 0) {
+            const int err = errno;
+            ::close(f);
+            return codeForErrno(err);
+        }
+        if (st.st_uid != ::geteuid()) {
+            ::close(f);
+            refusal = Refusal::OthersOwn;
+            return FileError::None;
+        }
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::fchmod(f, st.st_mode & 0700) != 0) {
+            const int err = errno;
+            ::close(f);
+            return codeForErrno(err);
+        }
+        folder = f;
+        return FileError::None;
+    }
+
+    void closeFolder(Handle folder) override { ::close(fd(folder)); }
+
+    FileErrorCode inspect(Handle folder, const QString& name, Entry& entry) override
+    {
+        entry = Entry();
+        struct stat st;
+        if (::fstatat(fd(folder), nativeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? FileError::None : codeForErrno(errno);
+        entry = entryOf(st);
+        return FileError::None;
+    }
+
+    FileErrorCode read(Handle folder, const QString& name, qint64 bound, QByteArray& text,
+                       Entry& entry) override
+    {
+        text.clear();
+        if (const FileErrorCode e = inspect(folder, name, entry))
+            return e;
+        if (entry.kind != Entry::Kind::File || entry.othersOwn || entry.size > bound)
+            return FileError::None;
+        int f;
+        do {
+            f = ::openat(fd(folder), nativeName(name).constData(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) {
+            if (errno == ENOENT) {
+                entry = Entry();
+                return FileError::None;
+            }
+            if (errno == ELOOP) {
+                entry.kind = Entry::Kind::Link;
+                return FileError::None;
+            }
+            return codeForErrno(errno);
+        }
+        // What was opened is what the name held when it was looked at, or
+        // is looked at again.
+        struct stat st;
+        if (::fstat(f, &st) != 0) {
+            const int err = errno;
+            ::close(f);
+            return codeForErrno(err);
+        }
+        entry = entryOf(st);
+        if (entry.kind != Entry::Kind::File || entry.othersOwn || entry.size > bound) {
+            ::close(f);
+            return FileError::None;
+        }
+        // One byte beyond the bound tells a file that grew meanwhile.
+        text.resize(qsizetype(std::min(entry.size, bound) + 1));
+        qint64 got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(f, text.data() + got, size_t(text.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int err = errno;
+                ::close(f);
+                text.clear();
+                return codeForErrno(err);
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        ::close(f);
+        if (got > bound) {
+            entry.size = got;
+            text.clear();
+            return FileError::None;
+        }
+        text.resize(qsizetype(got));
+        entry.size = got;
+        return FileError::None;
+    }
+
+    FileErrorCode create(Handle folder, const QString& name, Handle& file) override
+    {
+        int f;
+        do {
+            f = ::openat(fd(folder), nativeName(name).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0)
+            return codeForErrno(errno);
+        file = f;
+        return FileError::None;
+    }
+
+    FileErrorCode write(Handle file, const QByteArray& bytes) override
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::write(fd(file), bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return codeForErrno(errno);
+            done += n;
+        }
+        return FileError::None;
+    }
+
+    FileErrorCode sync(Handle file) override
+    {
+        return ::fsync(fd(file)) == 0 ? FileError::None : codeForErrno(errno);
+    }
+
+    FileErrorCode close(Handle file) override
+    {
+        if (::close(fd(file)) != 0 && errno != EINTR)
+            return codeForErrno(errno);
+        return FileError::None;
+    }
+
+    FileErrorCode remove(Handle folder, const QString& name) override
+    {
+        return ::unlinkat(fd(folder), nativeName(name).constData(), 0) == 0 ? FileError::None
+                                                                            : codeForErrno(errno);
+    }
+
+    FileErrorCode replace(Handle folder, const QString& from, const QString& to) override
+    {
+        return ::renameat(fd(folder), nativeName(from).constData(), fd(folder),
+                          nativeName(to).constData()) == 0
+                   ? FileError::None
+                   : codeForErrno(errno);
+    }
+
+    FileErrorCode syncFolder(Handle folder) override
+    {
+        if (::fsync(fd(folder)) != 0 && errno != EINVAL && errno != ENOTSUP)
+            return codeForErrno(errno);
+        return FileError::None;
+    }
+
+private:
+    static Entry entryOf(const struct stat& st)
+    {
+        Entry entry;
+        entry.kind = S_ISREG(st.st_mode)   ? Entry::Kind::File
+                     : S_ISLNK(st.st_mode) ? Entry::Kind::Link
+                                           : Entry::Kind::Other;
+        entry.othersOwn = st.st_uid != ::geteuid();
+        entry.size = static_cast<qint64>(st.st_size);
+        return entry;
+    }
+};
+
+} // namespace
+
+OwnFolderCalls& SystemOwnFolderCalls()
+{
+    static PosixOwnFolderCalls calls;
+    return calls;
 }

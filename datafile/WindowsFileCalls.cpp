@@ -3,9 +3,13 @@
 // PosixFileCalls.cpp); codeForError below is that table in Windows' terms.
 
 #include "FileCalls.h"
+#include "OwnFolderCalls.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #ifndef NOMINMAX
@@ -398,3 +402,185 @@ FileCalls& SystemFileCalls()
 // Windows stops a console program without signals of this kind; a temporary
 // file left is removed by the next writer.
 void RemoveOwnFilesWhenStopped() {}
+
+// The sync state's folder. Windows has no opening by descriptor here: the
+// folder is kept by its name, a reparse point (link or junction) at it or at
+// a name in it is refused, and no name in it is opened through one. The
+// folder lies in the user's own profile, which others cannot write.
+
+namespace {
+
+class WindowsOwnFolderCalls final : public OwnFolderCalls
+{
+public:
+    FileErrorCode openFolder(const QString& path, Handle& folder, Refusal& refusal) override
+    {
+        refusal = Refusal::None;
+        if (path.isEmpty() || path.contains(QChar(u'\0')))
+            return FileError::BadFileName;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!::CreateDirectoryW(nativeName(path).c_str(), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return lastError();
+        const DWORD attributes = ::GetFileAttributesW(nativeName(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return lastError();
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            refusal = Refusal::Link;
+            return FileError::None;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            refusal = Refusal::NotOrdinary;
+            return FileError::None;
+        }
+        folder = m_next++;
+        m_folders[folder] = path;
+        return FileError::None;
+    }
+
+    void closeFolder(Handle folder) override { m_folders.erase(folder); }
+
+    FileErrorCode inspect(Handle folder, const QString& name, Entry& entry) override
+    {
+        entry = Entry();
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!::GetFileAttributesExW(nameIn(folder, name).c_str(), GetFileExInfoStandard, &data)) {
+            const DWORD err = ::GetLastError();
+            return isMissing(err) ? FileError::None : codeForError(err);
+        }
+        entry = entryOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        return FileError::None;
+    }
+
+    FileErrorCode read(Handle folder, const QString& name, qint64 bound, QByteArray& text,
+                       Entry& entry) override
+    {
+        text.clear();
+        if (const FileErrorCode e = inspect(folder, name, entry))
+            return e;
+        if (entry.kind != Entry::Kind::File || entry.size > bound)
+            return FileError::None;
+        const HANDLE f = ::CreateFileW(nameIn(folder, name).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (f == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            if (isMissing(err)) {
+                entry = Entry();
+                return FileError::None;
+            }
+            return codeForError(err);
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(f, &info)) {
+            const FileErrorCode e = lastError();
+            ::CloseHandle(f);
+            return e;
+        }
+        entry = entryOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow);
+        if (entry.kind != Entry::Kind::File || entry.size > bound) {
+            ::CloseHandle(f);
+            return FileError::None;
+        }
+        text.resize(qsizetype(std::min(entry.size, bound) + 1));
+        qint64 got = 0;
+        while (got < text.size()) {
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(std::min<qint64>(text.size() - got, Chunk));
+            if (!::ReadFile(f, text.data() + got, want, &n, nullptr)) {
+                const FileErrorCode e = lastError();
+                ::CloseHandle(f);
+                text.clear();
+                return e;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        ::CloseHandle(f);
+        entry.size = got;
+        if (got > bound)
+            text.clear();
+        else
+            text.resize(qsizetype(got));
+        return FileError::None;
+    }
+
+    FileErrorCode create(Handle folder, const QString& name, Handle& file) override
+    {
+        const HANDLE f = ::CreateFileW(nameIn(folder, name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE)
+            return lastError();
+        file = ours(f);
+        return FileError::None;
+    }
+
+    FileErrorCode write(Handle file, const QByteArray& bytes) override
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(std::min<qint64>(bytes.size() - done, Chunk));
+            if (!::WriteFile(win(file), bytes.constData() + done, want, &n, nullptr))
+                return lastError();
+            done += n;
+        }
+        return FileError::None;
+    }
+
+    FileErrorCode sync(Handle file) override
+    {
+        return ::FlushFileBuffers(win(file)) ? FileError::None : lastError();
+    }
+
+    FileErrorCode close(Handle file) override
+    {
+        return ::CloseHandle(win(file)) ? FileError::None : lastError();
+    }
+
+    FileErrorCode remove(Handle folder, const QString& name) override
+    {
+        return ::DeleteFileW(nameIn(folder, name).c_str()) ? FileError::None : lastError();
+    }
+
+    FileErrorCode replace(Handle folder, const QString& from, const QString& to) override
+    {
+        return ::MoveFileExW(nameIn(folder, from).c_str(), nameIn(folder, to).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? FileError::None
+                   : lastError();
+    }
+
+    // MOVEFILE_WRITE_THROUGH has put the name on the disk.
+    FileErrorCode syncFolder(Handle) override { return FileError::None; }
+
+private:
+    std::wstring nameIn(Handle folder, const QString& name) const
+    {
+        const auto it = m_folders.find(folder);
+        return nativeName((it == m_folders.end() ? QString() : it->second) + u'/' + name);
+    }
+
+    static Entry entryOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow)
+    {
+        Entry entry;
+        entry.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Entry::Kind::Link
+                     : (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+                         ? Entry::Kind::Other
+                         : Entry::Kind::File;
+        entry.size = static_cast<qint64>((quint64(sizeHigh) << 32) | sizeLow);
+        return entry;
+    }
+
+    std::map<Handle, QString> m_folders;
+    Handle m_next = 1;
+};
+
+} // namespace
+
+OwnFolderCalls& SystemOwnFolderCalls()
+{
+    static WindowsOwnFolderCalls calls;
+    return calls;
+}

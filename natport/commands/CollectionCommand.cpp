@@ -1,5 +1,6 @@
 #include "commands/CollectionCommand.h"
 
+#include "dav/DataSize.h"
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"
 #include "dav/SettledRun.h"
@@ -80,7 +81,21 @@ void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, 
                                  request.dataFilePath);
     // Nothing changed on either side since a run that had nothing to do:
     // its outcome again, from the first lines of the state alone.
-    const QByteArray stateText = LoadPublishStateText(statePath);
+    const StateFileReading reading = ReadStateFile(statePath);
+    if (!reading.refused.isEmpty()) {
+        // Not natport's to read or replace: the run goes on as without a
+        // state, and so deletes nothing on the server.
+        console.message(QStringLiteral("%1; natport leaves it as it is and goes on without what "
+                                       "it knew of the collection (nothing is deleted on the "
+                                       "server)")
+                            .arg(reading.refused));
+        statePath.clear();
+    } else if (reading.tooLarge) {
+        console.message(QStringLiteral("%1 is larger than %2; natport goes on without what it "
+                                       "knew of the collection")
+                            .arg(statePath, DataSizeText(kStateBound)));
+    }
+    const QByteArray& stateText = reading.text;
     const QByteArray digest =
         SettledDigest(request, kind, session.target.shown(), console.clock().today());
     if (RepeatSettledRun(ReadPublishStateHead(stateText), session.collectionToken, digest,
@@ -98,7 +113,8 @@ void KeepCollectionState(Console& console, const QString& statePath, const SyncR
                          const QString& verb, const QString& command)
 {
     QString error;
-    if (result.stateChanged && !SavePublishState(statePath, result.state, error))
+    if (result.stateChanged && !statePath.isEmpty() &&
+        !SavePublishState(statePath, result.state, error))
         console.message(QStringLiteral("cannot keep what was %1 in %2 (%3); the next %4 "
                                        "compares every resource again")
                             .arg(verb, statePath, error, command));

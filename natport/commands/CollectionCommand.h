@@ -22,8 +22,9 @@ bool CheckCollectionWords(const QString& command, const GivenOptions& given, QSt
 
 // Reaches the run's collection and brings it in line with `request`'s
 // entries; `reached` tells which collection it was. `statePath` is where
-// what natport knows of the collection is kept; an empty summary means the
-// collection could not be used, and `result.status` says why.
+// what natport knows of the collection is kept, empty when what stands there
+// is not natport's to replace; an empty summary means the collection could
+// not be used, and `result.status` says why.
 void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, Console& console,
                         SyncRequest& request, QString& statePath, SyncResult& result,
                         ReachedCollection& reached);

@@ -135,14 +135,24 @@ QStringList SyncRun::wantedBodies() const
             (entryChanged && item.kind == StateItem::Kind::Own))
             wanted.append(item.name);
     }
+    bool needLookalikes = false;
     for (qsizetype e = 0; e < entries.size(); ++e) {
         if (itemOf[e] >= 0)
             continue;
         const QString name = ResourceNameFor(entries[e].uid, kind);
-        if (members.contains(name) && !known.contains(name))
+        if (members.contains(name) && !known.contains(name)) {
             wanted.append(name);
-        else if (!calendar)
+            continue;
+        }
+        if (!calendar)
             needOthers = true;
+        // Without a state, an entry whose name or day was corrected may
+        // have its resource under the name it had before.
+        needLookalikes |= !last.known && !members.contains(name);
+    }
+    if (needLookalikes) {
+        for (const QString& name : unclaimedLookalikes())
+            wanted.append(name);
     }
     if (needOthers) {
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
@@ -151,6 +161,20 @@ QStringList SyncRun::wantedBodies() const
         }
     }
     return wanted;
+}
+
+// natport's names among the members that no entry and no state item has.
+QStringList SyncRun::unclaimedLookalikes() const
+{
+    QSet<QString> claimed = known;
+    for (const LocalEntry& entry : entries)
+        claimed.insert(ResourceNameFor(entry.uid, kind));
+    QStringList names;
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        if (IsNatportResourceName(it.key()) && !claimed.contains(it.key()))
+            names.append(it.key());
+    }
+    return names;
 }
 
 int SyncRun::fetchBodies()

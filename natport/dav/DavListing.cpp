@@ -74,6 +74,10 @@ bool MultistatusReader::take(QByteArrayView chunk)
     if (m_kept > m_limits.keptBytes)
         return failBeyondBounds(
             QStringLiteral("more than %1").arg(DataSizeText(m_limits.keptBytes)));
+    // Past the document's element the reader is asked nothing more: what
+    // it says of an end it cannot yet see depends on where a piece ends.
+    if (m_rootEnded)
+        return true;
     m_xml.addData(passed);
     return pump();
 }
@@ -82,7 +86,7 @@ bool MultistatusReader::finish()
 {
     if (!m_error.isEmpty())
         return false;
-    if (m_xml.hasError() || !m_roles.empty())
+    if (!m_rootEnded && (m_xml.hasError() || !m_roles.empty()))
         return fail(QStringLiteral("line %1: %2")
                         .arg(m_xml.lineNumber())
                         .arg(m_xml.hasError() ? m_xml.errorString()
@@ -106,6 +110,10 @@ bool MultistatusReader::pump()
             const Role role = m_roles.back();
             m_roles.pop_back();
             endElement(role);
+            if (m_roles.empty()) {
+                m_rootEnded = true;
+                return m_error.isEmpty();
+            }
             break;
         }
         case QXmlStreamReader::Characters:

@@ -92,6 +92,7 @@ private:
     QXmlStreamReader m_xml;
     std::vector<Role> m_roles;
     bool m_sawMultistatus = false;
+    bool m_rootEnded = false; // the document's element has ended
     qsizetype m_responses = 0;
     DavResource m_current;
     DavResource m_propstat;

@@ -32,6 +32,11 @@ size_t RecordHash(const BirthdayRecord& r, qint32 position)
 
 } // namespace
 
+bool MayBeCorrected(const BirthdayRecord& a, const BirthdayRecord& b)
+{
+    return Differences(a, b) <= 2;
+}
+
 QList<qsizetype> PairEntries(const QList<LocalEntry>& entries, const QList<StateItem>& items)
 {
     QList<qsizetype> itemOf(entries.size(), -1);

@@ -25,4 +25,8 @@ struct LocalEntry
 // no other vanished item fits as well. Each item is taken once.
 QList<qsizetype> PairEntries(const QList<LocalEntry>& entries, const QList<StateItem>& items);
 
+// Whether a record may be a correction of another: at most two of the seven
+// groups above differ.
+bool MayBeCorrected(const BirthdayRecord& a, const BirthdayRecord& b);
+
 } // namespace natport

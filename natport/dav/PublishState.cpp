@@ -94,6 +94,8 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         return {};
     PublishState state;
     bool ended = false;
+    bool pastHead = false;
+    int seen = 0; // the head lines met so far
     QByteArray v[6];
     while (at + 1 < all.size()) {
         const qsizetype from = at + 1;
@@ -111,6 +113,22 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         qsizetype n = 0;
         if (!SplitLine(line, word, v, 6, n))
             return {};
+        const bool headLine =
+            word == "data-file" || word == "sync-token" || word == "settled" || word == "said";
+        // The first lines alone are read for a settled run: none of them
+        // may come after an item or a member, where that reading misses it,
+        // or twice.
+        if (headLine && pastHead)
+            return {};
+        pastHead |= !headLine;
+        // Each of them once: what a settled run said belongs to one outcome.
+        const int once = word == "data-file"    ? 1
+                         : word == "sync-token" ? 2
+                         : word == "settled"    ? 4
+                                                : 0;
+        if (n == 1 && (seen & once) != 0)
+            return {};
+        seen |= n == 1 ? once : 0;
         if (n == 1 && word == "data-file") {
             state.dataFile = Utf8Text(v[0]);
         } else if (n == 1 && word == "sync-token") {

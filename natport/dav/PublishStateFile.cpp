@@ -28,52 +28,136 @@ QString DataFileKey(const QString& dataFile)
 
 namespace {
 
-// The whole text of an ordinary file; false when there is none or it cannot
-// be read.
-bool ReadWhole(FileCalls& calls, const QString& path, QByteArray& text)
+using Refusal = OwnFolderCalls::Refusal;
+
+QString FolderRefusalText(Refusal refusal, const QString& folder)
 {
-    bool exists = false;
-    FileCalls::Handle handle = 0;
-    if (calls.isOrdinaryFile(path, exists) != FileError::None || !exists ||
-        calls.open(path, FileCalls::Access::ReadOnly, handle) != FileError::None)
-        return false;
-    qint64 size = 0;
-    bool ok = calls.size(handle, size) == FileError::None;
-    if (ok) {
-        text.resize(qsizetype(size));
-        qint64 got = 0;
-        ok = calls.readAt(handle, 0, text.data(), size, got) == FileError::None && got == size;
+    switch (refusal) {
+    case Refusal::Link: return QStringLiteral("the folder %1 is a symbolic link").arg(folder);
+    case Refusal::NotOrdinary: return QStringLiteral("%1 is no folder").arg(folder);
+    case Refusal::OthersOwn:
+        return QStringLiteral("the folder %1 belongs to another user").arg(folder);
+    case Refusal::None: break;
     }
-    calls.close(handle);
-    return ok;
+    return {};
+}
+
+QString FileRefusalText(Refusal refusal, const QString& path)
+{
+    switch (refusal) {
+    case Refusal::Link: return QStringLiteral("%1 is a symbolic link").arg(path);
+    case Refusal::NotOrdinary: return QStringLiteral("%1 is no ordinary file").arg(path);
+    case Refusal::OthersOwn: return QStringLiteral("%1 belongs to another user").arg(path);
+    case Refusal::None: break;
+    }
+    return {};
+}
+
+// The state's folder, open; false with `refused` or `error` when it is not
+// to be used.
+bool OpenStateFolder(OwnFolderCalls& calls, const QString& path, OwnFolderCalls::Handle& folder,
+                     QString& refused, FileErrorCode& error)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    Refusal refusal = Refusal::None;
+    error = calls.openFolder(dir, folder, refusal);
+    if (error)
+        return false;
+    refused = FolderRefusalText(refusal, dir);
+    return refused.isEmpty();
 }
 
 } // namespace
 
-QByteArray LoadPublishStateText(const QString& path, FileCalls& calls)
+StateFileReading ReadStateFile(const QString& path, OwnFolderCalls& calls)
 {
+    StateFileReading reading;
+    OwnFolderCalls::Handle folder = 0;
+    FileErrorCode error = FileError::None;
+    if (!OpenStateFolder(calls, path, folder, reading.refused, error))
+        return reading;
+    OwnFolderCalls::Entry entry;
     QByteArray text;
-    return ReadWhole(calls, path, text) ? text : QByteArray();
+    if (calls.read(folder, QFileInfo(path).fileName(), kStateBound, text, entry) ==
+        FileError::None) {
+        reading.refused = FileRefusalText(entry.refusal(), path);
+        reading.tooLarge = reading.refused.isEmpty() && entry.size > kStateBound;
+        if (reading.refused.isEmpty() && !reading.tooLarge)
+            reading.text = text;
+    }
+    calls.closeFolder(folder);
+    return reading;
 }
 
-PublishState LoadPublishState(const QString& path, FileCalls& calls)
+QByteArray LoadPublishStateText(const QString& path, OwnFolderCalls& calls)
+{
+    return ReadStateFile(path, calls).text;
+}
+
+PublishState LoadPublishState(const QString& path, OwnFolderCalls& calls)
 {
     return ReadPublishState(LoadPublishStateText(path, calls));
 }
 
 bool SavePublishState(const QString& path, const PublishState& state, QString& error,
-                      FileCalls& calls, FolderCalls& folders)
+                      OwnFolderCalls& calls)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (folders.make(folder) != FileError::None) {
-        error = QStringLiteral("cannot make the folder %1").arg(folder);
+    OwnFolderCalls::Handle folder = 0;
+    FileErrorCode code = FileError::None;
+    if (!OpenStateFolder(calls, path, folder, error, code)) {
+        if (code)
+            error = QStringLiteral("cannot make the folder %1").arg(QFileInfo(path).absolutePath());
         return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QString temporary = u'.' + name + QStringLiteral(".new");
+    ReplacementFailure failure;
+    OwnFolderCalls::Entry there;
+    code = calls.inspect(folder, name, there);
+    if (!code && there.refusal() != Refusal::None) {
+        error = FileRefusalText(there.refusal(), path);
+        calls.closeFolder(folder);
+        return false;
+    }
+    // A file left by a run that was stopped goes first.
+    OwnFolderCalls::Entry left;
+    if (!code && calls.inspect(folder, temporary, left) == FileError::None &&
+        left.kind != OwnFolderCalls::Entry::Kind::Missing)
+        calls.remove(folder, temporary);
+    OwnFolderCalls::Handle file = 0;
+    bool created = false;
+    if (!code) {
+        code = calls.create(folder, temporary, file);
+        failure.step = ReplacementFailure::Step::Create;
+        created = !code;
+    }
+    if (created) {
+        code = calls.write(file, PublishStateText(state));
+        failure.step = ReplacementFailure::Step::Write;
+        if (!code) {
+            code = calls.sync(file);
+            failure.step = ReplacementFailure::Step::Sync;
+        }
+        const FileErrorCode closed = calls.close(file);
+        if (!code && closed) {
+            code = closed;
+            failure.step = ReplacementFailure::Step::Close;
+        }
+        if (!code) {
+            code = calls.replace(folder, temporary, name);
+            failure.step = ReplacementFailure::Step::Rename;
+        }
+        if (code)
+            calls.remove(folder, temporary);
     }
     // A folder sync that fails after the rename still counts as kept: at
     // worst the next run finds the old state and compares the bodies again.
-    FileReplacement file(calls, ResolvedDataFileName(calls, path));
-    if (!file.begin() || !file.write(PublishStateText(state)) || !file.commit()) {
-        error = file.failure().reason();
+    if (!code)
+        calls.syncFolder(folder);
+    calls.closeFolder(folder);
+    if (code) {
+        failure.code = code;
+        error = failure.reason();
         return false;
     }
     return true;

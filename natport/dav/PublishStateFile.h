@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FileCalls.h"
-#include "FolderCalls.h"
+#include "OwnFolderCalls.h"
 #include "dav/PublishState.h"
 
 #include <QString>
@@ -17,15 +16,32 @@ QString PublishStatePath(const QString& url, const QString& user, const QString&
 // The name a data file is known by in the state: absolute, links resolved.
 QString DataFileKey(const QString& dataFile);
 
+// The most of a state that is read: a larger file counts as no state.
+inline constexpr qint64 kStateBound = qint64(64) * 1024 * 1024;
+
+// The state's text as kept, read with the care of OwnFolderCalls: the
+// folder the user's own, no link followed, at most kStateBound bytes.
+struct StateFileReading
+{
+    QByteArray text; // empty when there is none, or it cannot be read
+    // Why what stands at the state's name, or its folder, is not natport's
+    // to read or replace (a link, a device, another user's): the run goes
+    // on without a state and leaves the name as it is. Empty otherwise.
+    QString refused;
+    bool tooLarge = false;
+};
+StateFileReading ReadStateFile(const QString& path, OwnFolderCalls& calls = SystemOwnFolderCalls());
+
 // The state kept there; empty when there is none or it cannot be read.
-PublishState LoadPublishState(const QString& path, FileCalls& calls = SystemFileCalls());
+PublishState LoadPublishState(const QString& path, OwnFolderCalls& calls = SystemOwnFolderCalls());
 // The state's text as kept; empty when there is none or it cannot be read.
-QByteArray LoadPublishStateText(const QString& path, FileCalls& calls = SystemFileCalls());
+QByteArray LoadPublishStateText(const QString& path,
+                                OwnFolderCalls& calls = SystemOwnFolderCalls());
 // False, with `error`, when it cannot be written. It is replaced in one step
-// (a new file beside it renamed over it), so a run stopped meanwhile leaves
-// the old state or the new one, whole.
+// (a new file in the same folder renamed over it), so a run stopped meanwhile
+// leaves the old state or the new one, whole; what ReadStateFile() refuses
+// is never replaced.
 bool SavePublishState(const QString& path, const PublishState& state, QString& error,
-                      FileCalls& calls = SystemFileCalls(),
-                      FolderCalls& folders = SystemFolderCalls());
+                      OwnFolderCalls& calls = SystemOwnFolderCalls());
 
 } // namespace natport

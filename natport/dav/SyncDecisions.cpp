@@ -201,9 +201,16 @@ void SyncRun::decideDeletedThere(qsizetype i, StateItem current, bool entryChang
         keep(current, e);
         return;
     }
-    // The entry changed since: publish makes it again; in a sync this
-    // is an edit against a deletion.
-    if (!request.takeIn || request.prefer == Prefer::Local) {
+    // The entry changed since: an edit against a deletion, which publish
+    // never settles by making the resource again (however often the entry
+    // changed since); sync asks, or --prefer settles it.
+    if (!request.takeIn) {
+        current.kind = StateItem::Kind::Gone;
+        deletedThere.tell(QStringLiteral("%1 was deleted on the server by another client; "
+                                         "natport sync asks what to do")
+                              .arg(labelOf(item.name, e)));
+        keep(current, e);
+    } else if (request.prefer == Prefer::Local) {
         create(e, item.name, item.uid, i);
     } else if (request.prefer == Prefer::Server) {
         dropEntry(e, current);
@@ -271,15 +278,140 @@ void SyncRun::decideChangedThere(qsizetype i, StateItem current, const QByteArra
     }
 }
 
+namespace {
+
+// A record as compared with a resource's: an event holds no telephone or
+// e-mail, so in a calendar they do not count.
+BirthdayRecord Comparable(BirthdayRecord r, CollectionKind kind)
+{
+    if (kind == CollectionKind::Calendar)
+        r.HomePhone = r.BusinessPhone = r.Email = QString();
+    return Stored(r.fitted());
+}
+
+// The UID a resource's body gives itself; empty if none.
+QString UidOfBody(const QByteArray& body)
+{
+    for (const ContentLine& line : ContentLines(body)) {
+        if (line.name() == "UID")
+            return QString::fromUtf8(line.value().trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+// Without a state: each entry without a resource of its own is compared with
+// natport's resources that no entry has, paired as the state's items are
+// (the record numbers they were written from unknown): one whose record
+// differs from the entry's in one group only, and no other does as well,
+// is the entry's, its name or day corrected since. An entry that may be one
+// of them without that certainty gets none made, lest the person be doubled.
+void SyncRun::pairWithoutState()
+{
+    if (last.known)
+        return;
+    QList<qsizetype> candidates;
+    QList<LocalEntry> waiting;
+    for (qsizetype e = 0; e < entries.size(); ++e) {
+        if (itemOf[e] >= 0 || members.contains(ResourceNameFor(entries[e].uid, kind)))
+            continue;
+        candidates.append(e);
+        waiting.append({entries[e].position, Comparable(entries[e].record, kind), entries[e].uid});
+    }
+    if (candidates.isEmpty())
+        return;
+    QList<StateItem> resources;
+    for (const QString& name : unclaimedLookalikes()) {
+        const std::optional<BirthdayRecord> r =
+            EntryOfResource(bodyOf(name), kind, BirthdayRecord(), today);
+        if (!r)
+            continue;
+        StateItem item;
+        item.name = name;
+        item.record = Comparable(*r, kind);
+        resources.append(item);
+    }
+    if (resources.isEmpty())
+        return;
+    const QList<qsizetype> paired = PairEntries(waiting, resources);
+    // A resource that two entries may be is neither's for sure.
+    QList<int> near(resources.size(), 0);
+    for (qsizetype k = 0; k < waiting.size(); ++k) {
+        for (qsizetype i = 0; i < resources.size(); ++i)
+            near[i] += MayBeCorrected(waiting[k].record, resources[i].record) ? 1 : 0;
+    }
+    QSet<qsizetype> taken;
+    for (qsizetype k = 0; k < waiting.size(); ++k) {
+        if (paired[k] >= 0 && near[paired[k]] == 1) {
+            adoptable.insert(candidates[k], resources[paired[k]].name);
+            taken.insert(paired[k]);
+        }
+    }
+    for (qsizetype k = 0; k < waiting.size(); ++k) {
+        if (adoptable.contains(candidates[k]))
+            continue;
+        for (qsizetype i = 0; i < resources.size(); ++i) {
+            if (!taken.contains(i) && MayBeCorrected(waiting[k].record, resources[i].record)) {
+                uncertain.insert(candidates[k], resources[i].name);
+                break;
+            }
+        }
+    }
+}
+
+// The entry's resource from before, found by pairWithoutState(): updated
+// from the entry, under the UID it has.
+void SyncRun::adopt(qsizetype e, const QString& name)
+{
+    const QByteArray theirs = bodyOf(name);
+    StateItem item;
+    item.name = name;
+    item.uid = UidOfBody(theirs);
+    if (item.uid.isEmpty())
+        item.uid = entries[e].uid;
+    item.etag = members.value(name);
+    item.fingerprint = ContentFingerprint(theirs);
+    item.record = entries[e].record;
+    if (request.takeIn && request.prefer == Prefer::Server) {
+        if (const std::optional<BirthdayRecord> there =
+                EntryOfResource(theirs, kind, entries[e].record, today)) {
+            const BirthdayRecord theirEntry = Stored(*there);
+            if (theirEntry != entries[e].record)
+                takeIn(e, theirEntry);
+            else
+                ++unchanged;
+            item.record = theirEntry;
+            keep(item, e);
+            return;
+        }
+    }
+    update(e, item, theirs, item.etag, -1);
+}
+
 // Entries the state does not know.
 void SyncRun::decideNewEntries()
 {
+    pairWithoutState();
     for (qsizetype e = 0; e < entries.size(); ++e) {
         if (itemOf[e] >= 0)
             continue;
         const QString name = ResourceNameFor(entries[e].uid, kind);
         if (members.contains(name) && !known.contains(name)) {
             decideUnknownResource(e, name);
+            continue;
+        }
+        if (const auto found = adoptable.constFind(e); found != adoptable.constEnd()) {
+            adopt(e, *found);
+            continue;
+        }
+        if (const auto maybe = uncertain.constFind(e); maybe != uncertain.constEnd()) {
+            conflicts.tell(QStringLiteral("%1 may be the person of %2 on the server, written "
+                                          "by natport before what it knew of the collection "
+                                          "was lost; nothing is made for it, lest the person "
+                                          "be there twice (delete the one that is wrong, and "
+                                          "publish again)")
+                               .arg(labelOf(name, e), *maybe));
             continue;
         }
         if (!calendar && keptAsTwin(e))

@@ -104,6 +104,9 @@ private:
     // Steps' parts.
     int listMembersSince(bool delta);
     QStringList wantedBodies() const;
+    QStringList unclaimedLookalikes() const;
+    void pairWithoutState();
+    void adopt(qsizetype e, const QString& name);
     void decideTwin(qsizetype i);
     void decideItem(qsizetype i);
     void decideWithoutEntry(qsizetype i, StateItem current, const QByteArray& theirs);
@@ -152,6 +155,10 @@ private:
     QList<qsizetype> itemOf;
     QList<qsizetype> entryOf;
     QSet<QString> known; // names the state speaks of
+    // Without a state: natport's resource that an entry without one of its
+    // own surely is, by name; and the entries that may be one, unsure which.
+    QHash<qsizetype, QString> adoptable;
+    QHash<qsizetype, QString> uncertain;
     QHash<QString, DavResource> bodies;
 
     // Decided.

@@ -46,13 +46,16 @@ bool XmlIntake::classifyMarkup(QByteArray& out)
     const QByteArray& m = m_markup;
     if (m.size() < 2)
         return true;
+    if (m_ended && m[1] != '!' && m[1] != '?')
+        return fail(QStringLiteral("an element after the end of the document"));
     if (m[1] != '!') {
         m_state = m[1] == '?' ? State::Instruction : State::Tag;
         m_endTag = m[1] == '/';
         m_quote = 0;
         m_last = m[1];
         m_tagLength = m.size();
-        out += m;
+        if (!m_ended)
+            out += m;
         return true;
     }
     if (m.size() < 3)
@@ -67,6 +70,8 @@ bool XmlIntake::classifyMarkup(QByteArray& out)
         return true;
     }
     if (m[2] == '[') {
+        if (m_ended)
+            return fail(QStringLiteral("text after the end of the document"));
         if (!kCDataStart.startsWith(QByteArrayView(m)))
             return fail(QStringLiteral("a markup declaration that is no CDATA section"));
         if (m.size() < kCDataStart.size())
@@ -86,12 +91,22 @@ bool XmlIntake::take(QByteArrayView chunk, QByteArray& out)
         return false;
     out.reserve(out.size() + chunk.size() + kCut.size());
     for (const char c : chunk) {
+        // XML allows no control character but tab and line ends anywhere;
+        // the reader itself tells a NUL differently as the pieces fall.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return fail(QStringLiteral("a control character (%1), which XML does not allow")
+                            .arg(QStringLiteral("0x%1").arg(int(c), 2, 16, QChar(u'0'))));
         switch (m_state) {
         case State::Text:
             if (c == '<') {
                 m_state = State::MarkupStart;
                 m_markup = "<";
                 m_inEntity = false;
+                break;
+            }
+            if (m_ended) {
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    return fail(QStringLiteral("text after the end of the document"));
                 break;
             }
             if (m_inEntity && ++m_entityLength > kEntityLimit)
@@ -114,8 +129,10 @@ bool XmlIntake::take(QByteArrayView chunk, QByteArray& out)
                 m_quote = c;
             } else if (c == '>') {
                 if (m_endTag)
-                    --m_depth;
-                else if (m_last != '/' && ++m_depth > kDepthLimit)
+                    m_ended |= --m_depth == 0;
+                else if (m_last == '/')
+                    m_ended |= m_depth == 0;
+                else if (++m_depth > kDepthLimit)
                     return fail(QStringLiteral("elements nested more than 64 deep"));
                 m_state = State::Text;
                 m_run = 0;
@@ -124,7 +141,8 @@ bool XmlIntake::take(QByteArrayView chunk, QByteArray& out)
             m_last = c;
             break;
         case State::Instruction:
-            out += c;
+            if (!m_ended)
+                out += c;
             if (++m_tagLength > kTagLimit)
                 return fail(QStringLiteral("a processing instruction longer than 64 KiB"));
             if (m_last == '?' && c == '>')

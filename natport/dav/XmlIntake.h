@@ -13,8 +13,12 @@ namespace natport {
 // A run longer than the text limit is cut at a character's end; in the rest
 // of its place the reader meets one empty element <cut/> in the namespace
 // kXmlCutNamespace. Comments are left out. A tag longer than 64 KiB,
-// elements nested more than 64 deep, and document type declarations (whose
-// entities could grow without bound) end the answer.
+// elements nested more than 64 deep, a control character other than tab and
+// line ends, and document type declarations (whose entities could grow
+// without bound) end the answer. After the end tag of
+// the document's element nothing is passed on: blanks, comments and
+// processing instructions may follow it, anything else ends the answer, so
+// that the answer reads the same in whatever pieces it comes.
 class XmlIntake
 {
 public:
@@ -24,6 +28,8 @@ public:
     // error(), once the answer is beyond the bounds.
     bool take(QByteArrayView chunk, QByteArray& out);
     QString error() const { return m_error; }
+    // Whether the document's element has ended.
+    bool ended() const { return m_ended; }
 
 private:
     enum class State { Text, MarkupStart, Tag, Comment, Instruction, CData };
@@ -45,6 +51,7 @@ private:
     char m_beforeLast = 0;
     qint64 m_tagLength = 0;
     int m_depth = 0;
+    bool m_ended = false;
     QString m_error;
 };
 

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void badMultistatus();
     void multistatusInPieces_data();
     void multistatusInPieces();
+    void afterTheEndReadsTheSameInPieces_data();
+    void afterTheEndReadsTheSameInPieces();
     void membersNatportCannotUse_data();
     void membersNatportCannotUse();
     void answersBeyondBounds_data();
@@ -264,6 +266,10 @@ void TestNatportDav::badMultistatus_data()
     QTest::newRow("multistatus without the DAV namespace")
         << QByteArray("<multistatus><response/></multistatus>");
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("NUL in an href") << QByteArray(
+        "<multistatus xmlns=\"DAV:\"><response><href>/a\0b</href></response></multistatus>", 78);
+    QTest::newRow("control character in a comment")
+        << QByteArray("<multistatus xmlns=\"DAV:\"><!-- \x01 --></multistatus>");
 }
 
 void TestNatportDav::badMultistatus()
@@ -322,6 +328,53 @@ QByteArray OneMember(const QByteArray& href, const QByteArray& etag, const QByte
 }
 
 } // namespace
+
+void TestNatportDav::afterTheEndReadsTheSameInPieces_data()
+{
+    QTest::addColumn<QByteArray>("after"); // what follows </multistatus>
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("nothing") << QByteArray() << true;
+    QTest::newRow("blanks") << QByteArray("\r\n \t\n") << true;
+    QTest::newRow("comment") << QByteArray("<!-- x -->\n") << true;
+    QTest::newRow("instruction") << QByteArray("<?x y?>") << true;
+    QTest::newRow("element") << QByteArray("<x/>") << false;
+    QTest::newRow("end tag") << QByteArray("</multistatus>") << false;
+    QTest::newRow("text") << QByteArray(" x") << false;
+    QTest::newRow("CDATA section") << QByteArray("<![CDATA[x]]>") << false;
+    QTest::newRow("CDATA opening cut short") << QByteArray("<![C") << false;
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE x>") << false;
+}
+
+// What follows the document's element is judged the same whole and in
+// pieces of every size, wherever they end.
+void TestNatportDav::afterTheEndReadsTheSameInPieces()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(bool, accepted);
+    const QByteArray xml =
+        R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)" +
+        OneMember("/b/a.vcf", "\"1\"", "BEGIN:VCARD&#13;\nEND:VCARD&#13;\n") + "</multistatus>" +
+        after;
+    QList<DavResource> whole;
+    QString error;
+    QCOMPARE(ParseMultistatus(xml, whole, error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+    for (int piece = 1; piece <= 8; ++piece) {
+        qsizetype members = 0;
+        MultistatusReader reader({}, [&members](DavResource&) {
+            ++members;
+            return QString();
+        });
+        bool ok = true;
+        for (qsizetype i = 0; ok && i < xml.size(); i += piece)
+            ok = reader.take(xml.mid(i, piece));
+        ok = ok && reader.finish();
+        QVERIFY2(ok == accepted,
+                 qPrintable(QString("%1 bytes at a time: %2").arg(piece).arg(reader.error())));
+        if (ok)
+            QCOMPARE(members, 1);
+    }
+}
 
 void TestNatportDav::membersNatportCannotUse_data()
 {

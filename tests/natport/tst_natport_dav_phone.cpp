@@ -60,6 +60,7 @@ private Q_SLOTS:
     void phoneEditsArePublishedAroundAndTakenIn_data();
     void phoneEditsArePublishedAroundAndTakenIn();
     void phoneDeletesAndSyncTakesItIn();
+    void phoneDeletesWhatWasEditedHere();
     void bothChanged_data();
     void bothChanged();
     void phoneAdditionsSurviveAnUpdate();
@@ -255,6 +256,51 @@ void TestNatportDavPhone::phoneDeletesAndSyncTakesItIn()
     expected.removeAt(1);
     QCOMPARE(folder.readRecords("Birthday.bdy"), expected);
     QCOMPARE(phone.khalList("2027-01-01", "365d").size(), 3);
+}
+
+// The phone deletes what the data file then changes: publish never makes
+// it again, however often it runs; sync names the conflict, and the phone's
+// deletion can still be honoured.
+void TestNatportDavPhone::phoneDeletesWhatWasEditedHere()
+{
+    for (const bool calendar : {true, false}) {
+        const QUrl url = collection(calendar);
+        DataFolder folder;
+        folder.writeRecords("Birthday.bdy", Fixture());
+        QCOMPARE(natport({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+        PhoneCopy phone(url, calendar);
+        QString error;
+        QVERIFY2(phone.sync(error), qPrintable(error));
+        QVERIFY(phone.remove(phone.find("Bob Marsh")));
+        QVERIFY2(phone.sync(error), qPrintable(error));
+        QList<BirthdayRecord> edited = Fixture();
+        edited[1].Year = 1993;
+        folder.writeRecords("Birthday.bdy", edited);
+
+        for (int run = 0; run < 2; ++run) {
+            DavRequestsSent().clear();
+            const RunResult r = natport({"publish", url.toString(), "--user", "alice"});
+            QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
+            QVERIFY2(!r.messages()
+                          .filter("(entry 2 (Bob Marsh)) was deleted on the server by another "
+                                  "client; natport sync asks what to do")
+                          .isEmpty(),
+                     qPrintable(r.messages().join('\n')));
+            QVERIFY2(r.messages().last().contains("0 created"), qPrintable(r.messages().last()));
+            QCOMPARE(DavRequestsSent().value("PUT"), 0);
+            QCOMPARE(Members(url).size(), 3);
+        }
+        RunResult r = natport({"sync", url.toString(), "--user", "alice"});
+        QCOMPARE(r.status, int(ChangesLeft));
+        QCOMPARE(
+            r.messages().filter("was deleted on the server but its entry was changed here").size(),
+            1);
+        r = natport({"sync", url.toString(), "--user", "alice", "--prefer", "server"});
+        QVERIFY2(r.status == Success, qPrintable(r.messages().join('\n')));
+        edited.removeAt(1);
+        QCOMPARE(folder.readRecords("Birthday.bdy"), edited);
+        QCOMPARE(Members(url).size(), 3);
+    }
 }
 
 void TestNatportDavPhone::bothChanged_data()

@@ -3,6 +3,7 @@
 // resource stands for, pairing entries with what was published, and the
 // state kept between runs.
 
+#include "FaultyOwnFolderCalls.h"
 #include "NatportRun.h"
 #include "TestDoubles.h"
 #include "dav/EntryPairing.h"
@@ -27,17 +28,6 @@ const QByteArray kEvent =
     "BEGIN:VEVENT\r\nUID:k-1@korvane-birthdays\r\nDTSTAMP:20261220T120000Z\r\n"
     "DTSTART;VALUE=DATE:19701220\r\nDTEND;VALUE=DATE:19701221\r\nRRULE:FREQ=YEARLY\r\n"
     "SUMMARY:Birthday: Ann Lee\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-
-// Folder calls that cannot make any folder.
-class NoFolders final : public FolderCalls
-{
-public:
-    FileErrorCode list(const QString& folder, const QString& prefix, QStringList& names) override
-    {
-        return SystemFolderCalls().list(folder, prefix, names);
-    }
-    FileErrorCode make(const QString&) override { return FileError::PermissionDenied; }
-};
 
 PublishState SmallState(const QByteArray& token)
 {
@@ -388,15 +378,16 @@ void TestNatportDavResources::stateReadsBack()
 
 void TestNatportDavResources::stateFileKeptWholeWhenItsWriteFails_data()
 {
-    using Op = FaultyFileCalls::Op;
+    using Op = FaultyOwnFolderCalls::Op;
     QTest::addColumn<int>("op");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("create") << int(Op::CreateNew) << int(FileError::PermissionDenied)
+    QTest::newRow("create") << int(Op::Create) << int(FileError::PermissionDenied)
                             << "the folder cannot be written";
-    QTest::newRow("write") << int(Op::WriteAt) << int(FileError::DiskFull) << "the disk is full";
+    QTest::newRow("write") << int(Op::Write) << int(FileError::DiskFull) << "the disk is full";
     QTest::newRow("sync") << int(Op::Sync) << int(FileError::DeviceIO)
                           << "the disk failed to read or write";
+    QTest::newRow("close") << int(Op::Close) << int(FileError::DiskFull) << "the disk is full";
     QTest::newRow("rename") << int(Op::Replace) << int(FileError::PermissionDenied)
                             << "the folder cannot be written";
 }
@@ -414,8 +405,8 @@ void TestNatportDavResources::stateFileKeptWholeWhenItsWriteFails()
     QString error;
     QVERIFY2(SavePublishState(path, SmallState("old"), error), qPrintable(error));
 
-    FaultyFileCalls calls;
-    calls.fail(FaultyFileCalls::Op(op), FileErrorCode(code));
+    FaultyOwnFolderCalls calls;
+    calls.fail(FaultyOwnFolderCalls::Op(op), FileErrorCode(code));
     QVERIFY(!SavePublishState(path, SmallState("new"), error, calls));
     QCOMPARE(error, reason);
     const PublishState kept = LoadPublishState(path, calls);
@@ -435,9 +426,10 @@ void TestNatportDavResources::stateFolderThatCannotBeMade()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("cache/collection-0f.state"));
-    NoFolders folders;
+    FaultyOwnFolderCalls folders;
+    folders.fail(FaultyOwnFolderCalls::Op::OpenFolder, FileError::PermissionDenied);
     QString error;
-    QVERIFY(!SavePublishState(path, SmallState("t"), error, SystemFileCalls(), folders));
+    QVERIFY(!SavePublishState(path, SmallState("t"), error, folders));
     QCOMPARE(error, QStringLiteral("cannot make the folder %1").arg(dir.filePath("cache")));
     QVERIFY(!LoadPublishState(path).known);
 }
