@@ -21,15 +21,20 @@ QList<OptionSpec> ServerLoginOptions()
                             "                   server, beside the system's (a server's own)\n")}};
 }
 
+bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error)
+{
+    inv.savePassword = given.has(QStringLiteral("--save-password"));
+    inv.caFile = given.value(QStringLiteral("--ca-file"));
+    return !given.has(QStringLiteral("--ca-file")) ||
+           NotEmpty(given, QStringLiteral("--ca-file"), QStringLiteral("a file name"), error);
+}
+
 bool CheckCollectionWords(const QString& command, const GivenOptions& given, QStringList& words,
                           Invocation& inv, QString& error)
 {
     inv.user = given.value(QStringLiteral("--user"));
     inv.prune = given.has(QStringLiteral("--prune"));
-    inv.savePassword = given.has(QStringLiteral("--save-password"));
-    inv.caFile = given.value(QStringLiteral("--ca-file"));
-    if (given.has(QStringLiteral("--ca-file")) &&
-        !NotEmpty(given, QStringLiteral("--ca-file"), QStringLiteral("a file name"), error))
+    if (!CheckServerLogin(given, inv, error))
         return false;
     inv.calendarName = given.value(QStringLiteral("--calendar")).trimmed();
     inv.addressBookName = given.value(QStringLiteral("--addressbook")).trimmed();

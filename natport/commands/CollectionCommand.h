@@ -10,9 +10,12 @@
 
 namespace natport {
 
-// The options publish and sync share beside --user and --prune: where the
-// password is kept, which certificates are trusted.
+// The options of the commands that log in to a server (publish, sync,
+// import --from) beside --user: where the password is kept, which
+// certificates are trusted.
 QList<OptionSpec> ServerLoginOptions();
+// Reads those options into `inv`; false, with `error`, on a bad value.
+bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error);
 
 // What publish and sync share on their command line: --user, --prune,
 // --calendar, --addressbook, --forget, the options above and the URL (of a

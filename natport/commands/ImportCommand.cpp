@@ -2,6 +2,7 @@
 
 #include "DataFileHold.h"
 #include "FileReplacement.h"
+#include "commands/CollectionCommand.h"
 #include "commands/CommandSupport.h"
 #include "commands/ImportLimits.h"
 #include "console/ExitStatus.h"
@@ -419,7 +420,8 @@ bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& 
         }
     }
     inv.user = given.value(QStringLiteral("--user"));
-    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
+    if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error) ||
+        !CheckServerLogin(given, inv, error))
         return false;
     if (inv.url.trimmed().isEmpty()) {
         error = QStringLiteral("import --from needs the URL of a address book");
@@ -432,9 +434,12 @@ bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& 
 bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocation& inv,
                          QString& error)
 {
-    if (given.has(QStringLiteral("--user"))) {
-        error = QStringLiteral("option --user goes with import --from URL");
-        return false;
+    for (const QString& option : {QStringLiteral("--user"), QStringLiteral("--save-password"),
+                                  QStringLiteral("--ca-file")}) {
+        if (given.has(option)) {
+            error = QStringLiteral("option %1 goes with import --from URL").arg(option);
+            return false;
+        }
     }
     if (words.isEmpty()) {
         error = QStringLiteral("import needs the file to read");
@@ -506,13 +511,14 @@ const CommandSpec& ImportCommand()
         QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
                       [--columns MAP] [--date-order dmy|mdy|ymd]
                       [--keep-duplicates] [--file PATH]
-       natport import --from URL [--user NAME] [--keep-duplicates] [--file PATH]
+       natport import --from URL [--user NAME] [--save-password] [--ca-file PATH]
+                      [--keep-duplicates] [--file PATH]
 )"),
         QString::fromUtf16(
             uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
 data file, which is created when it is missing.
 )"),
-        {
+        QList<OptionSpec>{
             {QStringLiteral("--format"),
              {},
              true,
@@ -608,7 +614,7 @@ data file, which is created when it is missing.
                  uR"(  --user NAME   the user name on that server (see "natport help publish"
                 for the password)
 )")},
-        },
+        } + ServerLoginOptions(),
         QString::fromUtf16(
             uR"(A name longer than its field is cut to the field's width, with a line on
 standard error for each cut. A telephone number is never cut: one too long is

@@ -191,9 +191,12 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
         return FileHeld;
     }
     DavSession session;
+    session.caFile = invocation.caFile;
     CollectionKind kind = CollectionKind::Calendar;
     if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
         return status;
+    if (invocation.savePassword)
+        session.keepPassword(console);
     if (kind != CollectionKind::AddressBook) {
         console.message(QStringLiteral("%1 is a calendar; import --from reads an address book")
                             .arg(session.target.shown()));
