@@ -263,6 +263,8 @@ int RunImport(const Invocation& invocation, Console& console)
     options.encoding = invocation.encoding;
     options.columns = invocation.columns;
     ImportInput input(*device);
+    if (input.readAs(options.encoding))
+        options.encoding = QStringLiteral("UTF-8");
     ImportReport report([&console](const QString& line) { console.message(line); });
     const std::unique_ptr<EntryReader> reader =
         MakeImportReader(invocation.format, input, options, report);
@@ -308,7 +310,8 @@ int RunImport(const Invocation& invocation, Console& console)
     }
     if (report.windows1252Count() > 0)
         console.message(Windows1252Note(inputName, report));
-    const int quiet = report.damagedCount() > 0 ? SomeDamaged : Success;
+    const int quiet =
+        report.damagedCount() > 0 || report.spoiledCount() > 0 ? SomeDamaged : Success;
     if (read == 0 && report.skipped() == 0 && report.damagedCount() > 0) {
         writing.abandon();
         console.message(QStringLiteral("%1: nothing in it could be read").arg(inputName));
@@ -414,8 +417,9 @@ bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocati
     if (given.has(QStringLiteral("--encoding"))) {
         inv.encoding = KnownEncoding(given.value(QStringLiteral("--encoding")));
         if (inv.encoding.isEmpty()) {
-            error = QStringLiteral("--encoding takes UTF-8, Windows-1252, ISO-8859-1 or "
-                                   "macintosh, not \"%1\"")
+            error = QStringLiteral("--encoding takes the name of a character set, such as "
+                                   "UTF-8, Windows-1252, ISO-8859-2 or KOI8-R; no converter "
+                                   "knows \"%1\"")
                         .arg(given.value(QStringLiteral("--encoding")));
             return false;
         }

@@ -291,11 +291,17 @@ private:
             return FromSpreadsheetCell(text);
         case ValueReading::Spoiled: break;
         }
-        m_report.note(
+        const QString line =
             QStringLiteral("line %1: column \"%2\" holds \"%3\", which is not valid "
                            "%4; it is left out")
                 .arg(record.line)
-                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding()));
+                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding());
+        // A set the user named that does not hold the bytes: something in the
+        // file could not be read.
+        if (!m_options.encoding.isEmpty())
+            m_report.spoiled(line);
+        else
+            m_report.note(line);
         return {};
     }
 

@@ -1,11 +1,68 @@
 #include "formats/ImportInput.h"
 
+#include "text/InputText.h"
+
+#include <unicode/ucnv.h>
+
+#include <iterator>
+
 namespace natport {
 namespace {
 constexpr qint64 BlockSize = 64 * 1024;
 }
 
 ImportInput::ImportInput(QIODevice& device) : m_device(device) {}
+
+ImportInput::~ImportInput() = default;
+
+void ImportInput::CloseConverter::operator()(UConverter* c) const
+{
+    ucnv_close(c);
+}
+
+bool ImportInput::readAs(const QString& encoding)
+{
+    if (encoding.isEmpty() || IsAsciiCompatible(encoding))
+        return false;
+    m_readAs = encoding;
+    return true;
+}
+
+void ImportInput::useConverter(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_converter.reset(ucnv_open(name, &status));
+    if (U_FAILURE(status)) {
+        m_converter.reset();
+        m_error = QStringLiteral("ICU has no converter for %1").arg(QString::fromLatin1(name));
+        m_atEnd = true;
+        return;
+    }
+    ucnv_setToUCallBack(m_converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+}
+
+void ImportInput::appendConverted(QByteArrayView bytes, bool last)
+{
+    const char* source = bytes.data();
+    const char* const end = source + bytes.size();
+    UChar chunk[4096];
+    while (true) {
+        UChar* target = chunk;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(m_converter.get(), &target, chunk + std::size(chunk), &source, end, nullptr,
+                       last, &status);
+        m_buffer += QStringView(chunk, target - chunk).toUtf8();
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(status)) {
+            m_buffer += '\xFF';
+            if (source < end)
+                continue;
+        }
+        return;
+    }
+}
 
 bool ImportInput::fill()
 {
@@ -29,11 +86,15 @@ bool ImportInput::fill()
         m_atEnd = true;
         if (m_utf16)
             appendUtf16({}, true);
+        else if (m_converter)
+            appendConverted({}, true);
         return false;
     }
     block.truncate(got);
     if (m_utf16)
         appendUtf16(block, false);
+    else if (m_converter)
+        appendConverted(block, false);
     else
         m_buffer += block;
     return true;
@@ -42,9 +103,24 @@ bool ImportInput::fill()
 void ImportInput::start()
 {
     m_started = true;
-    while (m_buffer.size() < 3 && fill()) {
+    while (m_buffer.size() < 4 && fill()) {
     }
-    if (m_buffer.startsWith("\xEF\xBB\xBF")) {
+    const bool utf32le = m_buffer.startsWith(QByteArrayView("\xFF\xFE\0\0", 4));
+    const bool utf32be = m_buffer.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+    const bool otherMark = m_buffer.startsWith("\xEF\xBB\xBF") || m_buffer.startsWith("\xFF\xFE") ||
+                           m_buffer.startsWith("\xFE\xFF");
+    if (utf32le || utf32be || (!m_readAs.isEmpty() && !otherMark)) {
+        const bool marked = utf32le || utf32be;
+        useConverter(marked ? (utf32le ? "UTF-32LE" : "UTF-32BE")
+                            : m_readAs.toLatin1().constData());
+        if (!m_converter)
+            return;
+        const QByteArray raw = m_buffer.mid(marked ? 4 : 0);
+        m_buffer.clear();
+        appendConverted(raw, m_atEnd);
+        if (marked)
+            m_marked = QStringLiteral("UTF-8");
+    } else if (m_buffer.startsWith("\xEF\xBB\xBF")) {
         m_buffer.remove(0, 3);
         m_marked = QStringLiteral("UTF-8");
     } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {

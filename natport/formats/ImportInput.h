@@ -5,15 +5,18 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <memory>
 #include <optional>
+
+struct UConverter;
 
 namespace natport {
 
 // The bytes of an input to import, as a stream of lines: however long the
 // input, only one block and the current line are held. A line ends in CR LF,
 // LF or CR alone (what classic Mac programs write). A byte order mark is taken
-// off; a UTF-16 input (what spreadsheets save as "Unicode text") comes out as
-// UTF-8.
+// off; a UTF-16 or UTF-32 input (what spreadsheets save as "Unicode text")
+// comes out as UTF-8, as does one in a set that readAs() names.
 class ImportInput
 {
 public:
@@ -21,6 +24,16 @@ public:
 
     // `device` open for reading; it is read from where it stands.
     explicit ImportInput(QIODevice& device);
+    ~ImportInput();
+
+    // Before the first line: the input is in `encoding` (a KnownEncoding()
+    // name). When that set does not write ASCII as ASCII (UTF-16, UTF-32,
+    // UTF-7, EBCDIC), the whole input goes through its converter and comes
+    // out as UTF-8, and true says so: its values are then UTF-8. A byte
+    // sequence that is no character of the set comes out as the byte 0xFF,
+    // which no UTF-8 text holds, so the value it is in is not stored. A byte
+    // order mark still decides over `encoding`.
+    bool readAs(const QString& encoding);
 
     // The next line, without its end. False at the end of the input and on a
     // failure to read, which failed() then tells. A line longer than MaxLine
@@ -46,6 +59,9 @@ private:
     // character (an odd byte, the first half of a surrogate pair) waits for
     // the next bytes unless these are the last.
     void appendUtf16(QByteArrayView bytes, bool last);
+    // Bytes through m_converter onto m_buffer as UTF-8.
+    void appendConverted(QByteArrayView bytes, bool last);
+    void useConverter(const char* name);
 
     QIODevice& m_device;
     QByteArray m_buffer;
@@ -59,6 +75,12 @@ private:
     QString m_marked;
     std::optional<QStringDecoder::Encoding> m_utf16;
     QByteArray m_heldUtf16;
+    QString m_readAs;
+    struct CloseConverter
+    {
+        void operator()(UConverter* c) const;
+    };
+    std::unique_ptr<UConverter, CloseConverter> m_converter;
 };
 
 } // namespace natport

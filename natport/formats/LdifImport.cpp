@@ -33,6 +33,13 @@ QList<QByteArray> LdifRecord::all(const QByteArray& name) const
 
 bool LdifRecords::line(QByteArray& text, int& number, bool& cut)
 {
+    if (m_haveHeld) {
+        m_haveHeld = false;
+        text = std::move(m_held);
+        number = m_heldNumber;
+        cut = m_heldCut;
+        return true;
+    }
     if (!m_nextLine(text, cut))
         return false;
     number = ++m_lineNumber;
@@ -80,6 +87,15 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
         if (text.isEmpty()) {
             if (lines.isEmpty())
                 continue;
+            break;
+        }
+        // A dn: begins the next record, even where the blank line before it
+        // is missing.
+        if (!lines.isEmpty() && text.left(3).toLower() == "dn:") {
+            m_held = text;
+            m_heldNumber = number;
+            m_heldCut = cut;
+            m_haveHeld = true;
             break;
         }
         if (!m_started) {
@@ -224,10 +240,15 @@ private:
             return value;
         case ValueReading::Spoiled: break;
         }
-        m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
-                          .arg(who, QString::number(a->line), QString::fromLatin1(a->name),
-                               fieldtext::OneLineText(value),
-                               forced ? m_options.encoding : QStringLiteral("UTF-8")));
+        const QString line =
+            QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
+                .arg(who, QString::number(a->line), QString::fromLatin1(a->name),
+                     fieldtext::OneLineText(value),
+                     forced ? m_options.encoding : QStringLiteral("UTF-8"));
+        if (forced)
+            m_report.spoiled(line);
+        else
+            m_report.note(line);
         return {};
     }
 

@@ -34,8 +34,9 @@ struct LdifRecord
 
 // Reads LDIF records from lines given one at a time (without their line
 // ends): a line that begins with a blank continues the one before, "#"
-// lines are comments, an empty line ends a record, "version: 1" may come
-// first. Holds one record at a time.
+// lines are comments, an empty line ends a record, and so does a "dn:" line,
+// which begins the next; "version: 1" may come first. Holds one record at a
+// time.
 class LdifRecords
 {
 public:
@@ -58,6 +59,10 @@ private:
     NextLine m_nextLine;
     int m_lineNumber = 0;
     bool m_started = false;
+    QByteArray m_held; // the dn: line that ended the record before
+    int m_heldNumber = 0;
+    bool m_heldCut = false;
+    bool m_haveHeld = false;
     QString m_error;
 };
 

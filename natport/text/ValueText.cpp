@@ -41,10 +41,8 @@ bool HoldsUtf8Sequence(QByteArrayView bytes)
 ValueReading ReadValueBytes(QByteArrayView bytes, const QString& encoding, bool forced,
                             QString& text)
 {
-    if (encoding != u"UTF-8") {
-        text = DecodedText(bytes, encoding);
-        return ValueReading::Text;
-    }
+    if (encoding != u"UTF-8")
+        return DecodeText(bytes, encoding, text) ? ValueReading::Text : ValueReading::Spoiled;
     // A U+FEFF opening a value is text (see Utf8Text()).
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
