@@ -4,6 +4,7 @@
 
 #include "formats/Csv.h"
 #include "formats/ImportFormats.h"
+#include "formats/NameReadings.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
@@ -78,6 +79,8 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
 {
     QString middle;
     QString fullName;
+    QString firstReading;
+    QString lastReading;
     QString birthday;
     QString day;
     QString month;
@@ -120,6 +123,8 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             break;
         }
         case CsvField::EmailValue: emails += Several(cell); break;
+        case CsvField::FirstReading: firstReading = cell; break;
+        case CsvField::LastReading: lastReading = cell; break;
         }
     }
     if (!middle.trimmed().isEmpty())
@@ -133,6 +138,7 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         return false;
     }
     NameTheSource(e);
+    PreferReadings(e, firstReading, lastReading, report);
 
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty() || birthday.trimmed().isEmpty()) {
         if (day.trimmed().isEmpty() || month.trimmed().isEmpty()) {

@@ -3,6 +3,7 @@
 #include "FieldText.h"
 
 #include "formats/ImportFormats.h"
+#include "formats/NameReadings.h"
 #include "formats/PhoneChoice.h"
 #include "formats/VCard.h"
 #include "formats/VCardValues.h"
@@ -131,6 +132,7 @@ private:
     bool entryOf(const Card& card, ImportedEntry& e);
     bool valueText(const Card& card, const VCardProperty& p, QString& text);
     PhoneKind kindOf(const Card& card, const VCardProperty& tel, QString& label);
+    void readingsOf(const Card& card, ImportedEntry& e);
 
     ImportInput& m_input;
     const ImportOptions& m_options;
@@ -462,6 +464,27 @@ PhoneKind VCardReader::kindOf(const Card& card, const VCardProperty& tel, QStrin
     return PhoneKind::Plain;
 }
 
+// How the names are read: X-PHONETIC-FIRST-NAME and X-PHONETIC-LAST-NAME,
+// else the SORT-AS of N (its family name's, then its given name's).
+void VCardReader::readingsOf(const Card& card, ImportedEntry& e)
+{
+    QString first;
+    QString last;
+    if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
+        const QStringList sortAs = n->parameter(QStringLiteral("SORT-AS")).join(u',').split(u',');
+        last = Quoted(sortAs.value(0));
+        first = Quoted(sortAs.value(1));
+    }
+    QString text;
+    if (const VCardProperty* p = card.first(QStringLiteral("X-PHONETIC-FIRST-NAME"));
+        p && valueText(card, *p, text) && !VCardUnescaped(text).trimmed().isEmpty())
+        first = VCardUnescaped(text);
+    if (const VCardProperty* p = card.first(QStringLiteral("X-PHONETIC-LAST-NAME"));
+        p && valueText(card, *p, text) && !VCardUnescaped(text).trimmed().isEmpty())
+        last = VCardUnescaped(text);
+    PreferReadings(e, first, last, m_report);
+}
+
 bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
 {
     e = ImportedEntry();
@@ -487,6 +510,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
     }
     NameTheSource(e);
     const QString& who = e.source;
+    readingsOf(card, e);
 
     const VCardProperty* bday = card.first(QStringLiteral("BDAY"));
     if (!bday) {
