@@ -470,10 +470,19 @@ data file, which is created when it is missing.
                 HOME, else one of type CELL (or an address book's "mobile"
                 label), else one of no type; the business field takes one of
                 type WORK; FAX and PAGER numbers neither. Values in
-                quoted-printable (soft line breaks too) are read in the
-                CHARSET they or their card name (UTF-8, Windows-1252,
-                ISO-8859-1, macintosh), else as UTF-8. --MMDD, --MM-DD and a
-                year named in X-APPLE-OMIT-YEAR mean the year is not known.
+                quoted-printable (soft line breaks too) or base64
+                (ENCODING=BASE64 or B) are decoded, then read in the CHARSET
+                they or their card name (any set of --encoding), else as
+                UTF-8. N's lists of names ("Anna,Maria") are joined by a
+                blank. Where a name has no form in the data file, its
+                reading is stored (X-PHONETIC-FIRST-NAME,
+                X-PHONETIC-LAST-NAME, SORT-AS), with a line. An AGENT's card
+                is passed over; a property longer than 1 MiB (a photo) is
+                left out alone, with a line. A card begins at BEGIN:VCARD
+                wherever a line holds it, so files joined without a line
+                break between them are read card by card. --MMDD, --MM-DD
+                and a year named in X-APPLE-OMIT-YEAR mean the year is not
+                known.
   --format csv  CSV with a header row: natport's own columns FirstName,
                 LastName, Day, Month and optionally Year, HomePhone,
                 BusinessPhone, Email (as "natport export --format csv" writes
@@ -490,7 +499,8 @@ data file, which is created when it is missing.
   --format ldif the LDIF that Thunderbird and Evolution export: givenName and
                 sn (or cn), birthyear, birthmonth and birthday (or birthDate),
                 homePhone (else mobile) and telephoneNumber (the business
-                number), the first mail. Mailing lists are passed over.
+                number), the first mail. Mailing lists are passed over. A
+                dn: line begins an entry, blank line before it or not.
 )")},
             {QStringLiteral("--columns"),
              {},
@@ -504,13 +514,21 @@ data file, which is created when it is missing.
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
 )")},
             {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
-                the character set of every value of FILE, whatever FILE says:
-                UTF-8, Windows-1252, ISO-8859-1 or macintosh (Mac Roman).
+                the character set of every value of FILE, whatever FILE says,
+                for every format: any name ICU's converters know, such as
+                UTF-8, Windows-1252 (cp1252), ISO-8859-1 to ISO-8859-15,
+                windows-1250 to windows-1258, KOI8-R, KOI8-U, macintosh (Mac
+                Roman), IBM850 and IBM437 (the CSV of MS-DOS), GB2312, GBK,
+                GB18030, Big5, Shift_JIS, EUC-JP, ISO-2022-JP, EUC-KR,
+                UTF-16LE, UTF-16BE, UTF-32. A file in UTF-16 or UTF-32 with a
+                byte order mark is read by itself, without this option.
                 Without it each value is read as UTF-8 unless its CHARSET
                 says otherwise; a value that is not UTF-8 but plainly
                 single-byte text is read as Windows-1252 (one line counts
                 them), and one of damaged UTF-8 is left out, with a line
-                naming it.
+                naming it. A value whose bytes are no text in the set named
+                for it (by CHARSET or --encoding) is left out, with its line,
+                and the exit status is 6.
 )")},
             {QStringLiteral("--keep-duplicates"),
              {},
