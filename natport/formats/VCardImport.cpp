@@ -202,6 +202,10 @@ bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
             return false;
     } while (text.trimmed().isEmpty());
     const bool quotedPrintable = StartsQuotedPrintable(text);
+    // A card's bounds take no continuation: what follows them is a line of
+    // its own, so that a card never runs on into the next.
+    const QByteArray self = text.trimmed().toUpper();
+    const bool bound = self == "BEGIN:VCARD" || self == "END:VCARD";
     QByteArray next;
     int nextNumber = 0;
     bool nextCut = false;
@@ -209,15 +213,16 @@ bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
         const bool soft = quotedPrintable && TakeSoftLineBreak(text);
         if (!physical(next, nextNumber, nextCut))
             return true;
-        cut = cut || nextCut;
         // A soft break right before the end of the card is a fault of the
         // writer; the card still ends there.
         const QByteArray start = next.trimmed().left(11).toUpper();
         if (soft && !start.startsWith("END:VCARD") && !start.startsWith("BEGIN:VCARD")) {
+            cut = cut || nextCut;
             append(text, next, cut);
             continue;
         }
-        if (!soft && !next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+        if (!soft && !bound && !next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+            cut = cut || nextCut;
             append(text, QByteArrayView(next).sliced(1), cut);
             continue;
         }

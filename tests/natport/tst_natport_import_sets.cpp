@@ -271,6 +271,12 @@ void TestNatportImportSets::cardsBeyondWhatIsRead_data()
                "END:VCARD\r\n"
         << int(Success) << QStringList{"Ann|Lee"}
         << "card 1 on line 1: its PHOTO on line 3 is longer than 1048576 bytes; it is left out";
+    // The line before the long one is read whole.
+    QTest::newRow("a photo over the limit after the names")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\n" + photo +
+               "BDAY:1970-12-20\r\nEND:VCARD\r\n"
+        << int(Success) << QStringList{"Ann|Lee"}
+        << "card 1 on line 1: its PHOTO on line 4 is longer than 1048576 bytes; it is left out";
     QByteArray folded = "PHOTO;ENCODING=b;TYPE=JPEG:";
     for (int i = 0; i < 16000; ++i)
         folded += QByteArray(74, 'A') + "\r\n ";
@@ -300,6 +306,14 @@ void TestNatportImportSets::cardsBeyondWhatIsRead_data()
                       "VERSION:3.0\r\nN:Two;Bo;;;\r\nBDAY:1990-02-02\r\nEND:VCARD\r\n")
         << int(SomeDamaged) << QStringList{"Bo|Two"}
         << "card 1 on line 1 skipped as damaged: it has no END:VCARD before the card of line 4";
+    // A continuation line after BEGIN:VCARD does not make it another line.
+    QTest::newRow("a folded line after BEGIN:VCARD")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:One;Al;;;\r\nBDAY:1990-01-01\r\n"
+                      "AGENT:BEGIN:VCARD\r\nEND:VCARD\r\nBEGIN:VCARD\r\n folded\r\n"
+                      "N:Two;Bo;;;\r\nBDAY:1990-02-02\r\nEND:VCARD\r\n") +
+               other
+        << int(SomeDamaged) << QStringList{"Bo|Ek"}
+        << "card 1 on line 1 skipped as damaged: it has no END:VCARD before the card of line 7";
     QTest::newRow("a soft line break before the next card")
         << "BEGIN:VCARD\r\nVERSION:2.1\r\nN:One;Al;;;\r\nBDAY:1990-01-01\r\n"
            "NOTE;ENCODING=QUOTED-PRINTABLE:x=\r\n" +
