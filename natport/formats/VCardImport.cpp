@@ -378,7 +378,13 @@ bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& t
                              .arg(p.line));
         return false;
     }
-    if (IsAscii(bytes)) {
+    // ASCII is ASCII in most sets; those that shift modes with ASCII bytes
+    // (ISO-2022-JP, UTF-7 in a CHARSET) are read through their converter.
+    const QString setName = m_options.encoding.isEmpty()
+                                ? p.parameter(QStringLiteral("CHARSET")).value(0, card.charset)
+                                : m_options.encoding;
+    if (IsAscii(bytes) && (setName.isEmpty() || KnownEncoding(setName).isEmpty() ||
+                           IsAsciiCompatible(KnownEncoding(setName)))) {
         text = QString::fromLatin1(bytes);
         return true;
     }

@@ -111,6 +111,15 @@ bool IsAsciiCompatible(const QString& encoding)
     UConverter* converter = OpenConverter(encoding);
     if (!converter)
         return false;
+    // Sets that shift between modes with ASCII bytes: there an ASCII byte
+    // may be half of another character.
+    const UConverterType type = ucnv_getType(converter);
+    if (type == UCNV_ISO_2022 || (type >= UCNV_LMBCS_1 && type <= UCNV_LMBCS_LAST) ||
+        type == UCNV_HZ || type == UCNV_SCSU || type == UCNV_ISCII || type == UCNV_UTF7 ||
+        type == UCNV_BOCU1 || type == UCNV_IMAP_MAILBOX) {
+        ucnv_close(converter);
+        return false;
+    }
     static const char probe[] = "\t\r\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                 "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
     const QString text = QString::fromLatin1(probe);

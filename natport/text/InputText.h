@@ -17,10 +17,12 @@ namespace natport {
 QString KnownEncoding(const QString& name);
 
 // Whether the character set writes the ASCII letters, digits, signs, tabs
-// and line ends as ASCII, one byte each, so that a file in it can be parted
-// into lines and fields before its values are read (false for UTF-16,
-// UTF-32, UTF-7 and the EBCDIC sets, whose files are read whole through
-// the converter instead).
+// and line ends as ASCII, one byte each, and an ASCII byte always means that
+// character, so that a file in it can be parted into lines and fields before
+// its values are read, and a value of ASCII bytes is ASCII text. False for
+// UTF-16, UTF-32, the EBCDIC sets and those that shift between modes with
+// ASCII bytes (ISO-2022-JP, HZ, UTF-7), whose files are read whole through
+// the converter instead.
 bool IsAsciiCompatible(const QString& encoding);
 
 // Whether the bytes are valid UTF-8.

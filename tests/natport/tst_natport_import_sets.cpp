@@ -113,6 +113,8 @@ void TestNatportImportSets::namesOfCharacterSets_data()
                             << "UTF-32" << false;
     QTest::newRow("UTF-7") << "UTF-7"
                            << "UTF-7" << false;
+    QTest::newRow("ISO-2022-JP") << "iso-2022-jp"
+                                 << "ISO-2022-JP" << false;
     QTest::newRow("EBCDIC") << "ibm-37"
                             << "IBM037" << false;
     QTest::newRow("unknown") << "X-OWN-SET"
@@ -162,6 +164,12 @@ void TestNatportImportSets::valuesReadInTheirSet_data()
     QTest::newRow("EUC-KR") << "vcf" << Card("N;CHARSET=EUC-KR:\xb1\xe8;\xb9\xce\xc1\xd8;;;")
                             << QStringList() << int(Success) << QStringList{"Minjun|Gim"}
                             << QString();
+    // Its bytes are ASCII, and ";" is half of a character in it.
+    QTest::newRow("ISO-2022-JP")
+        << "vcf" << Card("N;CHARSET=ISO-2022-JP:\x1b$B;3ED\x1b(B;\x1b$BB@O:\x1b(B;;;")
+        << QStringList() << int(Success) << QStringList{"Tai Lang|Shan Tian"} << QString();
+    QTest::newRow("UTF-7") << "vcf" << Card("N;CHARSET=UTF-7:+AUE-ee;Zo+AOs-;;;") << QStringList()
+                           << int(Success) << QStringList{Utf8Text("Zo\u00eb|Lee")} << QString();
     QTest::newRow("--encoding over CHARSET")
         << "vcf" << Card("N;CHARSET=UTF-8:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;")
         << QStringList{"--encoding", "cp1251"} << int(Success) << QStringList{"Ivan|Petrov"}
@@ -195,6 +203,11 @@ void TestNatportImportSets::valuesReadInTheirSet_data()
                    QString::fromUtf8("FirstName,LastName,Day,Month\r\nZo\u00eb,Lee,1,2\r\n"))
         << QStringList{"--encoding", "utf-16le"} << int(Success)
         << QStringList{Utf8Text("Zo\u00eb|Lee")} << QString();
+    QTest::newRow("CSV in ISO-2022-JP")
+        << "csv"
+        << QByteArray("FirstName,LastName,Day,Month\r\n\x1b$BB@O:\x1b(B,\x1b$B;3ED\x1b(B,1,2\r\n")
+        << QStringList{"--encoding", "ISO-2022-JP"} << int(Success)
+        << QStringList{"Tai Lang|Shan Tian"} << QString();
     QTest::newRow("CSV, a cell that is not Shift_JIS")
         << "csv" << QByteArray("FirstName,LastName,Day,Month\r\nTaro,\x8eR\xff,1,2\r\n")
         << QStringList{"--encoding", "Shift_JIS"} << int(SomeDamaged) << QStringList{"Taro|"}
