@@ -26,14 +26,16 @@ enum class CsvField {
     Home,     // a home telephone number
     Business, // a business telephone number
     Email,
-    Mobile,       // a mobile number: the home field when it has no home number
-    OtherPhone,   // a voice number of no place: the home field when it has neither
-    NotVoice,     // a fax or pager number, which fills no telephone field
-    PhoneType,    // the type of telephone number `group`
-    PhoneValue,   // telephone number `group`, more than one parted by " ::: "
-    EmailValue,   // e-mail address `group`, the same
-    FirstReading, // how the first name is read ("Phonetic First Name")
-    LastReading,  // how the last name is read
+    Mobile,     // a mobile number: the home field when it has no home number
+    OtherPhone, // a voice number of no place: the home field when it has neither
+    NotVoice,   // a fax or pager number, which fills no telephone field
+    PhoneType,  // the type of telephone number `group`
+    PhoneValue, // telephone number `group`, more than one parted by " ::: "
+    EmailValue, // e-mail address `group`, the same
+    // How the first or the last name is read ("Phonetic First Name"), for a
+    // name that the data file has no form for.
+    FirstReading,
+    LastReading,
 };
 
 struct CsvColumn
