@@ -203,6 +203,13 @@ void TestNatportImportSets::valuesReadInTheirSet_data()
                    QString::fromUtf8("FirstName,LastName,Day,Month\r\nZo\u00eb,Lee,1,2\r\n"))
         << QStringList{"--encoding", "utf-16le"} << int(Success)
         << QStringList{Utf8Text("Zo\u00eb|Lee")} << QString();
+    // Without the set named, a byte Windows-1252 has no character for shows
+    // that the cell is in another set: it is left out, never stored garbled.
+    QTest::newRow("CSV in code page 850, no set named")
+        << "csv" << QByteArray("FirstName,LastName,Day,Month\r\nJ\x81rgen,Lee,1,2\r\n")
+        << QStringList() << int(Success) << QStringList{"|Lee"}
+        << Utf8Text("line 2: column \"FirstName\" holds \"J\ufffdrgen\", which is not valid "
+                    "UTF-8; it is left out");
     QTest::newRow("CSV in ISO-2022-JP")
         << "csv"
         << QByteArray("FirstName,LastName,Day,Month\r\n\x1b$BB@O:\x1b(B,\x1b$B;3ED\x1b(B,1,2\r\n")
