@@ -49,6 +49,7 @@ void ImportInput::appendConverted(QByteArrayView bytes, bool last)
     UChar chunk[4096];
     while (true) {
         UChar* target = chunk;
+        const char* const from = source;
         UErrorCode status = U_ZERO_ERROR;
         ucnv_toUnicode(m_converter.get(), &target, chunk + std::size(chunk), &source, end, nullptr,
                        last, &status);
@@ -57,7 +58,9 @@ void ImportInput::appendConverted(QByteArrayView bytes, bool last)
             continue;
         if (U_FAILURE(status)) {
             m_buffer += '\xFF';
-            if (source < end)
+            // On at the bytes after those that are no character, unless the
+            // converter took none.
+            if (source < end && (source > from || target > chunk))
                 continue;
         }
         return;

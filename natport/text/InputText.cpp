@@ -181,6 +181,7 @@ bool DecodeText(QByteArrayView bytes, const QString& encoding, QString& text)
     UChar chunk[1024];
     while (true) {
         UChar* target = chunk;
+        const char* const from = source;
         UErrorCode status = U_ZERO_ERROR;
         ucnv_toUnicode(converter, &target, chunk + std::size(chunk), &source, end, nullptr, true,
                        &status);
@@ -191,7 +192,7 @@ bool DecodeText(QByteArrayView bytes, const QString& encoding, QString& text)
             whole = false;
             text += QChar::ReplacementCharacter;
             ucnv_reset(converter);
-            if (source < end)
+            if (source < end && (source > from || target > chunk))
                 continue;
         }
         break;
