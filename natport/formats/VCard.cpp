@@ -266,6 +266,8 @@ QStringList VCardParts(const QString& value)
 
 QStringList VCardNameParts(const QString& value)
 {
+    if (!value.contains(u','))
+        return VCardParts(value);
     QStringList parts;
     QStringList values; // of the part read, each still escaped
     QString current;

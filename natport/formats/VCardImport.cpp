@@ -40,8 +40,18 @@ bool IsNameOrBirthday(const QString& name)
 // -1. The value of an AGENT, an embedded card, is not parted.
 qsizetype JoinedBegin(const QByteArray& line)
 {
-    const qsizetype at = line.toUpper().indexOf("BEGIN:VCARD", 1);
-    if (at < 0)
+    // By its colon: a line holds few of them.
+    qsizetype at = -1;
+    for (qsizetype colon = line.indexOf(':', 6); colon >= 0 && at < 0;
+         colon = line.indexOf(':', colon + 1)) {
+        const QByteArrayView view(line);
+        if (view.sliced(colon - 5, 5).compare("BEGIN", Qt::CaseInsensitive) == 0 &&
+            view.sliced(colon + 1)
+                    .first(qMin<qsizetype>(5, view.size() - colon - 1))
+                    .compare("VCARD", Qt::CaseInsensitive) == 0)
+            at = colon - 5;
+    }
+    if (at < 1)
         return -1;
     const QByteArray before = line.left(at);
     if (before.trimmed().isEmpty() || before.startsWith(' ') || before.startsWith('\t'))
@@ -204,8 +214,9 @@ bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
     const bool quotedPrintable = StartsQuotedPrintable(text);
     // A card's bounds take no continuation: what follows them is a line of
     // its own, so that a card never runs on into the next.
-    const QByteArray self = text.trimmed().toUpper();
-    const bool bound = self == "BEGIN:VCARD" || self == "END:VCARD";
+    const QByteArrayView self = QByteArrayView(text).trimmed();
+    const bool bound = self.compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0 ||
+                       self.compare("END:VCARD", Qt::CaseInsensitive) == 0;
     QByteArray next;
     int nextNumber = 0;
     bool nextCut = false;
@@ -380,9 +391,10 @@ bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& t
     }
     // ASCII is ASCII in most sets; those that shift modes with ASCII bytes
     // (ISO-2022-JP, UTF-7 in a CHARSET) are read through their converter.
-    const QString setName = m_options.encoding.isEmpty()
-                                ? p.parameter(QStringLiteral("CHARSET")).value(0, card.charset)
-                                : m_options.encoding;
+    const QString setName = !m_options.encoding.isEmpty() ? m_options.encoding
+                            : p.parameters.isEmpty()
+                                ? card.charset
+                                : p.parameter(QStringLiteral("CHARSET")).value(0, card.charset);
     if (IsAscii(bytes) && (setName.isEmpty() || KnownEncoding(setName).isEmpty() ||
                            IsAsciiCompatible(KnownEncoding(setName)))) {
         text = QString::fromLatin1(bytes);
@@ -481,7 +493,7 @@ void VCardReader::readingsOf(const Card& card, ImportedEntry& e)
 {
     QString first;
     QString last;
-    if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
+    if (const VCardProperty* n = card.first(QStringLiteral("N")); n && !n->parameters.isEmpty()) {
         const QStringList sortAs = n->parameter(QStringLiteral("SORT-AS")).join(u',').split(u',');
         last = Quoted(sortAs.value(0));
         first = Quoted(sortAs.value(1));

@@ -49,6 +49,8 @@ bool IsBase64(const VCardProperty& p)
 bool VCardValueBytes(const VCardProperty& p, QByteArray& bytes)
 {
     bytes = p.value.toLatin1();
+    if (p.parameters.isEmpty())
+        return true;
     if (IsQuotedPrintable(p)) {
         bytes = QuotedPrintableDecoded(bytes);
     } else if (IsBase64(p)) {
