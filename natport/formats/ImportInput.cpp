@@ -40,9 +40,55 @@ void ImportInput::useConverter(const char* name)
     }
     ucnv_setToUCallBack(m_converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
+    const UConverterType type = ucnv_getType(m_converter.get());
+    m_lineWise =
+        type == UCNV_ISO_2022 || type == UCNV_HZ || type == UCNV_UTF7 || type == UCNV_IMAP_MAILBOX;
 }
 
 void ImportInput::appendConverted(QByteArrayView bytes, bool last)
+{
+    // What the converter makes of a wrong sequence may depend on where its
+    // bytes were parted: they go through in pieces of this size (or by line),
+    // wherever the reads of the input end.
+    constexpr qsizetype Piece = 64 * 1024;
+    if (!m_lineWise) {
+        m_heldLine += bytes;
+        qsizetype at = 0;
+        for (; m_heldLine.size() - at >= Piece; at += Piece)
+            convert(QByteArrayView(m_heldLine).sliced(at, Piece), false);
+        m_heldLine.remove(0, at);
+        if (last) {
+            convert(m_heldLine, true);
+            m_heldLine.clear();
+        }
+        return;
+    }
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' &&
+               m_heldLine.size() + (end - at) < Piece)
+            ++end;
+        m_heldLine += bytes.sliced(at, end - at);
+        at = end;
+        if (m_heldLine.size() >= Piece) {
+            convert(m_heldLine, false);
+            m_heldLine.clear();
+        } else if (at < bytes.size()) {
+            convert(m_heldLine, true);
+            m_heldLine.clear();
+            ucnv_reset(m_converter.get());
+            m_buffer += bytes[at];
+            ++at;
+        }
+    }
+    if (last) {
+        convert(m_heldLine, true);
+        m_heldLine.clear();
+    }
+}
+
+void ImportInput::convert(QByteArrayView bytes, bool last)
 {
     const char* source = bytes.data();
     const char* const end = source + bytes.size();

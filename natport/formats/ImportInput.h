@@ -59,8 +59,10 @@ private:
     // character (an odd byte, the first half of a surrogate pair) waits for
     // the next bytes unless these are the last.
     void appendUtf16(QByteArrayView bytes, bool last);
-    // Bytes through m_converter onto m_buffer as UTF-8.
+    // Bytes through m_converter onto m_buffer as UTF-8; in a set that shifts
+    // modes with ASCII bytes, each line on its own (see m_lineWise).
     void appendConverted(QByteArrayView bytes, bool last);
+    void convert(QByteArrayView bytes, bool last);
     void useConverter(const char* name);
 
     QIODevice& m_device;
@@ -76,6 +78,12 @@ private:
     std::optional<QStringDecoder::Encoding> m_utf16;
     QByteArray m_heldUtf16;
     QString m_readAs;
+    // The bytes go through the converter in pieces of a fixed size, so that
+    // where the reads of the input end changes nothing, not even at a wrong
+    // sequence. ISO-2022-JP, HZ and UTF-7 write CR and LF as themselves, and
+    // begin each line anew: their lines are converted one at a time.
+    bool m_lineWise = false;
+    QByteArray m_heldLine; // not yet converted
     struct CloseConverter
     {
         void operator()(UConverter* c) const;
