@@ -273,6 +273,8 @@ int RunImport(const Invocation& invocation, Console& console)
     options.columns = invocation.columns;
     options.dateOrder = invocation.dateOrder;
     ImportInput input(*device);
+    if (input.readAs(options.encoding))
+        options.encoding = QStringLiteral("UTF-8");
     ImportReport report([&console](const QString& line) { console.message(line); });
     const std::unique_ptr<EntryReader> reader =
         MakeImportReader(invocation.format, input, options, report);
@@ -347,7 +349,8 @@ int RunImport(const Invocation& invocation, Console& console)
     }
     if (report.windows1252Count() > 0)
         console.message(Windows1252Note(inputName, report));
-    const int quiet = report.damagedCount() > 0 ? SomeDamaged : Success;
+    const int quiet =
+        report.damagedCount() > 0 || report.spoiledCount() > 0 ? SomeDamaged : Success;
     if (read == 0 && report.skipped() == 0 && report.damagedCount() > 0) {
         writing.abandon();
         console.message(QStringLiteral("%1: nothing in it could be read").arg(inputName));
@@ -462,8 +465,9 @@ bool CheckImportFromFile(const GivenOptions& given, QStringList& words, Invocati
     if (given.has(QStringLiteral("--encoding"))) {
         inv.encoding = KnownEncoding(given.value(QStringLiteral("--encoding")));
         if (inv.encoding.isEmpty()) {
-            error = QStringLiteral("--encoding takes UTF-8, Windows-1252, ISO-8859-1 or "
-                                   "macintosh, not \"%1\"")
+            error = QStringLiteral("--encoding takes the name of a character set, such as "
+                                   "UTF-8, Windows-1252, ISO-8859-2 or KOI8-R; no converter "
+                                   "knows \"%1\"")
                         .arg(given.value(QStringLiteral("--encoding")));
             return false;
         }
@@ -528,10 +532,19 @@ data file, which is created when it is missing.
                 HOME, else one of type CELL (or an address book's "mobile"
                 label), else one of no type; the business field takes one of
                 type WORK; FAX and PAGER numbers neither. Values in
-                quoted-printable (soft line breaks too) are read in the
-                CHARSET they or their card name (UTF-8, Windows-1252,
-                ISO-8859-1, macintosh), else as UTF-8. --MMDD, --MM-DD and a
-                year named in X-APPLE-OMIT-YEAR mean the year is not known.
+                quoted-printable (soft line breaks too) or base64
+                (ENCODING=BASE64 or B) are decoded, then read in the CHARSET
+                they or their card name (any set of --encoding), else as
+                UTF-8. N's lists of names ("Anna,Maria") are joined by a
+                blank. Where a name has no form in the data file, its
+                reading is stored (X-PHONETIC-FIRST-NAME,
+                X-PHONETIC-LAST-NAME, SORT-AS), with a line. An AGENT's card
+                is passed over; a property longer than 1 MiB (a photo) is
+                left out alone, with a line. A card begins at BEGIN:VCARD
+                wherever a line holds it, so files joined without a line
+                break between them are read card by card. --MMDD, --MM-DD
+                and a year named in X-APPLE-OMIT-YEAR mean the year is not
+                known.
   --format csv  CSV with a header row: natport's own columns FirstName,
                 LastName, Day, Month and optionally Year, HomePhone,
                 BusinessPhone, Email (as "natport export --format csv" writes
@@ -557,7 +570,8 @@ data file, which is created when it is missing.
   --format ldif the LDIF that Thunderbird and Evolution export: givenName and
                 sn (or cn), birthyear, birthmonth and birthday (or birthDate),
                 homePhone (else mobile) and telephoneNumber (the business
-                number), the first mail. Mailing lists are passed over.
+                number), the first mail. Mailing lists are passed over. A
+                dn: line begins an entry, blank line before it or not.
 )")},
             {QStringLiteral("--columns"),
              {},
@@ -584,13 +598,21 @@ data file, which is created when it is missing.
                 its year is skipped.
 )")},
             {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
-                the character set of every value of FILE, whatever FILE says:
-                UTF-8, Windows-1252, ISO-8859-1 or macintosh (Mac Roman).
+                the character set of every value of FILE, whatever FILE says,
+                for every format: any name ICU's converters know, such as
+                UTF-8, Windows-1252 (cp1252), ISO-8859-1 to ISO-8859-15,
+                windows-1250 to windows-1258, KOI8-R, KOI8-U, macintosh (Mac
+                Roman), IBM850 and IBM437 (the CSV of MS-DOS), GB2312, GBK,
+                GB18030, Big5, Shift_JIS, EUC-JP, ISO-2022-JP, EUC-KR,
+                UTF-16LE, UTF-16BE, UTF-32. A file in UTF-16 or UTF-32 with a
+                byte order mark is read by itself, without this option.
                 Without it each value is read as UTF-8 unless its CHARSET
                 says otherwise; a value that is not UTF-8 but plainly
                 single-byte text is read as Windows-1252 (one line counts
                 them), and one of damaged UTF-8 is left out, with a line
-                naming it.
+                naming it. A value whose bytes are no text in the set named
+                for it (by CHARSET or --encoding) is left out, with its line,
+                and the exit status is 6.
 )")},
             {QStringLiteral("--keep-duplicates"),
              {},
@@ -639,8 +661,9 @@ refused. Nothing is written unless the whole of FILE could be read: the new
 content is written beside the data file and then takes its place in one
 step. While the editor (Natdesk) has the data file open, import refuses and
 changes nothing. An import that would leave more than 32,767 entries in the
-data file is refused. A line longer than 1 MiB ends the import there, and so
-does an input longer than 1 GiB or of more than 1,000,000 entries.
+data file is refused. A line longer than 16 MiB ends the import there, and so
+does an input longer than 1 GiB or of more than 1,000,000 entries; what a
+line longer than 1 MiB holds is left out.
 )"),
         CheckImport,
         [](const Invocation& invocation, Console& console) {

@@ -5,6 +5,7 @@
 #include "formats/Csv.h"
 #include "formats/CsvColumnsHint.h"
 #include "formats/ImportFormats.h"
+#include "formats/NameReadings.h"
 #include "formats/PhoneChoice.h"
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
@@ -96,6 +97,8 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
 {
     QString middle;
     QString fullName;
+    QString firstReading;
+    QString lastReading;
     QString birthday;
     QString day;
     QString month;
@@ -138,6 +141,8 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
             break;
         }
         case CsvField::EmailValue: emails += Several(cell); break;
+        case CsvField::FirstReading: firstReading = cell; break;
+        case CsvField::LastReading: lastReading = cell; break;
         }
     }
     if (!middle.trimmed().isEmpty())
@@ -151,6 +156,7 @@ bool ReadRow(const QStringList& cells, const QStringList& header, const CsvLayou
         return false;
     }
     NameTheSource(e);
+    PreferReadings(e, firstReading, lastReading, report);
 
     if (!day.trimmed().isEmpty() || !month.trimmed().isEmpty() || birthday.trimmed().isEmpty()) {
         if (day.trimmed().isEmpty() || month.trimmed().isEmpty()) {
@@ -326,11 +332,17 @@ private:
             return FromSpreadsheetCell(text);
         case ValueReading::Spoiled: break;
         }
-        m_report.note(
+        const QString line =
             QStringLiteral("line %1: column \"%2\" holds \"%3\", which is not valid "
                            "%4; it is left out")
                 .arg(record.line)
-                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding()));
+                .arg(fieldtext::OneLineText(column), fieldtext::OneLineText(text), encoding());
+        // A set the user named that does not hold the bytes: something in the
+        // file could not be read.
+        if (!m_options.encoding.isEmpty())
+            m_report.spoiled(line);
+        else
+            m_report.note(line);
         return {};
     }
 

@@ -72,6 +72,11 @@ CsvColumn GoogleColumn(const QString& key)
         return {CsvField::Birthday, 0};
     if (key == u"name")
         return {CsvField::FullName, 0};
+    // The readings of Japanese names: today's columns and the older "Yomi" ones.
+    if (key == u"phoneticfirstname" || key == u"givennameyomi")
+        return {CsvField::FirstReading, 0};
+    if (key == u"phoneticlastname" || key == u"familynameyomi")
+        return {CsvField::LastReading, 0};
     static const QRegularExpression numbered(
         QStringLiteral("^(phone|email)([0-9]+)(type|label|value)$"));
     if (const QRegularExpressionMatch m = numbered.match(key); m.hasMatch()) {

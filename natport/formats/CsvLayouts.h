@@ -32,6 +32,10 @@ enum class CsvField {
     PhoneType,  // the type of telephone number `group`
     PhoneValue, // telephone number `group`, more than one parted by " ::: "
     EmailValue, // e-mail address `group`, the same
+    // How the first or the last name is read ("Phonetic First Name"), for a
+    // name that the data file has no form for.
+    FirstReading,
+    LastReading,
 };
 
 struct CsvColumn

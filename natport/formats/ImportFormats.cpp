@@ -58,8 +58,11 @@ bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOpti
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     ImportInput input(buffer);
+    ImportOptions chosen = options;
+    if (input.readAs(chosen.encoding))
+        chosen.encoding = QStringLiteral("UTF-8");
     ImportReport report([&](const QString& line) { reading.notes.append(line); });
-    const std::unique_ptr<EntryReader> reader = MakeImportReader(format, input, options, report);
+    const std::unique_ptr<EntryReader> reader = MakeImportReader(format, input, chosen, report);
     if (!reader) {
         error = QStringLiteral("natport does not import \"%1\"").arg(format);
         return false;
@@ -80,6 +83,7 @@ bool ReadImport(const QString& format, const QByteArray& bytes, const ImportOpti
     }
     reading.skipped = report.skipped() + report.damagedCount();
     reading.damaged = report.damagedCount();
+    reading.spoiled = report.spoiledCount();
     if (report.windows1252Count() > 0)
         reading.notes.append(Windows1252Note(QStringLiteral("the input"), report));
     return true;

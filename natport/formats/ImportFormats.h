@@ -20,7 +20,9 @@ struct ImportOptions
 {
     // A KnownEncoding() name that every value is read in, whatever the input
     // says of itself; empty: each value in the character set its card or
-    // CHARSET names, else UTF-8.
+    // CHARSET names, else UTF-8. A set that does not write ASCII as ASCII
+    // (UTF-16, UTF-32) is given to ImportInput::readAs() instead, and the
+    // values are then UTF-8.
     QString encoding;
     CsvColumnMap columns; // CSV only: which column holds which field
     // CSV only: "dmy", "mdy" or "ymd", the order of the dates of its

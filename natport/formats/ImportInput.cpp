@@ -1,6 +1,11 @@
 #include "formats/ImportInput.h"
 
+#include "text/InputText.h"
 #include <QLocale>
+
+#include <unicode/ucnv.h>
+
+#include <iterator>
 
 namespace natport {
 namespace {
@@ -10,6 +15,106 @@ constexpr qint64 BlockSize = 64 * 1024;
 ImportInput::ImportInput(QIODevice& device, qint64 mostBytes)
     : m_device(device), m_mostBytes(mostBytes)
 {
+}
+
+ImportInput::~ImportInput() = default;
+
+void ImportInput::CloseConverter::operator()(UConverter* c) const
+{
+    ucnv_close(c);
+}
+
+bool ImportInput::readAs(const QString& encoding)
+{
+    if (encoding.isEmpty() || IsAsciiCompatible(encoding))
+        return false;
+    m_readAs = encoding;
+    return true;
+}
+
+void ImportInput::useConverter(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_converter.reset(ucnv_open(name, &status));
+    if (U_FAILURE(status)) {
+        m_converter.reset();
+        m_error = QStringLiteral("ICU has no converter for %1").arg(QString::fromLatin1(name));
+        m_atEnd = true;
+        return;
+    }
+    ucnv_setToUCallBack(m_converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    const UConverterType type = ucnv_getType(m_converter.get());
+    m_lineWise =
+        type == UCNV_ISO_2022 || type == UCNV_HZ || type == UCNV_UTF7 || type == UCNV_IMAP_MAILBOX;
+}
+
+void ImportInput::appendConverted(QByteArrayView bytes, bool last)
+{
+    // What the converter makes of a wrong sequence may depend on where its
+    // bytes were parted: they go through in pieces of this size (or by line),
+    // wherever the reads of the input end.
+    constexpr qsizetype Piece = 64 * 1024;
+    if (!m_lineWise) {
+        m_heldLine += bytes;
+        qsizetype at = 0;
+        for (; m_heldLine.size() - at >= Piece; at += Piece)
+            convert(QByteArrayView(m_heldLine).sliced(at, Piece), false);
+        m_heldLine.remove(0, at);
+        if (last) {
+            convert(m_heldLine, true);
+            m_heldLine.clear();
+        }
+        return;
+    }
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' &&
+               m_heldLine.size() + (end - at) < Piece)
+            ++end;
+        m_heldLine += bytes.sliced(at, end - at);
+        at = end;
+        if (m_heldLine.size() >= Piece) {
+            convert(m_heldLine, false);
+            m_heldLine.clear();
+        } else if (at < bytes.size()) {
+            convert(m_heldLine, true);
+            m_heldLine.clear();
+            ucnv_reset(m_converter.get());
+            m_buffer += bytes[at];
+            ++at;
+        }
+    }
+    if (last) {
+        convert(m_heldLine, true);
+        m_heldLine.clear();
+    }
+}
+
+void ImportInput::convert(QByteArrayView bytes, bool last)
+{
+    const char* source = bytes.data();
+    const char* const end = source + bytes.size();
+    UChar chunk[4096];
+    while (true) {
+        UChar* target = chunk;
+        const char* const from = source;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(m_converter.get(), &target, chunk + std::size(chunk), &source, end, nullptr,
+                       last, &status);
+        m_buffer += QStringView(chunk, target - chunk).toUtf8();
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(status)) {
+            m_buffer += '\xFF';
+            // On at the bytes after those that are no character, unless the
+            // converter took none.
+            if (source < end && (source > from || target > chunk))
+                continue;
+        }
+        return;
+    }
 }
 
 bool ImportInput::fill()
@@ -49,11 +154,15 @@ bool ImportInput::fill()
         m_atEnd = true;
         if (m_utf16)
             appendUtf16({}, true);
+        else if (m_converter)
+            appendConverted({}, true);
         return false;
     }
     block.truncate(got);
     if (m_utf16)
         appendUtf16(block, false);
+    else if (m_converter)
+        appendConverted(block, false);
     else
         m_buffer += block;
     return true;
@@ -62,9 +171,24 @@ bool ImportInput::fill()
 void ImportInput::start()
 {
     m_started = true;
-    while (m_buffer.size() < 3 && fill()) {
+    while (m_buffer.size() < 4 && fill()) {
     }
-    if (m_buffer.startsWith("\xEF\xBB\xBF")) {
+    const bool utf32le = m_buffer.startsWith(QByteArrayView("\xFF\xFE\0\0", 4));
+    const bool utf32be = m_buffer.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+    const bool otherMark = m_buffer.startsWith("\xEF\xBB\xBF") || m_buffer.startsWith("\xFF\xFE") ||
+                           m_buffer.startsWith("\xFE\xFF");
+    if (utf32le || utf32be || (!m_readAs.isEmpty() && !otherMark)) {
+        const bool marked = utf32le || utf32be;
+        useConverter(marked ? (utf32le ? "UTF-32LE" : "UTF-32BE")
+                            : m_readAs.toLatin1().constData());
+        if (!m_converter)
+            return;
+        const QByteArray raw = m_buffer.mid(marked ? 4 : 0);
+        m_buffer.clear();
+        appendConverted(raw, m_atEnd);
+        if (marked)
+            m_marked = QStringLiteral("UTF-8");
+    } else if (m_buffer.startsWith("\xEF\xBB\xBF")) {
         m_buffer.remove(0, 3);
         m_marked = QStringLiteral("UTF-8");
     } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
@@ -112,10 +236,11 @@ bool ImportInput::nextLine(QByteArray& line)
         if (m_error.isEmpty())
             m_error = QStringLiteral("line %1 is longer than %2 MiB; nothing after it is read")
                           .arg(m_line)
-                          .arg(MaxLine >> 20);
+                          .arg(MaxReadLine >> 20);
         return false;
     }
     m_cut = false;
+    qint64 length = 0; // of the line, read so far
     while (true) {
         // Where this line ends in what is held.
         qsizetype end = m_at;
@@ -126,9 +251,12 @@ bool ImportInput::nextLine(QByteArray& line)
         const qsizetype room = MaxLine - line.size();
         if (room > 0)
             line.append(data + m_at, qMin(end - m_at, room));
-        if (end - m_at > room) {
-            // Told at once: the rest may have no end.
+        // Beyond MaxLine the line is cut, and the rest of it passed over.
+        if (end - m_at > room)
             m_cut = true;
+        length += end - m_at;
+        if (length > MaxReadLine) {
+            // Told at once: the rest may have no end.
             m_stopped = true;
             ++m_line;
             return true;

@@ -32,7 +32,17 @@ public:
             m_firstDamage = line;
         m_sink(line);
     }
-    // A telephone number of an entry that is imported without it.
+    // A value left out because its bytes are no text in the character set
+    // it was named to be in (by the file or by --encoding): the entry is
+    // imported without it, and the import's exit status says that something
+    // could not be read.
+    void spoiled(const QString& line)
+    {
+        ++m_spoiled;
+        m_sink(line);
+    }
+    // A telephone number or e-mail address of an entry that is imported
+    // without it.
     void leftOut(const QString& line)
     {
         ++m_leftOut;
@@ -57,6 +67,7 @@ public:
     int damagedCount() const { return m_damaged; }
     int leftOutCount() const { return m_leftOut; }
     int leftOutEmailCount() const { return m_leftOutEmails; }
+    int spoiledCount() const { return m_spoiled; }
     QString firstDamage() const { return m_firstDamage; }
     int windows1252Count() const { return m_windows1252; }
     QString firstWindows1252() const { return m_firstWindows1252; }
@@ -67,6 +78,7 @@ private:
     int m_damaged = 0;
     int m_leftOut = 0;
     int m_leftOutEmails = 0;
+    int m_spoiled = 0;
     int m_windows1252 = 0;
     QString m_firstDamage;
     QString m_firstWindows1252;

@@ -40,6 +40,7 @@ struct ImportReading
     QStringList notes;
     int skipped = 0; // entries left out, the damaged ones included
     int damaged = 0; // cards or rows that could not be read
+    int spoiled = 0; // values left out as no text in the character set named for them
     // For a reader of the whole input at once: its text was read as
     // Windows-1252, being no UTF-8.
     bool readAsWindows1252 = false;

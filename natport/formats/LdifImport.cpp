@@ -11,6 +11,20 @@
 #include "text/ValueText.h"
 
 namespace natport {
+namespace {
+
+// The attributes an entry needs, kept however long the record is.
+bool IsNameOrBirthday(const QByteArray& line)
+{
+    const qsizetype end = line.indexOf(':');
+    QByteArray name = line.left(end < 0 ? 0 : end).trimmed().toLower();
+    if (const qsizetype semicolon = name.indexOf(';'); semicolon >= 0)
+        name.truncate(semicolon);
+    return name == "givenname" || name == "sn" || name == "cn" || name == "birthyear" ||
+           name == "birthmonth" || name == "birthday" || name == "birthdate";
+}
+
+} // namespace
 
 const LdifAttribute* LdifRecord::first(const QByteArray& name) const
 {
@@ -33,6 +47,13 @@ QList<QByteArray> LdifRecord::all(const QByteArray& name) const
 
 bool LdifRecords::line(QByteArray& text, int& number, bool& cut)
 {
+    if (m_haveHeld) {
+        m_haveHeld = false;
+        text = std::move(m_held);
+        number = m_heldNumber;
+        cut = m_heldCut;
+        return true;
+    }
     if (!m_nextLine(text, cut))
         return false;
     number = ++m_lineNumber;
@@ -46,11 +67,17 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
     QByteArray text;
     int number = 0;
     // The logical lines of one record: each with the number of its first line.
-    QList<std::pair<QByteArray, int>> lines;
+    struct Logical
+    {
+        QByteArray text;
+        int number = 0;
+        bool tooLong = false; // the rest of it was passed over
+    };
+    QList<Logical> lines;
     bool comment = false;
     bool cut = false;
-    // What spoils the record beyond a bound: the rest of it is read and dropped.
-    QString beyond;
+    // Beyond MaxLines, only the names and the birthday are still kept.
+    int firstBeyond = 0;
     while (line(text, number, cut)) {
         if (text.endsWith('\r'))
             text.chop(1);
@@ -65,13 +92,11 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 }
                 continue;
             }
-            if (beyond.isEmpty() &&
-                (cut || lines.last().first.size() + text.size() - 1 > ImportInput::MaxLine))
-                beyond = QStringLiteral("line %1: it is longer than %2 bytes")
-                             .arg(lines.last().second)
-                             .arg(ImportInput::MaxLine);
-            if (beyond.isEmpty())
-                lines.last().first += QByteArrayView(text).sliced(1);
+            Logical& last = lines.last();
+            if (!last.tooLong && (cut || last.text.size() + text.size() - 1 > ImportInput::MaxLine))
+                last.tooLong = true;
+            if (!last.tooLong)
+                last.text += QByteArrayView(text).sliced(1);
             continue;
         }
         comment = text.startsWith('#');
@@ -80,6 +105,15 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
         if (text.isEmpty()) {
             if (lines.isEmpty())
                 continue;
+            break;
+        }
+        // A dn: begins the next record, even where the blank line before it
+        // is missing.
+        if (!lines.isEmpty() && text.left(3).toLower() == "dn:") {
+            m_held = text;
+            m_heldNumber = number;
+            m_heldCut = cut;
+            m_haveHeld = true;
             break;
         }
         if (!m_started) {
@@ -94,27 +128,37 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 return false;
             }
         }
-        if (beyond.isEmpty() && cut)
-            beyond = QStringLiteral("line %1: it is longer than %2 bytes")
-                         .arg(number)
-                         .arg(ImportInput::MaxLine);
-        else if (beyond.isEmpty() && lines.size() == MaxLines)
-            beyond = QStringLiteral("line %1: the entry has more than %2 lines")
-                         .arg(number)
-                         .arg(MaxLines);
-        if (beyond.isEmpty())
-            lines.append({text, number});
+        if (lines.size() >= MaxLines) {
+            if (firstBeyond == 0)
+                firstBeyond = number;
+            if (lines.size() >= MaxLines + MaxNameLines || !IsNameOrBirthday(text))
+                continue;
+        }
+        lines.append({text, number, cut});
     }
     if (lines.isEmpty())
         return false;
-    if (!beyond.isEmpty()) {
-        record.line = lines.first().second;
-        damaged = beyond;
-        return true;
-    }
 
-    record.line = lines.first().second;
-    for (const auto& [logical, at] : lines) {
+    record.line = lines.first().number;
+    if (firstBeyond > 0)
+        record.spoiled.append(QStringLiteral("line %1: the entry has more than %2 lines; those "
+                                             "from here on are left out, but for its names "
+                                             "and birthday")
+                                  .arg(firstBeyond)
+                                  .arg(MaxLines));
+    for (const Logical& line : std::as_const(lines)) {
+        const QByteArray& logical = line.text;
+        const int at = line.number;
+        if (line.tooLong) {
+            const qsizetype end = logical.indexOf(':');
+            record.spoiled.append(
+                QStringLiteral("line %1: its %2 is longer than %3 bytes; it is left out")
+                    .arg(at)
+                    .arg(fieldtext::OneLineText(
+                        QString::fromLatin1(logical.left(qMin<qsizetype>(end < 0 ? 40 : end, 40)))))
+                    .arg(ImportInput::MaxLine));
+            continue;
+        }
         const qsizetype colon = logical.indexOf(':');
         if (colon <= 0) {
             damaged = QStringLiteral("line %1: \"%2\" is no attribute")
@@ -130,9 +174,10 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
             const auto decoded = QByteArray::fromBase64Encoding(
                 value.mid(1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
-                record.spoiled.append(QStringLiteral("line %1: the %2 is not base64")
-                                          .arg(at)
-                                          .arg(QString::fromLatin1(name)));
+                record.spoiled.append(
+                    QStringLiteral("line %1: the %2 is not base64; it is left out")
+                        .arg(at)
+                        .arg(QString::fromLatin1(name)));
                 continue;
             }
             value = *decoded;
@@ -224,10 +269,15 @@ private:
             return value;
         case ValueReading::Spoiled: break;
         }
-        m_report.note(QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
-                          .arg(who, QString::number(a->line), QString::fromLatin1(a->name),
-                               fieldtext::OneLineText(value),
-                               forced ? m_options.encoding : QStringLiteral("UTF-8")));
+        const QString line =
+            QStringLiteral("%1: line %2: its %3 \"%4\" is not valid %5; it is left out")
+                .arg(who, QString::number(a->line), QString::fromLatin1(a->name),
+                     fieldtext::OneLineText(value),
+                     forced ? m_options.encoding : QStringLiteral("UTF-8"));
+        if (forced)
+            m_report.spoiled(line);
+        else
+            m_report.note(line);
         return {};
     }
 
@@ -245,7 +295,7 @@ bool LdifReader::read(ImportedEntry& e, QString& why)
 {
     const LdifRecord& record = *m_record;
     for (const QString& spoiled : record.spoiled)
-        m_report.note(QStringLiteral("%1: %2; it is left out").arg(e.source, spoiled));
+        m_report.note(QStringLiteral("%1: %2").arg(e.source, spoiled));
     const QString where = e.source;
     e.firstName = text("givenname", where);
     e.lastName = text("sn", where);

@@ -27,15 +27,16 @@ struct LdifRecord
 {
     int line = 0; // where its first line is, from 1
     QList<LdifAttribute> attributes;
-    QStringList spoiled; // "line N: why" for each value that could not be read
+    QStringList spoiled; // "line N: why; it is left out" for each value not read
     const LdifAttribute* first(const QByteArray& name) const;
     QList<QByteArray> all(const QByteArray& name) const;
 };
 
 // Reads LDIF records from lines given one at a time (without their line
 // ends): a line that begins with a blank continues the one before, "#"
-// lines are comments, an empty line ends a record, "version: 1" may come
-// first. Holds one record at a time.
+// lines are comments, an empty line ends a record, and so does a "dn:" line,
+// which begins the next; "version: 1" may come first. Holds one record at a
+// time.
 class LdifRecords
 {
 public:
@@ -44,13 +45,17 @@ public:
     explicit LdifRecords(NextLine nextLine) : m_nextLine(std::move(nextLine)) {}
 
     // The next record; false at the end, or when the text is no LDIF, which
-    // `error()` then says. A line in a record that is no attribute, a line
-    // cut or longer than ImportInput::MaxLine once unfolded, or more than
-    // MaxLines lines spoil only that record: `damaged` says where and why, and
-    // the record is passed over (what it holds is not kept).
+    // `error()` then says. A line in a record that is no attribute spoils
+    // only that record: `damaged` says where and why, and the record is
+    // passed over (what it holds is not kept). A line cut or longer than
+    // ImportInput::MaxLine once unfolded (a photo) is left out alone, and of
+    // a record of more than MaxLines lines only the names and the birthday
+    // are kept from there on (at most MaxNameLines of them); `spoiled` names
+    // what was left out.
     bool next(LdifRecord& record, QString& damaged);
     const QString& error() const { return m_error; }
     static constexpr qsizetype MaxLines = 1000;
+    static constexpr qsizetype MaxNameLines = 16;
 
 private:
     bool line(QByteArray& text, int& number, bool& cut);
@@ -58,6 +63,10 @@ private:
     NextLine m_nextLine;
     int m_lineNumber = 0;
     bool m_started = false;
+    QByteArray m_held; // the dn: line that ended the record before
+    int m_heldNumber = 0;
+    bool m_heldCut = false;
+    bool m_haveHeld = false;
     QString m_error;
 };
 

@@ -264,4 +264,44 @@ QStringList VCardParts(const QString& value)
     return parts;
 }
 
+QStringList VCardNameParts(const QString& value)
+{
+    if (!value.contains(u','))
+        return VCardParts(value);
+    QStringList parts;
+    QStringList values; // of the part read, each still escaped
+    QString current;
+    const auto endPart = [&] {
+        values.append(current);
+        current.clear();
+        if (values.size() == 1) {
+            // Without commas, as VCardParts() gives it: blanks kept.
+            parts.append(VCardUnescaped(values.first()));
+        } else {
+            QStringList kept;
+            for (const QString& v : std::as_const(values)) {
+                if (const QString text = VCardUnescaped(v).trimmed(); !text.isEmpty())
+                    kept.append(text);
+            }
+            parts.append(kept.join(u' '));
+        }
+        values.clear();
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            current += value[i];
+            current += value[++i];
+        } else if (value[i] == u',') {
+            values.append(current);
+            current.clear();
+        } else if (value[i] == u';') {
+            endPart();
+        } else {
+            current += value[i];
+        }
+    }
+    endPart();
+    return parts;
+}
+
 } // namespace natport

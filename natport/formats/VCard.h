@@ -53,5 +53,9 @@ bool ParseVCardProperty(int line, const QString& text, VCardProperty& p, QString
 QString VCardUnescaped(const QString& value);
 // A structured value (N) split at its unescaped semicolons, each part unescaped.
 QStringList VCardParts(const QString& value);
+// The same for N, whose parts may each be a list parted by unescaped commas
+// ("Anna,Maria" for two given names): the values of a list are joined by a
+// blank ("Anna Maria"), empty ones left out.
+QStringList VCardNameParts(const QString& value);
 
 } // namespace natport

@@ -3,6 +3,7 @@
 #include "FieldText.h"
 
 #include "formats/ImportFormats.h"
+#include "formats/NameReadings.h"
 #include "formats/PhoneChoice.h"
 #include "formats/VCard.h"
 #include "formats/VCardValues.h"
@@ -24,7 +25,44 @@ constexpr qsizetype MaxKeptProperties = 1000;
 bool IsRead(const QString& name)
 {
     return name == u"N" || name == u"FN" || name == u"BDAY" || name == u"TEL" || name == u"EMAIL" ||
-           name == u"X-ABLABEL";
+           name == u"X-ABLABEL" || name == u"X-PHONETIC-FIRST-NAME" ||
+           name == u"X-PHONETIC-LAST-NAME";
+}
+
+// The properties that make an entry whatever else a card holds.
+bool IsNameOrBirthday(const QString& name)
+{
+    return name == u"N" || name == u"FN" || name == u"BDAY";
+}
+
+// Where a line holds BEGIN:VCARD after other text (the END:VCARD of a file
+// that had no line break at its end, and the next file after it): there, or
+// -1. The value of an AGENT, an embedded card, is not parted.
+qsizetype JoinedBegin(const QByteArray& line)
+{
+    // By its colon: a line holds few of them.
+    qsizetype at = -1;
+    for (qsizetype colon = line.indexOf(':', 6); colon >= 0 && at < 0;
+         colon = line.indexOf(':', colon + 1)) {
+        const QByteArrayView view(line);
+        if (view.sliced(colon - 5, 5).compare("BEGIN", Qt::CaseInsensitive) == 0 &&
+            view.sliced(colon + 1)
+                    .first(qMin<qsizetype>(5, view.size() - colon - 1))
+                    .compare("VCARD", Qt::CaseInsensitive) == 0)
+            at = colon - 5;
+    }
+    if (at < 1)
+        return -1;
+    const QByteArray before = line.left(at);
+    if (before.trimmed().isEmpty() || before.startsWith(' ') || before.startsWith('\t'))
+        return -1;
+    qsizetype nameEnd = 0;
+    while (nameEnd < before.size() && before[nameEnd] != ';' && before[nameEnd] != ':')
+        ++nameEnd;
+    QByteArray name = before.left(nameEnd).trimmed().toUpper();
+    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+        name = name.mid(dot + 1);
+    return name == "AGENT" ? -1 : at;
 }
 
 bool IsAscii(const QByteArray& bytes)
@@ -104,6 +142,7 @@ private:
     bool entryOf(const Card& card, ImportedEntry& e);
     bool valueText(const Card& card, const VCardProperty& p, QString& text);
     PhoneKind kindOf(const Card& card, const VCardProperty& tel, QString& label);
+    void readingsOf(const Card& card, ImportedEntry& e);
 
     ImportInput& m_input;
     const ImportOptions& m_options;
@@ -112,9 +151,16 @@ private:
     int m_peekNumber = 0;
     bool m_peekCut = false;
     bool m_havePeek = false;
+    QByteArray m_rest; // what follows a BEGIN:VCARD found inside a line
+    int m_restNumber = 0;
+    bool m_restCut = false;
+    bool m_haveRest = false;
     Card m_card;
     bool m_inCard = false;
     int m_cards = 0;
+    bool m_agentFollows = false; // an empty AGENT: the card embedded in it follows
+    int m_agentDepth = 0;        // inside that many embedded cards, passed over
+    bool m_keptFull = false;     // the card has as many properties as are kept
 };
 
 bool VCardReader::physical(QByteArray& line, int& number, bool& cut)
@@ -126,10 +172,26 @@ bool VCardReader::physical(QByteArray& line, int& number, bool& cut)
         cut = m_peekCut;
         return true;
     }
-    if (!m_input.nextLine(line))
-        return false;
-    number = m_input.lineNumber();
-    cut = m_input.lineCut();
+    if (m_haveRest) {
+        m_haveRest = false;
+        line = std::move(m_rest);
+        number = m_restNumber;
+        cut = m_restCut;
+    } else {
+        if (!m_input.nextLine(line))
+            return false;
+        number = m_input.lineNumber();
+        cut = m_input.lineCut();
+    }
+    // A card begins where BEGIN:VCARD stands, whatever is before it.
+    if (const qsizetype at = JoinedBegin(line); at > 0) {
+        m_rest = line.mid(at);
+        m_restNumber = number;
+        m_restCut = cut;
+        m_haveRest = true;
+        line.truncate(at);
+        cut = false;
+    }
     return true;
 }
 
@@ -150,6 +212,11 @@ bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
             return false;
     } while (text.trimmed().isEmpty());
     const bool quotedPrintable = StartsQuotedPrintable(text);
+    // A card's bounds take no continuation: what follows them is a line of
+    // its own, so that a card never runs on into the next.
+    const QByteArrayView self = QByteArrayView(text).trimmed();
+    const bool bound = self.compare("BEGIN:VCARD", Qt::CaseInsensitive) == 0 ||
+                       self.compare("END:VCARD", Qt::CaseInsensitive) == 0;
     QByteArray next;
     int nextNumber = 0;
     bool nextCut = false;
@@ -157,14 +224,16 @@ bool VCardReader::logical(QByteArray& text, int& number, bool& cut)
         const bool soft = quotedPrintable && TakeSoftLineBreak(text);
         if (!physical(next, nextNumber, nextCut))
             return true;
-        cut = cut || nextCut;
         // A soft break right before the end of the card is a fault of the
         // writer; the card still ends there.
-        if (soft && !next.trimmed().toUpper().startsWith("END:VCARD")) {
+        const QByteArray start = next.trimmed().left(11).toUpper();
+        if (soft && !start.startsWith("END:VCARD") && !start.startsWith("BEGIN:VCARD")) {
+            cut = cut || nextCut;
             append(text, next, cut);
             continue;
         }
-        if (!soft && !next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+        if (!soft && !bound && !next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+            cut = cut || nextCut;
             append(text, QByteArrayView(next).sliced(1), cut);
             continue;
         }
@@ -183,20 +252,30 @@ void VCardReader::keep(const VCardProperty& p, bool cut)
         if (!charsets.isEmpty())
             m_card.charset = charsets.first();
     }
-    if (!IsRead(p.name))
-        return;
     if (cut) {
-        m_card.damage = QStringLiteral("line %1: its %2 is longer than %3 bytes")
-                            .arg(p.line)
-                            .arg(p.name)
-                            .arg(ImportInput::MaxLine);
+        // Most often a photo: the rest of the card is read on.
+        m_report.note(QStringLiteral("%1: its %2 on line %3 is longer than %4 bytes; it is left "
+                                     "out")
+                          .arg(m_card.label(), p.name)
+                          .arg(p.line)
+                          .arg(ImportInput::MaxLine));
         return;
     }
+    if (!IsRead(p.name))
+        return;
     if (m_card.properties.size() >= MaxKeptProperties) {
-        m_card.damage = QStringLiteral("line %1: it holds more than %2 names, telephone numbers "
-                                       "and e-mail addresses")
-                            .arg(p.line)
-                            .arg(MaxKeptProperties);
+        // The names and the birthday are still taken, once each.
+        if (IsNameOrBirthday(p.name) && !m_card.first(p.name)) {
+            m_card.properties.append(p);
+            return;
+        }
+        if (!m_keptFull)
+            m_report.note(QStringLiteral("%1: it holds more than %2 names, telephone numbers and "
+                                         "e-mail addresses; those from line %3 on are left out")
+                              .arg(m_card.label())
+                              .arg(MaxKeptProperties)
+                              .arg(p.line));
+        m_keptFull = true;
         return;
     }
     m_card.properties.append(p);
@@ -224,7 +303,23 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
         QString error;
         const bool parsed = ParseVCardProperty(number, QString::fromLatin1(text), p, error);
         const QString value = parsed ? p.value.trimmed().toUpper() : QString();
-        if (parsed && p.name == u"BEGIN" && value == u"VCARD") {
+        const bool begins = parsed && p.name == u"BEGIN" && value == u"VCARD";
+        const bool ends = parsed && p.name == u"END" && value == u"VCARD";
+        // The card of an AGENT is one property of the card it is in.
+        if (m_agentDepth > 0) {
+            if (begins)
+                ++m_agentDepth;
+            else if (ends)
+                --m_agentDepth;
+            continue;
+        }
+        if (begins && m_inCard && m_agentFollows) {
+            m_agentFollows = false;
+            m_agentDepth = 1;
+            continue;
+        }
+        m_agentFollows = false;
+        if (begins) {
             if (m_inCard)
                 m_report.damaged(QStringLiteral("%1 skipped as damaged: it has no END:VCARD "
                                                 "before the card of line %2")
@@ -234,9 +329,10 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
             m_card.number = ++m_cards;
             m_card.line = number;
             m_inCard = true;
+            m_keptFull = false;
             continue;
         }
-        if (parsed && p.name == u"END" && value == u"VCARD") {
+        if (ends) {
             if (!m_inCard) {
                 if (m_cards == 0)
                     return fail(
@@ -271,31 +367,69 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
             m_card.damage = Quoted(error);
             continue;
         }
+        if (p.name == u"AGENT" && !cut) {
+            if (value.isEmpty())
+                m_agentFollows = true;
+            else if (value == u"BEGIN:VCARD")
+                m_agentDepth = 1;
+            continue;
+        }
         keep(p, cut);
     }
 }
 
 bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& text)
 {
-    const QByteArray bytes = VCardValueBytes(p);
-    if (IsAscii(bytes)) {
+    text.clear();
+    QByteArray bytes;
+    if (!VCardValueBytes(p, bytes)) {
+        m_report.spoiled(QStringLiteral("%1: its %2 on line %3 is not base64 as its ENCODING "
+                                        "says; it is left out")
+                             .arg(card.label(), p.name)
+                             .arg(p.line));
+        return false;
+    }
+    // ASCII is ASCII in most sets; those that shift modes with ASCII bytes
+    // (ISO-2022-JP, UTF-7 in a CHARSET) are read through their converter.
+    const QString setName = !m_options.encoding.isEmpty() ? m_options.encoding
+                            : p.parameters.isEmpty()
+                                ? card.charset
+                                : p.parameter(QStringLiteral("CHARSET")).value(0, card.charset);
+    if (IsAscii(bytes) && (setName.isEmpty() || KnownEncoding(setName).isEmpty() ||
+                           IsAsciiCompatible(KnownEncoding(setName)))) {
         text = QString::fromLatin1(bytes);
         return true;
     }
     const bool forced = !m_options.encoding.isEmpty();
     QString encoding = m_options.encoding;
+    bool named = forced;
     if (!forced) {
         const QString given = p.parameter(QStringLiteral("CHARSET")).value(0);
-        encoding = KnownEncoding(given.isEmpty() ? card.charset : given);
-        if (encoding.isEmpty()) {
-            encoding = QStringLiteral("UTF-8");
-            if (!given.isEmpty() || !card.charset.isEmpty())
-                m_report.note(
-                    QStringLiteral("%1: the character set \"%2\" of its %3 on line %4 "
-                                   "is not known; it is read as UTF-8")
-                        .arg(card.label(),
-                             fieldtext::OneLineText(given.isEmpty() ? card.charset : given), p.name)
-                        .arg(p.line));
+        const QString name = given.isEmpty() ? card.charset : given;
+        encoding = QStringLiteral("UTF-8");
+        if (!name.isEmpty()) {
+            encoding = KnownEncoding(name);
+            named = encoding != u"UTF-8";
+            if (encoding.isEmpty()) {
+                const QString quoted = fieldtext::OneLineText(name);
+                if (IsUtf8(bytes)) {
+                    text = Utf8Text(bytes);
+                    m_report.note(QStringLiteral("%1: its %2 on line %3 is in the character set "
+                                                 "\"%4\", which natport does not know; it is "
+                                                 "read as UTF-8, which it is")
+                                      .arg(card.label(), p.name)
+                                      .arg(p.line)
+                                      .arg(quoted));
+                    return true;
+                }
+                m_report.spoiled(QStringLiteral("%1: its %2 on line %3 is in the character set "
+                                                "\"%4\", which natport does not know; it is left "
+                                                "out (--encoding names the set to read it in)")
+                                     .arg(card.label(), p.name)
+                                     .arg(p.line)
+                                     .arg(quoted));
+                return false;
+            }
         }
     }
     switch (ReadValueBytes(bytes, encoding, forced, text)) {
@@ -305,11 +439,15 @@ bool VCardReader::valueText(const Card& card, const VCardProperty& p, QString& t
         return true;
     case ValueReading::Spoiled: break;
     }
-    m_report.note(QStringLiteral("%1: its %2 on line %3 is not valid %4 text (\"%5\"); it is "
-                                 "left out")
-                      .arg(card.label(), p.name)
-                      .arg(p.line)
-                      .arg(encoding, fieldtext::OneLineText(VCardUnescaped(text))));
+    const QString line = QStringLiteral("%1: its %2 on line %3 is not valid %4 text (\"%5\"); it "
+                                        "is left out")
+                             .arg(card.label(), p.name)
+                             .arg(p.line)
+                             .arg(encoding, fieldtext::OneLineText(VCardUnescaped(text)));
+    if (named)
+        m_report.spoiled(line);
+    else
+        m_report.note(line);
     text.clear();
     return false;
 }
@@ -349,13 +487,34 @@ PhoneKind VCardReader::kindOf(const Card& card, const VCardProperty& tel, QStrin
     return PhoneKind::Plain;
 }
 
+// How the names are read: X-PHONETIC-FIRST-NAME and X-PHONETIC-LAST-NAME,
+// else the SORT-AS of N (its family name's, then its given name's).
+void VCardReader::readingsOf(const Card& card, ImportedEntry& e)
+{
+    QString first;
+    QString last;
+    if (const VCardProperty* n = card.first(QStringLiteral("N")); n && !n->parameters.isEmpty()) {
+        const QStringList sortAs = n->parameter(QStringLiteral("SORT-AS")).join(u',').split(u',');
+        last = Quoted(sortAs.value(0));
+        first = Quoted(sortAs.value(1));
+    }
+    QString text;
+    if (const VCardProperty* p = card.first(QStringLiteral("X-PHONETIC-FIRST-NAME"));
+        p && valueText(card, *p, text) && !VCardUnescaped(text).trimmed().isEmpty())
+        first = VCardUnescaped(text);
+    if (const VCardProperty* p = card.first(QStringLiteral("X-PHONETIC-LAST-NAME"));
+        p && valueText(card, *p, text) && !VCardUnescaped(text).trimmed().isEmpty())
+        last = VCardUnescaped(text);
+    PreferReadings(e, first, last, m_report);
+}
+
 bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
 {
     e = ImportedEntry();
     e.source = card.label();
     QString text;
     if (const VCardProperty* n = card.first(QStringLiteral("N")); n && valueText(card, *n, text)) {
-        const QStringList parts = VCardParts(text);
+        const QStringList parts = VCardNameParts(text);
         // As the card has them: natport's own cards keep blanks at the start.
         e.lastName = parts.value(0);
         e.firstName = parts.value(1);
@@ -374,6 +533,7 @@ bool VCardReader::entryOf(const Card& card, ImportedEntry& e)
     }
     NameTheSource(e);
     const QString& who = e.source;
+    readingsOf(card, e);
 
     const VCardProperty* bday = card.first(QStringLiteral("BDAY"));
     if (!bday) {

@@ -36,10 +36,39 @@ bool TakeSoftLineBreak(QByteArray& line)
     return true;
 }
 
-QByteArray VCardValueBytes(const VCardProperty& p)
+bool IsBase64(const VCardProperty& p)
 {
-    const QByteArray bytes = p.value.toLatin1();
-    return IsQuotedPrintable(p) ? QuotedPrintableDecoded(bytes) : bytes;
+    for (const QString& e : p.parameter(QStringLiteral("ENCODING"))) {
+        if (e.compare(QStringLiteral("BASE64"), Qt::CaseInsensitive) == 0 ||
+            e.compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return p.hasType(QStringLiteral("BASE64"));
+}
+
+bool VCardValueBytes(const VCardProperty& p, QByteArray& bytes)
+{
+    bytes = p.value.toLatin1();
+    if (p.parameters.isEmpty())
+        return true;
+    if (IsQuotedPrintable(p)) {
+        bytes = QuotedPrintableDecoded(bytes);
+    } else if (IsBase64(p)) {
+        QByteArray compact;
+        compact.reserve(bytes.size());
+        for (const char c : std::as_const(bytes)) {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                compact += c;
+        }
+        const auto decoded =
+            QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            bytes.clear();
+            return false;
+        }
+        bytes = *decoded;
+    }
+    return true;
 }
 
 } // namespace natport

@@ -19,8 +19,12 @@ bool IsQuotedPrintable(const VCardProperty& p);
 // break, padding included, is taken off `line`.
 bool TakeSoftLineBreak(QByteArray& line);
 
+// Whether a property's value is in base64: ENCODING=BASE64 or ENCODING=B.
+bool IsBase64(const VCardProperty& p);
+
 // A property's value as bytes: `p.value` holds one character per byte; its
-// quoted-printable is undone.
-QByteArray VCardValueBytes(const VCardProperty& p);
+// quoted-printable or base64 is undone (blanks and line breaks inside base64
+// ignored). False when base64 does not decode; `bytes` is then empty.
+bool VCardValueBytes(const VCardProperty& p, QByteArray& bytes);
 
 } // namespace natport

@@ -36,22 +36,32 @@ bool HoldsUtf8Sequence(QByteArrayView bytes)
     return false;
 }
 
+// The bytes Windows-1252 has no character for: text that holds one is in
+// another set (the ü of code page 850 is 0x81).
+bool HoldsUndefinedInWindows1252(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ValueReading ReadValueBytes(QByteArrayView bytes, const QString& encoding, bool forced,
                             QString& text)
 {
-    if (encoding != u"UTF-8") {
-        text = DecodedText(bytes, encoding);
-        return ValueReading::Text;
-    }
+    if (encoding != u"UTF-8")
+        return DecodeText(bytes, encoding, text) ? ValueReading::Text : ValueReading::Spoiled;
     // A U+FEFF opening a value is text (see Utf8Text()).
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = utf8(bytes);
     if (!utf8.hasError())
         return ValueReading::Text;
-    if (forced || HoldsUtf8Sequence(bytes))
+    if (forced || HoldsUtf8Sequence(bytes) || HoldsUndefinedInWindows1252(bytes))
         return ValueReading::Spoiled;
     text = DecodedText(bytes, QStringLiteral("Windows-1252"));
     return ValueReading::ReadAsWindows1252;

@@ -1,5 +1,5 @@
-// The lines of an import's input: the same however the bytes arrive, and
-// nothing lost between them.
+// The lines of an import's input: the same however the bytes arrive, also
+// through a character set's converter, and nothing lost between them.
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -48,10 +49,11 @@ struct Lines
     QString marked;
 };
 
-Lines Read(QIODevice& device)
+Lines Read(QIODevice& device, const QString& encoding = {})
 {
     Lines out;
     natport::ImportInput input(device);
+    input.readAs(encoding);
     QByteArray line;
     int number = 0;
     while (input.nextLine(line)) {
@@ -78,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Lines pieces = Read(trickle);
     FUZZ_CHECK(pieces.lines == whole.lines);
     FUZZ_CHECK(pieces.marked == whole.marked);
+
+    // Read through a converter (a set that --encoding may name), the same.
+    static const char* const sets[] = {"UTF-16LE",    "UTF-16BE", "UTF-32LE",  "UTF-7",
+                                       "ISO-2022-JP", "IBM037",   "HZ-GB-2312"};
+    const QString set = QString::fromLatin1(sets[size % std::size(sets)]);
+    QBuffer again;
+    again.setData(bytes);
+    again.open(QIODevice::ReadOnly);
+    TricklingDevice slowly(bytes, static_cast<quint32>(size) * 7u);
+    FUZZ_CHECK(Read(again, set).lines == Read(slowly, set).lines);
 
     // Without a byte order mark the lines and their ends are the input.
     if (whole.marked.isEmpty())

@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
 #include "ImportChecks.h"
+#include "JoinChecks.h"
 
 #include "formats/ImportFormats.h"
 #include "formats/QuotedPrintable.h"
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = Bytes(data, size).toByteArray();
     Import(bytes, {});
     Import(bytes, QStringLiteral("ISO-8859-1"));
+    joinchecks::CheckJoinedCards(QStringLiteral("vcf"), bytes);
     QuotedPrintableRoundTrip(bytes);
     FoldingRoundTrip(QString::fromUtf8(bytes));
 

@@ -146,11 +146,26 @@ void TestNatportForeign::vcardTextAsPhonesWriteIt_data()
                        "first on line 3 (--encoding chooses another character set)"};
     QTest::newRow("unknown character set")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
-                      "N;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:Lee;=C3=A5se;;;\r\n"
+                      "N;CHARSET=X-OWN-SET;ENCODING=QUOTED-PRINTABLE:Lee;=C3=A5se;;;\r\n"
                       "BDAY:1970-03-15\r\nEND:VCARD\r\n")
         << Utf8Text("\u00e5se") << "Lee"
-        << QStringList{"card 1 on line 1: the character set \"KOI8-R\" of its N on line 3 is not "
-                       "known; it is read as UTF-8"};
+        << QStringList{"card 1 on line 1: its N on line 3 is in the character set \"X-OWN-SET\", "
+                       "which natport does not know; it is read as UTF-8, which it is"};
+    // An old phone's Cyrillic card: read in its set, then in Latin letters.
+    QTest::newRow("KOI8-R")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                      "N;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:=EC=C5=C5;=EF=CC=D8=C7=C1;;;\r\n"
+                      "BDAY:1970-03-15\r\nEND:VCARD\r\n")
+        << "Ol'ga"
+        << "Leye"
+        << QStringList{
+               Utf8Text("card 1 on line 1 (\u041e\u043b\u044c\u0433\u0430 "
+                        "\u041b\u0435\u0435): the first name \"\u041e\u043b\u044c\u0433\u0430\" "
+                        "holds characters the data file cannot store; it is stored as "
+                        "\"Ol'ga\""),
+               Utf8Text("card 1 on line 1 (\u041e\u043b\u044c\u0433\u0430 "
+                        "\u041b\u0435\u0435): the last name \"\u041b\u0435\u0435\" holds "
+                        "characters the data file cannot store; it is stored as \"Leye\"")};
 }
 
 void TestNatportForeign::vcardTextAsPhonesWriteIt()
@@ -862,7 +877,8 @@ void TestNatportForeign::badOptions_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown encoding")
         << QStringList{"import", "--format", "csv", "--encoding", "EBCDIC", "in.csv"}
-        << "--encoding takes UTF-8, Windows-1252, ISO-8859-1 or macintosh, not \"EBCDIC\"";
+        << "--encoding takes the name of a character set, such as UTF-8, Windows-1252, "
+           "ISO-8859-2 or KOI8-R; no converter knows \"EBCDIC\"";
     QTest::newRow("--columns with vcf")
         << QStringList{"import", "--format", "vcf", "--columns", "FirstName=A", "in.vcf"}
         << "--columns goes with --format csv";

@@ -170,10 +170,14 @@ void TestNatportImportBounds::inputReadUpToItsBound_data()
     QTest::newRow("one byte past it")
         << QByteArray("ab\ncd\ne") << qint64(6) << QList<QByteArray>{"ab", "cd"}
         << "it is longer than 6 bytes, more than one import reads";
+    QTest::newRow("a line longer than is kept")
+        << QByteArray("ab\n") + QByteArray(ImportInput::MaxLine + 1, 'x') + "\nread on\n"
+        << ImportInput::MaxInput
+        << QList<QByteArray>{"ab", QByteArray(ImportInput::MaxLine, 'x'), "read on"} << QString();
     QTest::newRow("a line longer than a line can be")
-        << QByteArray("ab\n") + QByteArray(ImportInput::MaxLine + 1, 'x') + "\nnever read\n"
+        << QByteArray("ab\n") + QByteArray(ImportInput::MaxReadLine + 1, 'x') + "\nnever read\n"
         << ImportInput::MaxInput << QList<QByteArray>{"ab", QByteArray(ImportInput::MaxLine, 'x')}
-        << "line 2 is longer than 1 MiB; nothing after it is read";
+        << "line 2 is longer than 16 MiB; nothing after it is read";
 }
 
 // The input's own bounds: what is read before one is reached comes out

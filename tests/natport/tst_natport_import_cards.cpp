@@ -293,7 +293,7 @@ void TestNatportImportCards::lineEnds()
 void TestNatportImportCards::inputLinesAcrossBlocks()
 {
     // A CR LF parted by the end of a block, a line longer than a block, and
-    // one longer than any line is kept, which ends the input.
+    // one longer than any line is kept, which is cut and its rest passed over.
     QByteArray bytes = QByteArray(64 * 1024 - 1, 'a') + "\r\n" + QByteArray(200000, 'b') + "\r" +
                        QByteArray(ImportInput::MaxLine + 10, 'c') + "\nlast";
     QBuffer buffer(&bytes);
@@ -309,9 +309,11 @@ void TestNatportImportCards::inputLinesAcrossBlocks()
     QVERIFY(input.nextLine(line));
     QVERIFY(input.lineCut());
     QCOMPARE(line.size(), ImportInput::MaxLine);
-    // Its rest may have no end: nothing after it is read.
+    QVERIFY(input.nextLine(line));
+    QVERIFY(!input.lineCut());
+    QCOMPARE(line, QByteArray("last"));
     QVERIFY(!input.nextLine(line));
-    QVERIFY(input.failed());
+    QVERIFY(!input.failed());
 
     // A last line without an end of its own, after a CR LF parted by a block.
     QByteArray tail = QByteArray(64 * 1024 - 1, 'a') + "\r\nlast";

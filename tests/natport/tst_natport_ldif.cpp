@@ -45,25 +45,33 @@ void TestNatportLdif::records_data()
                        "is no attribute",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
         << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
-    // Bounded: an entry beyond what natport keeps of one is passed over.
+    // Bounded: what is beyond what natport keeps of an entry is left out,
+    // never its names and birthday.
     QByteArray photo = "dn: cn=Big\ngivenName: Big\nphoto:: ";
     for (int i = 0; i < 1100; ++i)
         photo += QByteArray(1000, 'Q') + "\n ";
     QTest::newRow("a line longer than 1 MiB once unfolded")
         << photo + "\nbirthmonth: 1\nbirthday: 1\n\n" + ann
-        << QStringList{"entry 1 on line 1 skipped as damaged: line 3: it is longer than 1048576 "
-                       "bytes",
-                       "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
-        << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
+        << QStringList{"entry 1 on line 1: line 3: its photo is longer than 1048576 bytes; it is "
+                       "left out",
+                       "2 entries added to Birthday.bdy, which now holds 2"}
+        << RecordsHex({Entry("Big", "", 1, 1, 0), Entry("Ann", "Lee", 20, 12, 1970)});
     QByteArray many = "dn: cn=Many\ngivenName: Many\n";
     for (int i = 0; i < 1200; ++i)
         many += "description: x\n";
     QTest::newRow("more than 1,000 lines")
         << many + "\n" + ann
-        << QStringList{"entry 1 on line 1 skipped as damaged: line 1001: the entry has more than "
-                       "1000 lines",
+        << QStringList{"entry 1 on line 1: line 1001: the entry has more than 1000 lines; those "
+                       "from here on are left out, but for its names and birthday",
+                       "entry 1 on line 1 (Many) skipped: it has no birthday",
                        "1 entry added to Birthday.bdy, which now holds 1; 1 skipped"}
         << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
+    QTest::newRow("more than 1,000 lines, the birthday after them")
+        << many + "sn: Lot\nmail: many@example.org\nbirthmonth: 1\nbirthday: 1\n\n" + ann
+        << QStringList{"entry 1 on line 1: line 1001: the entry has more than 1000 lines; those "
+                       "from here on are left out, but for its names and birthday",
+                       "2 entries added to Birthday.bdy, which now holds 2"}
+        << RecordsHex({Entry("Many", "Lot", 1, 1, 0), Entry("Ann", "Lee", 20, 12, 1970)});
     QTest::newRow("a value that is not base64")
         << QByteArray("dn: cn=x\ngivenName:: !!!\nsn: Lee\nbirthmonth: 1\nbirthday: 2\n")
         << QStringList{"entry 1 on line 1: line 2: the givenname is not base64; it is left out",
