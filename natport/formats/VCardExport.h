@@ -39,6 +39,7 @@ public:
     VCardWriter(VCardVersion version, qint64 expected) : m_version(version), m_uids(expected) {}
     int preparationPasses() const override { return EntryUidCounter::Passes; }
     void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
+    void prepare(int pass, QByteArrayView record) override { m_uids.prepare(pass, record); }
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override
     {
         return EntryAsVCard(number, record, m_uids.uid(record), m_version, notes);

@@ -166,6 +166,8 @@ private Q_SLOTS:
     void entriesWithoutANameInEveryFormat();
     void uidsStayAcrossExports();
     void uidsTellTwinsApart();
+    void uidsCountAlikeEntriesFromTheirBytes_data();
+    void uidsCountAlikeEntriesFromTheirBytes();
     void vcards();
     void vcardBirthdayForms_data();
     void vcardBirthdayForms();
@@ -650,6 +652,59 @@ void TestNatportExport::uidsTellTwinsApart()
     QVERIFY(uids[2].endsWith("-2@korvane-birthdays"));
     QCOMPARE(uids[0].left(24), uids[2].left(24));
     QVERIFY(uids[0] != uids[2]);
+}
+
+void TestNatportExport::uidsCountAlikeEntriesFromTheirBytes_data()
+{
+    QTest::addColumn<BirthdayRecord>("a");
+    QTest::addColumn<BirthdayRecord>("b");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("same") << Person("Ann", "Lee", 20, 12, 1970) << Person("Ann", "Lee", 20, 12, 0)
+                          << true;
+    QTest::newRow("capitals") << Person("Ann", "Lee", 20, 12) << Person("ANN", "lEE", 20, 12)
+                              << true;
+    QTest::newRow("blanks and a tab")
+        << Person("Ann  Marie", "Lee", 20, 12) << Person(" Ann\tMarie ", "Lee", 20, 12) << true;
+    QTest::newRow("no-break space")
+        << Person("Ann\u00a0Marie", "Lee", 20, 12) << Person("Ann Marie", "Lee", 20, 12) << true;
+    QTest::newRow("accented capitals")
+        << Person("Zo\u00eb", "\u00c5se", 1, 5) << Person("ZO\u00cb", "\u00e5SE", 1, 5) << true;
+    QTest::newRow("accent or none")
+        << Person("Zo\u00eb", "Lee", 1, 5) << Person("Zoe", "Lee", 1, 5) << false;
+    QTest::newRow("names swapped")
+        << Person("Ann", "Lee", 1, 5) << Person("Lee", "Ann", 1, 5) << false;
+    QTest::newRow("blank between names")
+        << Person("Ann M", "Lee", 1, 5) << Person("Ann", "M Lee", 1, 5) << false;
+    QTest::newRow("another day") << Person("Ann", "Lee", 1, 5) << Person("Ann", "Lee", 2, 5)
+                                 << false;
+    QTest::newRow("no day, either sign")
+        << Person("Ann", "Lee", 0, 5) << Person("Ann", "Lee", -0.0, 5) << true;
+}
+
+// The passes over the data file key each entry from its bytes; the UIDs are
+// the same as those worked out from the entries themselves.
+void TestNatportExport::uidsCountAlikeEntriesFromTheirBytes()
+{
+    QFETCH(BirthdayRecord, a);
+    QFETCH(BirthdayRecord, b);
+    QFETCH(bool, alike);
+    const QList<QByteArray> bytes{a.encode(), Person("Bob", "Marsh", 1, 1).encode(), b.encode()};
+    QList<BirthdayRecord> records;
+    for (const QByteArray& record : bytes)
+        records.append(BirthdayRecord::decode(record));
+    const QStringList expected = EntryUids(records);
+    QCOMPARE(expected[2].endsWith("-2@korvane-birthdays"), alike);
+    QCOMPARE(expected[0] == expected[2], false);
+
+    EntryUidCounter counter(bytes.size());
+    for (int pass = 0; pass < EntryUidCounter::Passes; ++pass) {
+        for (const QByteArray& record : bytes)
+            counter.prepare(pass, QByteArrayView(record));
+    }
+    QStringList uids;
+    for (const BirthdayRecord& r : records)
+        uids.append(counter.uid(r));
+    QCOMPARE(uids, expected);
 }
 
 void TestNatportExport::vcards()
