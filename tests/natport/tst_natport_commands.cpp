@@ -6,6 +6,7 @@
 #include "commands/CommandHelp.h"
 #include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
+#include "text/TextForm.h"
 
 #include <QFile>
 #include <QtTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void listEmptyFile();
     void listTableShowsControlsAsBlanks();
     void checkFindsEverything();
+    void checkTellsAlikeEntries_data();
+    void checkTellsAlikeEntries();
     void checkCleanFile_data();
     void checkCleanFile();
     void checkBirthInTheFuture_data();
@@ -116,6 +119,58 @@ void TestNatportCommands::checkFindsEverything()
                      "Entries 1, 7 and 10 have the same name and birthday: Ann Lee, day 20, month "
                      "12, year 1970\n"
                      "7 problems found.\n"));
+}
+
+void TestNatportCommands::checkTellsAlikeEntries_data()
+{
+    QTest::addColumn<BirthdayRecord>("a");
+    QTest::addColumn<BirthdayRecord>("b");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("same") << Person("Ann", "Lee", 20, 12) << Person("Ann", "Lee", 20, 12) << true;
+    QTest::newRow("capitals") << Person("Ann", "Lee", 20, 12) << Person("ANN", "lEE", 20, 12)
+                              << true;
+    QTest::newRow("blanks and a tab")
+        << Person("Ann  Marie", "Lee", 20, 12) << Person(" Ann\tMarie ", "Lee", 20, 12) << true;
+    QTest::newRow("no-break space")
+        << Person("Ann\u00a0Marie", "Lee", 20, 12) << Person("Ann Marie", "Lee", 20, 12) << true;
+    QTest::newRow("accented capitals")
+        << Person("Zo\u00eb", "\u00c5se", 1, 5) << Person("ZO\u00cb", "\u00e5SE", 1, 5) << true;
+    QTest::newRow("last name only")
+        << Person("", "Lee", 1, 5, 0) << Person(" ", "lee", 1, 5, 0) << true;
+    QTest::newRow("accent or none")
+        << Person("Zo\u00eb", "Lee", 1, 5) << Person("Zoe", "Lee", 1, 5) << false;
+    QTest::newRow("names swapped")
+        << Person("Ann", "Lee", 1, 5) << Person("Lee", "Ann", 1, 5) << false;
+    QTest::newRow("blank between names")
+        << Person("Ann M", "Lee", 1, 5) << Person("Ann", "M Lee", 1, 5) << false;
+    QTest::newRow("another year") << Person("Ann", "Lee", 1, 5, 1970)
+                                  << Person("Ann", "Lee", 1, 5, 0) << false;
+    QTest::newRow("another month")
+        << Person("Ann", "Lee", 1, 5) << Person("Ann", "Lee", 1, 6) << false;
+}
+
+// Entries twice are found however their names are written, and only they.
+void TestNatportCommands::checkTellsAlikeEntries()
+{
+    QFETCH(BirthdayRecord, a);
+    QFETCH(BirthdayRecord, b);
+    QFETCH(bool, alike);
+    DataFolder folder;
+    folder.write("Birthday.bdy",
+                 a.encode() + Person("Bob", "Marsh", 1, 1, 1960).encode() + b.encode());
+    const RunResult r = RunNatportOn({"check"});
+    const BirthdayRecord first = BirthdayRecord::decode(a.encode());
+    const QString twice =
+        QStringLiteral("Entries 1 and 3 have the same name and birthday: %1, day %2, month %3, "
+                       "year %4\n")
+            .arg(FullName(first))
+            .arg(first.Day)
+            .arg(first.Month)
+            .arg(first.Year);
+    QCOMPARE(r.status, int(alike ? ProblemsFound : Success));
+    QCOMPARE(r.text(), QStringLiteral("Birthday.bdy: 492 bytes, 3 records\n") +
+                           (alike ? twice + QStringLiteral("1 problem found.\n")
+                                  : QStringLiteral("No problems found.\n")));
 }
 
 void TestNatportCommands::checkCleanFile_data()
