@@ -24,9 +24,14 @@ QString VCardEscaped(const QString& text)
 
 QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
 {
-    const QByteArray line = (nameAndParameters + u':' + value).toUtf8();
-    constexpr qsizetype limit = 75;
     QByteArray out;
+    AppendVCardLine(out, (nameAndParameters + u':' + value).toUtf8());
+    return out;
+}
+
+void AppendVCardLine(QByteArray& out, QByteArrayView line)
+{
+    constexpr qsizetype limit = 75;
     qsizetype at = 0;
     bool firstLine = true;
     while (true) {
@@ -35,9 +40,9 @@ QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
         if (line.size() - at <= room) {
             if (!firstLine)
                 out += ' ';
-            out += line.mid(at);
+            out += line.sliced(at);
             out += "\r\n";
-            return out;
+            return;
         }
         qsizetype end = at + room;
         // Never split a UTF-8 sequence: back up to the start of a character.
@@ -45,7 +50,7 @@ QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
             --end;
         if (!firstLine)
             out += ' ';
-        out += line.mid(at, end - at);
+        out += line.sliced(at, end - at);
         out += "\r\n";
         at = end;
         firstLine = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ QString VCardEscaped(const QString& text);
 // longer than 75 octets (a continuation line starts with one blank; a
 // character is never split), each line ended by CR LF.
 QByteArray VCardLine(const QString& nameAndParameters, const QString& value);
+// The same for a line already in UTF-8, appended to `out`.
+void AppendVCardLine(QByteArray& out, QByteArrayView line);
 
 struct VCardProperty
 {

@@ -8,53 +8,141 @@
 #include "text/EntryLabel.h"
 #include "text/TextForm.h"
 
+#include <QStringView>
 #include <QUuid>
 
 namespace natport {
 namespace {
 
-QString TwoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-// A field as a vCard text value: without its padding, on one line, escaped.
-// Blanks at its start stay, so that reading the card back gives the field.
-QString Value(const QString& field)
-{
-    return VCardEscaped(fieldtext::OneLineText(UnpaddedField(field)));
-}
-
 // Where the names of urn:uuid identities made from our UIDs live.
 const QUuid kUidNamespace(QStringLiteral("{5b0f6f62-3c1e-4c5e-9a8e-6b6f7276616e}"));
 
-QByteArray BirthdayLine(qint32 number, const BirthdayRecord& r, VCardVersion version,
-                        QStringList& notes)
+// A field without the blanks (and NUL characters) that pad it on the right,
+// and also without those it starts with.
+QStringView Unpadded(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\0'))
+        --end;
+    return text.first(end);
+}
+
+QStringView Trimmed(QStringView text)
+{
+    text = Unpadded(text);
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    return text.sliced(start);
+}
+
+// Text as a vCard text value in UTF-8: on one line (every control character
+// a blank, a CR LF pair one blank) and escaped (backslash, comma and
+// semicolon).
+void AppendValue(QByteArray& out, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == u'\\' || c == u',' || c == u';')
+                out += '\\';
+            out += char(c);
+        } else if (fieldtext::IsControlCharacter(QChar(c))) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += ' ';
+        } else {
+            // A run of other characters, a pair of surrogates never split.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].unicode() >= 0x80 &&
+                   !fieldtext::IsControlCharacter(text[end]))
+                ++end;
+            out += text.sliced(i, end - i).toUtf8();
+            i = end - 1;
+        }
+    }
+}
+
+// UTF-8 escaped as VCardEscaped() escapes it, line breaks as \n.
+void AppendEscaped(QByteArray& out, QByteArrayView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' || c == ',' || c == ';') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+}
+
+void AppendDigits(QByteArray& out, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    auto v = static_cast<unsigned int>(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 11);
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+// The line, folded, after the card so far.
+void Finish(QByteArray& out, QByteArray& line)
+{
+    AppendVCardLine(out, line);
+    line.clear();
+}
+
+void AppendBirthday(QByteArray& out, QByteArray& line, qint32 number, const BirthdayRecord& r,
+                    VCardVersion version, QStringList& notes)
 {
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
     if (!birthDay) {
         notes.append(
             QStringLiteral("%1: day %2, month %3 is no calendar day; its card has no birthday")
                 .arg(EntryNoteLabel(number, r), PlainNumber(r.Day), PlainNumber(r.Month)));
-        return {};
+        return;
     }
     const bool v4 = version == VCardVersion::V4;
-    const QString month = TwoDigits(birthDay->month);
-    const QString day = TwoDigits(birthDay->day);
     const DateFault fault = FaultOfDate(r);
     if (fault == DateFault::None && r.Year != 0) {
-        const QString year = QStringLiteral("%1").arg(*KnownBirthYear(r), 4, 10, QLatin1Char('0'));
-        return VCardLine(QStringLiteral("BDAY"),
-                         v4 ? year + month + day : year + u'-' + month + u'-' + day);
+        line += "BDAY:";
+        AppendDigits(line, *KnownBirthYear(r), 4);
+        if (!v4)
+            line += '-';
+    } else {
+        if (fault != DateFault::None)
+            notes.append(QStringLiteral("%1: the year %2 is not written to its card")
+                             .arg(EntryNoteLabel(number, r), PlainNumber(r.Year)));
+        line += birthDay->isLeapDay() ? "BDAY;VALUE=text:--" : "BDAY:--";
     }
-    if (fault != DateFault::None)
-        notes.append(QStringLiteral("%1: the year %2 is not written to its card")
-                         .arg(EntryNoteLabel(number, r), PlainNumber(r.Year)));
-    const QString withoutYear =
-        v4 ? QStringLiteral("--") + month + day : QStringLiteral("--") + month + u'-' + day;
-    return VCardLine(birthDay->isLeapDay() ? QStringLiteral("BDAY;VALUE=text")
-                                           : QStringLiteral("BDAY"),
-                     withoutYear);
+    AppendDigits(line, birthDay->month, 2);
+    if (!v4)
+        line += '-';
+    AppendDigits(line, birthDay->day, 2);
+    Finish(out, line);
+}
+
+// "NAME:value" for a field, when it has any text.
+void AppendField(QByteArray& out, QByteArray& line, const char* name, const QString& field)
+{
+    const QStringView value = Unpadded(field);
+    if (value.isEmpty())
+        return;
+    line += name;
+    line += ':';
+    AppendValue(line, value);
+    Finish(out, line);
 }
 
 } // namespace
@@ -66,24 +154,42 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
         return {};
     const bool v4 = version == VCardVersion::V4;
     QByteArray out;
-    out += VCardLine(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
-    out += VCardLine(QStringLiteral("VERSION"), v4 ? QStringLiteral("4.0") : QStringLiteral("3.0"));
-    out += VCardLine(QStringLiteral("UID"), v4 ? QUuid::createUuidV5(kUidNamespace, uid)
-                                                     .toString(QUuid::WithoutBraces)
-                                                     .prepend(QStringLiteral("urn:uuid:"))
-                                               : VCardEscaped(uid));
-    out += VCardLine(QStringLiteral("N"),
-                     QStringLiteral("%1;%2;;;").arg(Value(r.LastName), Value(r.FirstName)));
-    out += VCardLine(QStringLiteral("FN"), VCardEscaped(fieldtext::OneLineText(FullName(r))));
-    out += BirthdayLine(number, r, version, notes);
-    if (const QString home = Value(r.HomePhone); !home.isEmpty())
-        out += VCardLine(QStringLiteral("TEL;TYPE=HOME"), home);
-    if (const QString work = Value(r.BusinessPhone); !work.isEmpty())
-        out += VCardLine(QStringLiteral("TEL;TYPE=WORK"), work);
-    if (const QString email = Value(r.Email); !email.isEmpty())
-        out +=
-            VCardLine(v4 ? QStringLiteral("EMAIL") : QStringLiteral("EMAIL;TYPE=INTERNET"), email);
-    out += VCardLine(QStringLiteral("END"), QStringLiteral("VCARD"));
+    out.reserve(384);
+    QByteArray line;
+    line.reserve(160);
+    out += v4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n" : "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    line += "UID:";
+    if (v4)
+        line += QUuid::createUuidV5(kUidNamespace, uid)
+                    .toString(QUuid::WithoutBraces)
+                    .toLatin1()
+                    .prepend("urn:uuid:");
+    else
+        AppendEscaped(line, uid.toUtf8());
+    Finish(out, line);
+
+    line += "N:";
+    AppendValue(line, Unpadded(r.LastName));
+    line += ';';
+    AppendValue(line, Unpadded(r.FirstName));
+    line += ";;;";
+    Finish(out, line);
+
+    // FN is FullName(): the trimmed names, a blank between them.
+    const QStringView first = Trimmed(r.FirstName);
+    const QStringView last = Trimmed(r.LastName);
+    line += "FN:";
+    AppendValue(line, first);
+    if (!first.isEmpty() && !last.isEmpty())
+        line += ' ';
+    AppendValue(line, last);
+    Finish(out, line);
+
+    AppendBirthday(out, line, number, r, version, notes);
+    AppendField(out, line, "TEL;TYPE=HOME", r.HomePhone);
+    AppendField(out, line, "TEL;TYPE=WORK", r.BusinessPhone);
+    AppendField(out, line, v4 ? "EMAIL" : "EMAIL;TYPE=INTERNET", r.Email);
+    out += "END:VCARD\r\n";
     return out;
 }
 
