@@ -5,23 +5,74 @@
 
 #include <QCryptographicHash>
 
+#include <cmath>
+
 #include <map>
 
 namespace natport {
 namespace {
 
+// A name as QString::simplified() and toCaseFolded() give it, in UTF-8;
+// worked out in place when it is ASCII.
+void AppendFoldedName(QByteArray& key, const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            key += name.simplified().toCaseFolded().toUtf8();
+            return;
+        }
+    }
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); };
+    qsizetype end = name.size();
+    while (end > 0 && blank(name[end - 1].unicode()))
+        --end;
+    bool pendingBlank = false;
+    bool started = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = name[i].unicode();
+        if (blank(c)) {
+            pendingBlank = started;
+            continue;
+        }
+        if (pendingBlank)
+            key += ' ';
+        pendingBlank = false;
+        started = true;
+        key += char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+    }
+}
+
+// PlainNumber(), in UTF-8; whole numbers written in place.
+void AppendNumber(QByteArray& key, double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        if (value < 0)
+            key += '-';
+        key += QByteArray::number(static_cast<qint64>(std::fabs(value)));
+        return;
+    }
+    key += PlainNumber(value).toUtf8();
+}
+
+// The names case-folded and simplified, the day and the month, each after a
+// U+001F.
 QByteArray IdentityKey(const BirthdayRecord& r)
 {
-    const QString key =
-        QStringList{r.FirstName.simplified().toCaseFolded(), r.LastName.simplified().toCaseFolded(),
-                    PlainNumber(r.Day), PlainNumber(r.Month)}
-            .join(QChar(0x1F));
-    return key.toUtf8();
+    QByteArray key;
+    key.reserve(96);
+    AppendFoldedName(key, r.FirstName);
+    key += '\x1F';
+    AppendFoldedName(key, r.LastName);
+    key += '\x1F';
+    AppendNumber(key, r.Day);
+    key += '\x1F';
+    AppendNumber(key, r.Month);
+    return key;
 }
 
 QByteArray IdentityHash(const BirthdayRecord& r)
 {
-    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
+    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).first(12).toHex();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "FieldText.h"
 
 #include "formats/EntryUid.h"
+#include "formats/TextValues.h"
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
 #include "text/TextForm.h"
@@ -71,6 +72,17 @@ void AppendTextLine(QByteArray& out, QByteArrayView name, QByteArrayView text)
     line += name;
     line += ':';
     AppendEscaped(line, text);
+    AppendLine(out, line);
+}
+
+// "NAME:" and a value escaped already, in `line` (its room kept).
+void AppendEscapedLine(QByteArray& out, QByteArray& line, QByteArrayView name,
+                       QByteArrayView escaped)
+{
+    line.resize(0);
+    line += name;
+    line += ':';
+    line += escaped;
     AppendLine(out, line);
 }
 
@@ -183,23 +195,35 @@ public:
         // For 29 February in a year without one this is the 28th: the last
         // day of February, the first day the rule below gives.
         const QDate start = BirthdayIn(StartYear(number, r, m_settings, notes), *birthDay);
-        const QByteArray summary =
-            (QStringLiteral("Birthday: ") + fieldtext::OneLineText(FullName(r))).toUtf8();
+        // "Birthday: " and FullName() on one line, escaped.
+        QByteArray summary;
+        summary.reserve(96);
+        summary += "Birthday: ";
+        const QStringView first = TrimmedView(r.FirstName);
+        const QStringView last = TrimmedView(r.LastName);
+        AppendOneLineValue(summary, first);
+        if (!first.isEmpty() && !last.isEmpty())
+            summary += ' ';
+        AppendOneLineValue(summary, last);
 
         QByteArray out;
         out.reserve(320 + 2 * summary.size());
+        QByteArray line;
+        line.reserve(96 + summary.size());
         out += "BEGIN:VEVENT\r\n";
-        AppendTextLine(out, "UID", uid);
+        line += "UID:";
+        AppendEscaped(line, uid);
+        AppendLine(out, line);
         out += m_stamp;
         AppendLine(out, DateLine("DTSTART", start));
         AppendLine(out, DateLine("DTEND", start.addDays(1)));
         out += birthDay->isLeapDay() ? "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"
                                      : "RRULE:FREQ=YEARLY\r\n";
-        AppendTextLine(out, "SUMMARY", summary);
+        AppendEscapedLine(out, line, "SUMMARY", summary);
         out += "TRANSP:TRANSPARENT\r\n";
         if (!m_trigger.isEmpty()) {
             out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
-            AppendTextLine(out, "DESCRIPTION", summary);
+            AppendEscapedLine(out, line, "DESCRIPTION", summary);
             out += m_trigger;
             out += "END:VALARM\r\n";
         }

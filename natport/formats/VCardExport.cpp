@@ -3,12 +3,12 @@
 #include "FieldText.h"
 
 #include "formats/EntryUid.h"
+#include "formats/TextValues.h"
 #include "formats/VCard.h"
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
 #include "text/TextForm.h"
 
-#include <QStringView>
 #include <QUuid>
 
 namespace natport {
@@ -16,52 +16,6 @@ namespace {
 
 // Where the names of urn:uuid identities made from our UIDs live.
 const QUuid kUidNamespace(QStringLiteral("{5b0f6f62-3c1e-4c5e-9a8e-6b6f7276616e}"));
-
-// A field without the blanks (and NUL characters) that pad it on the right,
-// and also without those it starts with.
-QStringView Unpadded(QStringView text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\0'))
-        --end;
-    return text.first(end);
-}
-
-QStringView Trimmed(QStringView text)
-{
-    text = Unpadded(text);
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    return text.sliced(start);
-}
-
-// Text as a vCard text value in UTF-8: on one line (every control character
-// a blank, a CR LF pair one blank) and escaped (backslash, comma and
-// semicolon).
-void AppendValue(QByteArray& out, QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == u'\\' || c == u',' || c == u';')
-                out += '\\';
-            out += char(c);
-        } else if (fieldtext::IsControlCharacter(QChar(c))) {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            out += ' ';
-        } else {
-            // A run of other characters, a pair of surrogates never split.
-            qsizetype end = i + 1;
-            while (end < text.size() && text[end].unicode() >= 0x80 &&
-                   !fieldtext::IsControlCharacter(text[end]))
-                ++end;
-            out += text.sliced(i, end - i).toUtf8();
-            i = end - 1;
-        }
-    }
-}
 
 // UTF-8 escaped as VCardEscaped() escapes it, line breaks as \n.
 void AppendEscaped(QByteArray& out, QByteArrayView text)
@@ -100,7 +54,7 @@ void AppendDigits(QByteArray& out, int value, int width)
 void Finish(QByteArray& out, QByteArray& line)
 {
     AppendVCardLine(out, line);
-    line.clear();
+    line.resize(0); // its room stays for the next line
 }
 
 void AppendBirthday(QByteArray& out, QByteArray& line, qint32 number, const BirthdayRecord& r,
@@ -136,12 +90,12 @@ void AppendBirthday(QByteArray& out, QByteArray& line, qint32 number, const Birt
 // "NAME:value" for a field, when it has any text.
 void AppendField(QByteArray& out, QByteArray& line, const char* name, const QString& field)
 {
-    const QStringView value = Unpadded(field);
+    const QStringView value = UnpaddedView(field);
     if (value.isEmpty())
         return;
     line += name;
     line += ':';
-    AppendValue(line, value);
+    AppendOneLineValue(line, value);
     Finish(out, line);
 }
 
@@ -169,20 +123,20 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
     Finish(out, line);
 
     line += "N:";
-    AppendValue(line, Unpadded(r.LastName));
+    AppendOneLineValue(line, UnpaddedView(r.LastName));
     line += ';';
-    AppendValue(line, Unpadded(r.FirstName));
+    AppendOneLineValue(line, UnpaddedView(r.FirstName));
     line += ";;;";
     Finish(out, line);
 
     // FN is FullName(): the trimmed names, a blank between them.
-    const QStringView first = Trimmed(r.FirstName);
-    const QStringView last = Trimmed(r.LastName);
+    const QStringView first = TrimmedView(r.FirstName);
+    const QStringView last = TrimmedView(r.LastName);
     line += "FN:";
-    AppendValue(line, first);
+    AppendOneLineValue(line, first);
     if (!first.isEmpty() && !last.isEmpty())
         line += ' ';
-    AppendValue(line, last);
+    AppendOneLineValue(line, last);
     Finish(out, line);
 
     AppendBirthday(out, line, number, r, version, notes);

@@ -11,9 +11,67 @@
 namespace natport {
 namespace {
 
+// How each of 256 units is simplified and case-folded: a blank (to be left
+// out or put together with the blanks beside it), one other unit, or a unit
+// whose text must be folded whole.
+struct FoldTable
+{
+    enum Kind : quint8 { Whole, Blank, Unit };
+    // One more entry, the last, for every unit from 256 on.
+    Kind kind[257];
+    char16_t unit[257];
+
+    // The table of Windows-1252 bytes, or that of the first 256 UTF-16 units.
+    explicit FoldTable(bool windows1252)
+    {
+        kind[256] = Whole;
+        unit[256] = 0;
+        for (int u = 0; u < 256; ++u) {
+            const char byte = char(u);
+            const QString c =
+                windows1252 ? cp1252::toUnicode(QByteArrayView(&byte, 1)) : QString(QChar(u));
+            kind[u] = Whole;
+            unit[u] = 0;
+            if (c.size() != 1)
+                continue;
+            if (c[0].isSpace()) {
+                kind[u] = Blank;
+                continue;
+            }
+            const QString folded = c.toCaseFolded();
+            if (folded.size() == 1) {
+                kind[u] = Unit;
+                unit[u] = folded[0].unicode();
+            }
+        }
+    }
+};
+
+const FoldTable& BytesTable()
+{
+    static const FoldTable table(true);
+    return table;
+}
+
+const FoldTable& UnitsTable()
+{
+    static const FoldTable table(false);
+    return table;
+}
+
+std::size_t index(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+std::size_t index(QChar c)
+{
+    return c.unicode() < 256 ? c.unicode() : 256;
+}
+
 // A hash of the text the names make once simplified and case-folded, a UTF-16
-// unit at a time, worked out without building that text where they are
-// ASCII; and of the numbers as PlainNumber() writes them.
+// unit at a time, worked out without building that text; and of the numbers
+// as PlainNumber() writes them.
 class KeyHash
 {
 public:
@@ -27,15 +85,23 @@ public:
         for (const QChar c : text)
             add(c.unicode());
     }
-    // A name in ASCII, simplified and case-folded as it goes: blanks at
-    // either end left out, every run of blanks inside one blank.
-    template <typename Unit> void addAsciiName(const Unit* text, qsizetype size)
+    // A name simplified and case-folded as it goes, each unit through
+    // `table`: blanks at either end left out, every run of blanks inside one
+    // blank. False, with nothing added, when a unit needs the whole text.
+    template <typename Unit> bool addName(const Unit* text, qsizetype size, const FoldTable& table)
     {
+        qsizetype end = size;
+        while (end > 0 && table.kind[index(text[end - 1])] == FoldTable::Blank)
+            --end;
+        for (qsizetype i = 0; i < end; ++i) {
+            if (table.kind[index(text[i])] == FoldTable::Whole)
+                return false;
+        }
         bool pendingBlank = false;
         bool started = false;
-        for (qsizetype i = 0; i < size; ++i) {
-            const auto c = char16_t(text[i]);
-            if (c == u' ' || (c >= 0x09 && c <= 0x0D)) {
+        for (qsizetype i = 0; i < end; ++i) {
+            const std::size_t at = index(text[i]);
+            if (table.kind[at] == FoldTable::Blank) {
                 pendingBlank = started;
                 continue;
             }
@@ -43,8 +109,9 @@ public:
                 add(u' ');
             pendingBlank = false;
             started = true;
-            add(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+            add(table.unit[at]);
         }
+        return true;
     }
     // PlainNumber() gives the same text exactly for the same value once
     // every NaN is one and -0 is 0.
@@ -69,24 +136,14 @@ private:
 
 void AddName(KeyHash& hash, const QString& name)
 {
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            hash.add(name.simplified().toCaseFolded());
-            return;
-        }
-    }
-    hash.addAsciiName(name.utf16(), name.size());
+    if (!hash.addName(name.constData(), name.size(), UnitsTable()))
+        hash.add(name.simplified().toCaseFolded());
 }
 
 void AddName(KeyHash& hash, QByteArrayView field)
 {
-    for (const char c : field) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            hash.add(cp1252::toUnicode(field).simplified().toCaseFolded());
-            return;
-        }
-    }
-    hash.addAsciiName(field.data(), field.size());
+    if (!hash.addName(field.data(), field.size(), BytesTable()))
+        hash.add(cp1252::toUnicode(field).simplified().toCaseFolded());
 }
 
 } // namespace

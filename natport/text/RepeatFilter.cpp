@@ -24,6 +24,7 @@ RepeatFilter::RepeatFilter(qint64 expected, int maxBitsLog2)
         ++log2;
     m_mask = (quint64(1) << log2) - 1;
     m_seen.assign(size_t((m_mask >> 6) + 1), 0);
+    m_maybe.assign(m_seen.size(), 0);
 }
 
 void RepeatFilter::see(quint64 hash)
@@ -32,6 +33,7 @@ void RepeatFilter::see(quint64 hash)
     quint64& word = m_seen[size_t(bit >> 6)];
     const quint64 flag = quint64(1) << (bit & 63);
     if (word & flag) {
+        m_maybe[size_t(bit >> 6)] |= flag;
         m_candidates.push_back(hash);
         m_sorted = false;
     } else {
@@ -41,6 +43,10 @@ void RepeatFilter::see(quint64 hash)
 
 qsizetype RepeatFilter::candidate(quint64 hash) const
 {
+    // Most keys are no candidate, and their bit among the candidates' says so.
+    const quint64 bit = Mixed(hash) & m_mask;
+    if ((m_maybe[size_t(bit >> 6)] & (quint64(1) << (bit & 63))) == 0)
+        return -1;
     if (!m_sorted) {
         std::sort(m_candidates.begin(), m_candidates.end());
         m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()),

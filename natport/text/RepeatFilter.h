@@ -27,7 +27,8 @@ private:
     // Where `hash` stands among the candidates, or -1.
     qsizetype candidate(quint64 hash) const;
 
-    std::vector<quint64> m_seen; // the bits
+    std::vector<quint64> m_seen;  // the bits
+    std::vector<quint64> m_maybe; // the same bits of the candidates alone
     quint64 m_mask = 0;
     mutable std::vector<quint64> m_candidates; // sorted once the first pass is over
     mutable bool m_sorted = true;

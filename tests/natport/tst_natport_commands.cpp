@@ -135,6 +135,8 @@ void TestNatportCommands::checkTellsAlikeEntries_data()
         << Person("Ann\u00a0Marie", "Lee", 20, 12) << Person("Ann Marie", "Lee", 20, 12) << true;
     QTest::newRow("accented capitals")
         << Person("Zo\u00eb", "\u00c5se", 1, 5) << Person("ZO\u00cb", "\u00e5SE", 1, 5) << true;
+    QTest::newRow("capitals beyond Latin-1")
+        << Person("\u0152uvre", "\u0160ik", 1, 5) << Person("\u0153UVRE", "\u0161IK", 1, 5) << true;
     QTest::newRow("last name only")
         << Person("", "Lee", 1, 5, 0) << Person(" ", "lee", 1, 5, 0) << true;
     QTest::newRow("accent or none")
