@@ -24,7 +24,6 @@ RepeatFilter::RepeatFilter(qint64 expected, int maxBitsLog2)
         ++log2;
     m_mask = (quint64(1) << log2) - 1;
     m_seen.assign(size_t((m_mask >> 6) + 1), 0);
-    m_maybe.assign(m_seen.size(), 0);
 }
 
 void RepeatFilter::see(quint64 hash)
@@ -33,9 +32,7 @@ void RepeatFilter::see(quint64 hash)
     quint64& word = m_seen[size_t(bit >> 6)];
     const quint64 flag = quint64(1) << (bit & 63);
     if (word & flag) {
-        m_maybe[size_t(bit >> 6)] |= flag;
         m_candidates.push_back(hash);
-        m_sorted = false;
     } else {
         word |= flag;
     }
@@ -43,17 +40,23 @@ void RepeatFilter::see(quint64 hash)
 
 qsizetype RepeatFilter::candidate(quint64 hash) const
 {
-    // Most keys are no candidate, and their bit among the candidates' says so.
-    const quint64 bit = Mixed(hash) & m_mask;
-    if ((m_maybe[size_t(bit >> 6)] & (quint64(1) << (bit & 63))) == 0)
-        return -1;
     if (!m_sorted) {
         std::sort(m_candidates.begin(), m_candidates.end());
         m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()),
                            m_candidates.end());
         m_candidates.shrink_to_fit();
         m_sorted = true;
+        // From now on the bits are the candidates' alone.
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        for (const quint64 c : m_candidates) {
+            const quint64 bit = Mixed(c) & m_mask;
+            m_seen[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
+        }
     }
+    // Most keys are no candidate, and their bit says so.
+    const quint64 bit = Mixed(hash) & m_mask;
+    if ((m_seen[size_t(bit >> 6)] & (quint64(1) << (bit & 63))) == 0)
+        return -1;
     const auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), hash);
     return it != m_candidates.end() && *it == hash ? it - m_candidates.begin() : -1;
 }
