@@ -7,9 +7,12 @@
 #include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
 #include "text/TextForm.h"
+#include "text/TextTable.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <limits>
 
 using namespace natport;
 
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void listEmptyFile();
     void listTableShowsControlsAsBlanks();
     void checkFindsEverything();
+    void listColumnsAsAWholeTable_data();
+    void listColumnsAsAWholeTable();
     void checkTellsAlikeEntries_data();
     void checkTellsAlikeEntries();
     void checkCleanFile_data();
@@ -119,6 +124,71 @@ void TestNatportCommands::checkFindsEverything()
                      "Entries 1, 7 and 10 have the same name and birthday: Ann Lee, day 20, month "
                      "12, year 1970\n"
                      "7 problems found.\n"));
+}
+
+void TestNatportCommands::listColumnsAsAWholeTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const auto field = [](const QByteArray& text, int width) {
+        return (text + QByteArray(width, ' ')).left(width);
+    };
+    const auto record = [&](const QByteArray& first, const QByteArray& last, double day,
+                            double month, double year, const QByteArray& home,
+                            const QByteArray& work, const QByteArray& email) {
+        BirthdayRecord r;
+        r.Day = day;
+        r.Month = month;
+        r.Year = year;
+        QByteArray bytes = r.encode();
+        bytes.replace(0, 30, field(first, 30));
+        bytes.replace(30, 30, field(last, 30));
+        bytes.replace(84, 15, field(home, 15));
+        bytes.replace(99, 15, field(work, 15));
+        bytes.replace(114, 50, field(email, 50));
+        return bytes;
+    };
+    QTest::newRow("plain") << record("Ann", "Lee", 20, 12, 1970, "555", "", "a@b") +
+                                  record("Bob", "Marsh", 1, 1, 0, "", "12", "");
+    QTest::newRow("blanks and NULs around")
+        << record("  Ann", QByteArray("Lee\0\0", 5), 1, 1, 0, QByteArray("\0 5", 3), "   ", "") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("line breaks and controls")
+        << record("Tab\there", "Line\r\nbreak\r\r\n", 1, 1, 0, "5\n5", "\x01\x7f", "") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("Windows-1252 beyond ASCII")
+        << record("\x8c\x80\xe9", "\x81\x9d", 1, 1, 0, "\xa0", "", "\xff") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("numbers of every width")
+        << record("A", "B", 1.5, -2, std::numeric_limits<double>::quiet_NaN(), "", "", "") +
+               record("A", "B", -0.0, 1e20, -std::numeric_limits<double>::infinity(), "", "", "") +
+               record("A", "B", 123456789012345.0, 0.1, 1e-7, "", "", "");
+    QByteArray many;
+    for (int i = 0; i < 12; ++i)
+        many += record("A", "B", i, 1, 1900 + i, "", "", "");
+    QTest::newRow("two-digit entry numbers") << many;
+}
+
+// The columns, measured from the records' bytes, are those of the whole
+// table held in memory.
+void TestNatportCommands::listColumnsAsAWholeTable()
+{
+    QFETCH(QByteArray, bytes);
+    DataFolder folder;
+    folder.write("Birthday.bdy", bytes);
+    using A = TextTable::Align;
+    TextTable table({"No", "First name", "Last name", "Day", "Month", "Year", "Home phone",
+                     "Business phone", "E-mail"},
+                    {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+    for (qsizetype at = 0; at < bytes.size(); at += RecordLength) {
+        const BirthdayRecord r = BirthdayRecord::decode(bytes.mid(at, RecordLength));
+        table.addRow({QString::number(at / RecordLength + 1), TrimmedField(r.FirstName),
+                      TrimmedField(r.LastName), NumberText(r.Day), NumberText(r.Month),
+                      NumberText(r.Year), TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
+    }
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.out, table.text());
 }
 
 void TestNatportCommands::checkTellsAlikeEntries_data()
