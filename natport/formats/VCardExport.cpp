@@ -41,13 +41,12 @@ void AppendDigits(QByteArray& out, int value, int width)
     int n = 0;
     auto v = static_cast<unsigned int>(value);
     do {
-        digits[n++] = char('0' + v % 10);
+        digits[11 - n++] = char('0' + v % 10);
         v /= 10;
     } while (v != 0 && n < 11);
-    for (int i = n; i < width; ++i)
-        out += '0';
-    while (n > 0)
-        out += digits[--n];
+    while (n < width && n < 11)
+        digits[11 - n++] = '0';
+    out.append(digits + 12 - n, n);
 }
 
 // The line, folded, after the card so far.
@@ -101,8 +100,14 @@ void AppendField(QByteArray& out, QByteArray& line, const char* name, const QStr
 
 } // namespace
 
-QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& uid,
+QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& record, const QString& uid,
                         VCardVersion version, QStringList& notes)
+{
+    return EntryAsVCardUnderUid(number, record, uid.toUtf8(), version, notes);
+}
+
+QByteArray EntryAsVCardUnderUid(qint32 number, const BirthdayRecord& r, QByteArrayView uid,
+                                VCardVersion version, QStringList& notes)
 {
     if (IsLeftOutForNoName(number, r, notes))
         return {};
@@ -114,12 +119,12 @@ QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& r, const QString& u
     out += v4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n" : "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     line += "UID:";
     if (v4)
-        line += QUuid::createUuidV5(kUidNamespace, uid)
+        line += QUuid::createUuidV5(kUidNamespace, uid.toByteArray())
                     .toString(QUuid::WithoutBraces)
                     .toLatin1()
                     .prepend("urn:uuid:");
     else
-        AppendEscaped(line, uid.toUtf8());
+        AppendEscaped(line, uid);
     Finish(out, line);
 
     line += "N:";
