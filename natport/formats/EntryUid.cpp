@@ -108,7 +108,13 @@ QByteArray EntryUidCounter::uidText(const BirthdayRecord& record)
 QByteArray EntryUidCounter::uidText(quint64 key, const QByteArray& identity)
 {
     const int ordinal = m_repeats.repeats(key) ? ++m_seen[identity] : 1;
-    return identity + '-' + QByteArray::number(ordinal) + "@korvane-birthdays";
+    QByteArray uid;
+    uid.reserve(identity.size() + 32);
+    uid += identity;
+    uid += '-';
+    uid += QByteArray::number(ordinal);
+    uid += "@korvane-birthdays";
+    return uid;
 }
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)

@@ -49,15 +49,21 @@ void AppendDigits(QByteArray& out, int value, int width)
     out.append(digits + 12 - n, n);
 }
 
-// The line, folded, after the card so far.
-void Finish(QByteArray& out, QByteArray& line)
+// Ends the line written into the card from `start` on: folded when it is
+// longer than a line may be.
+void EndLine(QByteArray& out, qsizetype start)
 {
+    if (out.size() - start <= 75) {
+        out += "\r\n";
+        return;
+    }
+    const QByteArray line = out.sliced(start);
+    out.truncate(start);
     AppendVCardLine(out, line);
-    line.resize(0); // its room stays for the next line
 }
 
-void AppendBirthday(QByteArray& out, QByteArray& line, qint32 number, const BirthdayRecord& r,
-                    VCardVersion version, QStringList& notes)
+void AppendBirthday(QByteArray& out, qint32 number, const BirthdayRecord& r, VCardVersion version,
+                    QStringList& notes)
 {
     const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
     if (!birthDay) {
@@ -68,34 +74,36 @@ void AppendBirthday(QByteArray& out, QByteArray& line, qint32 number, const Birt
     }
     const bool v4 = version == VCardVersion::V4;
     const DateFault fault = FaultOfDate(r);
+    const qsizetype start = out.size();
     if (fault == DateFault::None && r.Year != 0) {
-        line += "BDAY:";
-        AppendDigits(line, *KnownBirthYear(r), 4);
+        out += "BDAY:";
+        AppendDigits(out, *KnownBirthYear(r), 4);
         if (!v4)
-            line += '-';
+            out += '-';
     } else {
         if (fault != DateFault::None)
             notes.append(QStringLiteral("%1: the year %2 is not written to its card")
                              .arg(EntryNoteLabel(number, r), PlainNumber(r.Year)));
-        line += birthDay->isLeapDay() ? "BDAY;VALUE=text:--" : "BDAY:--";
+        out += birthDay->isLeapDay() ? "BDAY;VALUE=text:--" : "BDAY:--";
     }
-    AppendDigits(line, birthDay->month, 2);
+    AppendDigits(out, birthDay->month, 2);
     if (!v4)
-        line += '-';
-    AppendDigits(line, birthDay->day, 2);
-    Finish(out, line);
+        out += '-';
+    AppendDigits(out, birthDay->day, 2);
+    EndLine(out, start);
 }
 
 // "NAME:value" for a field, when it has any text.
-void AppendField(QByteArray& out, QByteArray& line, const char* name, const QString& field)
+void AppendField(QByteArray& out, const char* name, const QString& field)
 {
     const QStringView value = UnpaddedView(field);
     if (value.isEmpty())
         return;
-    line += name;
-    line += ':';
-    AppendOneLineValue(line, value);
-    Finish(out, line);
+    const qsizetype start = out.size();
+    out += name;
+    out += ':';
+    AppendOneLineValue(out, value);
+    EndLine(out, start);
 }
 
 } // namespace
@@ -114,40 +122,41 @@ QByteArray EntryAsVCardUnderUid(qint32 number, const BirthdayRecord& r, QByteArr
     const bool v4 = version == VCardVersion::V4;
     QByteArray out;
     out.reserve(384);
-    QByteArray line;
-    line.reserve(160);
     out += v4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n" : "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-    line += "UID:";
+    qsizetype start = out.size();
+    out += "UID:";
     if (v4)
-        line += QUuid::createUuidV5(kUidNamespace, uid.toByteArray())
-                    .toString(QUuid::WithoutBraces)
-                    .toLatin1()
-                    .prepend("urn:uuid:");
+        out += QUuid::createUuidV5(kUidNamespace, uid.toByteArray())
+                   .toString(QUuid::WithoutBraces)
+                   .toLatin1()
+                   .prepend("urn:uuid:");
     else
-        AppendEscaped(line, uid);
-    Finish(out, line);
+        AppendEscaped(out, uid);
+    EndLine(out, start);
 
-    line += "N:";
-    AppendOneLineValue(line, UnpaddedView(r.LastName));
-    line += ';';
-    AppendOneLineValue(line, UnpaddedView(r.FirstName));
-    line += ";;;";
-    Finish(out, line);
+    start = out.size();
+    out += "N:";
+    AppendOneLineValue(out, UnpaddedView(r.LastName));
+    out += ';';
+    AppendOneLineValue(out, UnpaddedView(r.FirstName));
+    out += ";;;";
+    EndLine(out, start);
 
     // FN is FullName(): the trimmed names, a blank between them.
     const QStringView first = TrimmedView(r.FirstName);
     const QStringView last = TrimmedView(r.LastName);
-    line += "FN:";
-    AppendOneLineValue(line, first);
+    start = out.size();
+    out += "FN:";
+    AppendOneLineValue(out, first);
     if (!first.isEmpty() && !last.isEmpty())
-        line += ' ';
-    AppendOneLineValue(line, last);
-    Finish(out, line);
+        out += ' ';
+    AppendOneLineValue(out, last);
+    EndLine(out, start);
 
-    AppendBirthday(out, line, number, r, version, notes);
-    AppendField(out, line, "TEL;TYPE=HOME", r.HomePhone);
-    AppendField(out, line, "TEL;TYPE=WORK", r.BusinessPhone);
-    AppendField(out, line, v4 ? "EMAIL" : "EMAIL;TYPE=INTERNET", r.Email);
+    AppendBirthday(out, number, r, version, notes);
+    AppendField(out, "TEL;TYPE=HOME", r.HomePhone);
+    AppendField(out, "TEL;TYPE=WORK", r.BusinessPhone);
+    AppendField(out, v4 ? "EMAIL" : "EMAIL;TYPE=INTERNET", r.Email);
     out += "END:VCARD\r\n";
     return out;
 }
