@@ -201,8 +201,7 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
         VCardProperty p;
         if (!ParseVCardProperty(line.line, line.text, p, error))
             return false;
-        const QString value = p.value.trimmed().toUpper();
-        if (p.name == u"BEGIN" && value == u"VCARD") {
+        if (p.name == u"BEGIN" && IsVCardWord(p.value)) {
             if (inCard) {
                 error = QStringLiteral("line %1: a card begins inside the card of line %2")
                             .arg(line.line)
@@ -212,7 +211,7 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
             inCard = true;
             card = VCardCard();
             card.line = line.line;
-        } else if (p.name == u"END" && value == u"VCARD") {
+        } else if (p.name == u"END" && IsVCardWord(p.value)) {
             if (!inCard) {
                 error = QStringLiteral("line %1: END:VCARD without BEGIN:VCARD").arg(line.line);
                 return false;
@@ -233,6 +232,11 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
         return false;
     }
     return true;
+}
+
+bool IsVCardWord(const QString& value)
+{
+    return QStringView(value).trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0;
 }
 
 QString VCardUnescaped(const QString& value)

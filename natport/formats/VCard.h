@@ -52,6 +52,10 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error);
 // starts on line `line`. False, with `error`, when it has no colon or no name.
 bool ParseVCardProperty(int line, const QString& text, VCardProperty& p, QString& error);
 
+// Whether a property's value is VCARD (as BEGIN and END have it), case and
+// blanks around it aside; the value is neither copied nor converted.
+bool IsVCardWord(const QString& value);
+
 // A value with its escapes undone.
 QString VCardUnescaped(const QString& value);
 // A structured value (N) split at its unescaped semicolons, each part unescaped.

@@ -223,8 +223,7 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
         VCardProperty p;
         QString error;
         const bool parsed = ParseVCardProperty(number, QString::fromLatin1(text), p, error);
-        const QString value = parsed ? p.value.trimmed().toUpper() : QString();
-        if (parsed && p.name == u"BEGIN" && value == u"VCARD") {
+        if (parsed && p.name == u"BEGIN" && IsVCardWord(p.value)) {
             if (m_inCard)
                 m_report.damaged(QStringLiteral("%1 skipped as damaged: it has no END:VCARD "
                                                 "before the card of line %2")
@@ -236,7 +235,7 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
             m_inCard = true;
             continue;
         }
-        if (parsed && p.name == u"END" && value == u"VCARD") {
+        if (parsed && p.name == u"END" && IsVCardWord(p.value)) {
             if (!m_inCard) {
                 if (m_cards == 0)
                     return fail(

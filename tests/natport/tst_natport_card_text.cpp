@@ -5,6 +5,9 @@
 
 #include "CardReference.h"
 #include "DataFolder.h"
+#include "NatportRun.h"
+#include "console/ExitStatus.h"
+#include "formats/VCard.h"
 #include "formats/VCardExport.h"
 
 #include <QtTest>
@@ -32,6 +35,8 @@ class TestNatportCardText : public QObject
 private Q_SLOTS:
     void sameBytesAsComposed_data();
     void sameBytesAsComposed();
+    void cardFramesInAnyCase_data();
+    void cardFramesInAnyCase();
 };
 
 void TestNatportCardText::sameBytesAsComposed_data()
@@ -107,6 +112,43 @@ void TestNatportCardText::sameBytesAsComposed()
         QCOMPARE(EntryAsVCard(4, record, uid, version, notes), expected);
         QCOMPARE(notes, expectedNotes);
     }
+}
+
+void TestNatportCardText::cardFramesInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<bool>("card");
+    QTest::newRow("capitals") << QByteArray("BEGIN:VCARD") << QByteArray("END:VCARD") << true;
+    QTest::newRow("small letters") << QByteArray("begin:vcard") << QByteArray("end:vCard") << true;
+    QTest::newRow("blanks around the value")
+        << QByteArray("BEGIN: VCard ") << QByteArray("END:\tVCARD") << true;
+    QTest::newRow("another word") << QByteArray("BEGIN:VCARDS") << QByteArray("END:VCARDS")
+                                  << false;
+    QTest::newRow("blank inside") << QByteArray("BEGIN:V CARD") << QByteArray("END:V CARD")
+                                  << false;
+}
+
+// BEGIN and END frame a card whatever the case of VCARD and the blanks
+// around it; any other value frames none, in the reader and in the import.
+void TestNatportCardText::cardFramesInAnyCase()
+{
+    QFETCH(QByteArray, begin);
+    QFETCH(QByteArray, end);
+    QFETCH(bool, card);
+    const QByteArray text =
+        begin + "\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nBDAY:1970-12-20\r\n" + end + "\r\n";
+    QList<VCardCard> cards;
+    QString error;
+    QCOMPARE(ParseVCards(QString::fromUtf8(text), cards, error), card);
+    QCOMPARE(cards.size(), card ? 1 : 0);
+
+    DataFolder folder;
+    folder.write("in.vcf", text);
+    const RunResult r = RunNatportOn({"import", "--format", "vcf", "in.vcf"});
+    QCOMPARE(r.status == int(Success), card);
+    QCOMPARE(folder.exists("Birthday.bdy") ? folder.readRecords("Birthday.bdy").size() : 0,
+             card ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestNatportCardText)
