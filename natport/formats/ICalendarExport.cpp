@@ -10,6 +10,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -53,6 +55,13 @@ void AppendLine(QByteArray& out, QByteArrayView line)
 // A TEXT value: backslash, semicolon and comma escaped, a line feed as \n.
 void AppendEscaped(QByteArray& out, QByteArrayView text)
 {
+    // Most texts (our UIDs) have nothing to escape, and go in whole.
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '\\' || c == ',' || c == ';' || c == '\r' || c == '\n';
+        })) {
+        out += text;
+        return;
+    }
     for (const char c : text) {
         if (c == '\\' || c == ';' || c == ',') {
             out += '\\';

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace natport {
 namespace {
 
@@ -20,6 +22,13 @@ const QUuid kUidNamespace(QStringLiteral("{5b0f6f62-3c1e-4c5e-9a8e-6b6f7276616e}
 // UTF-8 escaped as VCardEscaped() escapes it, line breaks as \n.
 void AppendEscaped(QByteArray& out, QByteArrayView text)
 {
+    // Most texts (our UIDs) have nothing to escape, and go in whole.
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '\\' || c == ',' || c == ';' || c == '\r' || c == '\n';
+        })) {
+        out += text;
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\' || c == ',' || c == ';') {

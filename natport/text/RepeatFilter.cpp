@@ -46,8 +46,14 @@ qsizetype RepeatFilter::candidate(quint64 hash) const
                            m_candidates.end());
         m_candidates.shrink_to_fit();
         m_sorted = true;
-        // From now on the bits are the candidates' alone.
-        std::fill(m_seen.begin(), m_seen.end(), 0);
+        // From now on the bits are the candidates' alone: some 16 bits for
+        // each, few enough to stay in the processor's cache.
+        int log2 = 12;
+        while (log2 < 40 && (quint64(1) << log2) < quint64(m_candidates.size()) * 16)
+            ++log2;
+        m_mask = (quint64(1) << log2) - 1;
+        m_seen.assign(size_t((m_mask >> 6) + 1), 0);
+        m_seen.shrink_to_fit();
         for (const quint64 c : m_candidates) {
             const quint64 bit = Mixed(c) & m_mask;
             m_seen[size_t(bit >> 6)] |= quint64(1) << (bit & 63);

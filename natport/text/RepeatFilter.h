@@ -29,7 +29,7 @@ private:
 
     // The bits; once the first pass is over, those of the candidates alone.
     mutable std::vector<quint64> m_seen;
-    quint64 m_mask = 0;
+    mutable quint64 m_mask = 0;
     mutable std::vector<quint64> m_candidates; // sorted once the first pass is over
     mutable bool m_sorted = false;             // and the bits the candidates'
     std::vector<quint32> m_counts;             // of the candidates, in their order
