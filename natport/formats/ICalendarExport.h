@@ -14,6 +14,8 @@
 
 namespace natport {
 
+class CalendarEventText;
+
 // iCalendar (RFC 5545): one all-day event each year for every entry whose day
 // and month are a calendar day: SUMMARY "Birthday: First Last" (on one line),
 // UID from EntryUids, DTSTART on the birthday in the year of birth, RRULE
@@ -23,8 +25,8 @@ namespace natport {
 // last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years and
 // the 28th in the others. DTSTAMP is the moment of the export. With
 // `alarmDays` each event has a VALARM (DISPLAY) that many days before it.
-class CalendarEventText;
-
+// The text is written directly, line by line, as the calendar library that
+// reads it back would serialise the same event.
 class ICalendarWriter final : public EntryWriter
 {
 public:
