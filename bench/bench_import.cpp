@@ -156,6 +156,8 @@ void Speed(const char* label, const QString& format, qint64 (*generate)(QFile&, 
             qFatal("natport import %s ended with %d", label, r.status);
         ours.push_back(r.ms);
         if (!abook.isEmpty()) {
+            // abook writes no file over one that is there.
+            QFile::remove(dir.filePath(QStringLiteral("out.csv")));
             const bench::ChildResult a =
                 bench::RunChild(abook,
                                 {"--convert", "--informat", "vcard", "--infile", name,
