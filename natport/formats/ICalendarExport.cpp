@@ -16,15 +16,29 @@ namespace natport {
 namespace {
 
 // One content line "NAME:value" ended by CR LF, folded as the calendar
-// library that the tests read the output with folds it: a line of 75 octets
-// or more is cut after the last ";", ":" or blank among its first 74 octets
-// (the first one not counted), else before the last character that starts
-// within them; each continuation line starts with one blank.
+// library that the tests read the output with folds it. The line is taken
+// with its CR LF: while 75 octets or more of it are left, a piece is cut
+// after the last ";", ":" or blank among its first 74 octets (the first one
+// not counted), else before the last character that starts within its first
+// 75; each piece after the first starts a continuation line with one blank.
+// So a line that ends in a blank just before the cut gets an empty
+// continuation line, as the library writes it. Where the library would cut
+// between the CR and the LF (a bare CR, then a lone LF on a line of its
+// own), the line ends whole instead.
 void AppendLine(QByteArray& out, QByteArrayView line)
 {
     constexpr qsizetype limit = 75;
-    const char* start = line.data();
-    qsizetype left = line.size();
+    if (line.size() + 2 < limit) {
+        out += line;
+        out += "\r\n";
+        return;
+    }
+    QByteArray whole;
+    whole.reserve(line.size() + 2);
+    whole += line;
+    whole += "\r\n";
+    const char* start = whole.constData();
+    qsizetype left = whole.size();
     bool first = true;
     while (left > 0) {
         qsizetype next = left;
@@ -41,6 +55,8 @@ void AppendLine(QByteArray& out, QByteArrayView line)
             }
             if (next == 0)
                 next = limit - 1;
+            if (next == left - 1) // between the CR and the LF
+                next = left;
         }
         if (!first)
             out += "\r\n ";
@@ -49,7 +65,6 @@ void AppendLine(QByteArray& out, QByteArrayView line)
         left -= next;
         first = false;
     }
-    out += "\r\n";
 }
 
 // A TEXT value: backslash, semicolon and comma escaped, a line feed as \n.

@@ -103,13 +103,25 @@ void TestNatportCalendarText::sameBytesAsTheLibrary_data()
     QTest::newRow("odd start before two-octet characters")
         << QStringLiteral("x") + Repeated(QStringLiteral("\u00f6"), 60) << "" << 8.0 << 9.0
         << 1901.0 << -1 << uid;
-    // "SUMMARY:Birthday: " is 18 octets: names of 55 to 58 octets make lines
-    // of 73 to 76, around the library's limit.
-    for (int length = 55; length <= 58; ++length) {
-        QTest::addRow("summary line of %d octets, no blank", 18 + length)
-            << Repeated("n", length) << "" << 1.0 << 6.0 << 1950.0 << -1 << uid;
-        QTest::addRow("summary line of %d octets, blank at the end", 18 + length)
-            << Repeated("n", length - 2) << "m" << 1.0 << 6.0 << 1950.0 << -1 << uid;
+    // "SUMMARY:Birthday: " is 18 octets and "DESCRIPTION:Birthday: " 22; a
+    // euro sign is 3 octets in UTF-8 and an escaped comma 2. Names a data
+    // file holds (30 characters at most) that make lines and continuation
+    // lines around the library's limits, alarms (DESCRIPTION) included.
+    const QString euro = QStringLiteral("\u20ac");
+    for (int extra = 0; extra <= 2; ++extra) {
+        QTest::addRow("first line of %d octets", 72 + extra)
+            << euro.repeated(18) + QString(extra, u'a') << "" << 1.0 << 6.0 << 1950.0 << 1 << uid;
+        QTest::addRow("first line of %d octets, blank before the last", 72 + extra)
+            << euro.repeated(17) + QString(extra + 1, u'a') << "b" << 1.0 << 6.0 << 1950.0 << 1
+            << uid;
+        QTest::addRow("continuation of %d octets", 72 + extra)
+            << euro.repeated(24) + QString(extra, u'a') << "" << 1.0 << 6.0 << 1950.0 << 1 << uid;
+        QTest::addRow("continuation of %d octets, blank at its end", 72 + extra)
+            << euro.repeated(23) + QString(extra + 1, u'a') << "b" << 1.0 << 6.0 << 1950.0 << 1
+            << uid;
+        QTest::addRow("continuation of %d octets of escapes", 72 + extra)
+            << QString(24, u',') + QString(extra, u'a') << QString(6, u'\\') << 1.0 << 6.0 << 1950.0
+            << 1 << uid;
     }
     QTest::newRow("long UID with escapes")
         << "Ann"
@@ -126,7 +138,13 @@ void TestNatportCalendarText::sameBytesAsTheLibrary()
     QFETCH(double, year);
     QFETCH(int, alarm);
     QFETCH(QString, uid);
-    const BirthdayRecord r = Person(first, last, day, month, year);
+    // The names as given: some are longer than a data file holds.
+    BirthdayRecord r;
+    r.FirstName = first;
+    r.LastName = last;
+    r.Day = day;
+    r.Month = month;
+    r.Year = year;
     const ExportSettings settings = Settings(alarm < 0 ? std::nullopt : std::optional<int>(alarm));
 
     QStringList expectedNotes;
@@ -135,8 +153,18 @@ void TestNatportCalendarText::sameBytesAsTheLibrary()
     QStringList notes;
     const std::optional<QByteArray> written = EntryAsCalendarObject(7, r, uid, settings, notes);
     QCOMPARE(written.has_value(), expected.has_value());
-    if (expected)
-        QCOMPARE(*written, *expected);
+    if (expected) {
+        // Where the library cuts a line between its CR and its LF (a bare CR,
+        // then a lone LF on a continuation line), the line is written whole.
+        QCOMPARE(*written, QByteArray(*expected).replace("\r\r\n \n", "\r\n"));
+        // Every line ends in CR LF, and no line holds a CR or LF of its own.
+        QVERIFY(written->endsWith("\r\n"));
+        const QList<QByteArray> lines = written->split('\n'); // the last is empty
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            QVERIFY2(lines[i].endsWith('\r'), lines[i].constData());
+            QVERIFY2(lines[i].count('\r') == 1, lines[i].constData());
+        }
+    }
     QCOMPARE(notes, expectedNotes);
 }
 
