@@ -24,6 +24,19 @@ QString Nul(const char* text)
     return QString::fromLatin1(text).replace(u'~', QChar(0));
 }
 
+// A record with the names as given, longer than a data file holds them.
+BirthdayRecord Unfitted(const QString& first, const QString& last, double day, double month,
+                        double year)
+{
+    BirthdayRecord r;
+    r.FirstName = first;
+    r.LastName = last;
+    r.Day = day;
+    r.Month = month;
+    r.Year = year;
+    return r;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(natport::VCardVersion)
@@ -73,18 +86,19 @@ void TestNatportCardText::sameBytesAsComposed_data()
         with(Person("Tab\there", "Line\r\nbreak\nNext\x01\x7f", 5, 5, 1960), "55\r5",
              QStringLiteral("6\u00857"), "a\tb"),
         uid);
-    add("long names, no blanks", Person(QString(60, u'x'), QString(70, u'y'), 8, 9, 1901), uid);
+    add("long names, no blanks", Unfitted(QString(60, u'x'), QString(70, u'y'), 8, 9, 1901), uid);
     add("escapes across the fold",
-        with(Person(QString(45, u';'), QString(40, u','), 8, 9, 1901), "", "", QString(80, u'\\')),
+        with(Unfitted(QString(45, u';'), QString(40, u','), 8, 9, 1901), "", "",
+             QString(80, u'\\')),
         uid);
     add("two-octet characters",
-        Person(QStringLiteral("\u00e9").repeated(50), QStringLiteral("\u00c5x").repeated(30), 8, 9,
-               1901),
+        Unfitted(QStringLiteral("\u00e9").repeated(50), QStringLiteral("\u00c5x").repeated(30), 8,
+                 9, 1901),
         uid);
-    add("three-octet characters", Person(QStringLiteral("\u20ac").repeated(40), "", 8, 9, 1901),
+    add("three-octet characters", Unfitted(QStringLiteral("\u20ac").repeated(40), "", 8, 9, 1901),
         uid);
     add("four-octet characters",
-        Person(QStringLiteral("\U0001F382a").repeated(25), "b", 8, 9, 1901), uid);
+        Unfitted(QStringLiteral("\U0001F382a").repeated(25), "b", 8, 9, 1901), uid);
     add("lone surrogates",
         Person(QString(QChar(0xD800)) + QStringLiteral("x\r") + QChar(0xDC00),
                QString(QChar(0xD83C)), 8, 9, 1901),
@@ -93,10 +107,20 @@ void TestNatportCardText::sameBytesAsComposed_data()
         QStringLiteral("u;v,w\\x\r\ny\rz").repeated(6));
     add("UID of non-ASCII", Person("Ann", "Lee", 1, 6, 1950),
         QStringLiteral("\u00fc\u20ac").repeated(30));
+    // Names a data file holds: "FN:" and 24 euro signs (3 octets each) make
+    // 75 octets, one line at the limit.
+    for (int count = 23; count <= 25; ++count) {
+        add(qPrintable(QStringLiteral("FN line of %1 octets, euro signs").arg(3 + 3 * count)),
+            Person(QStringLiteral("\u20ac").repeated(count), "", 1, 6, 1950), uid);
+        add(qPrintable(
+                QStringLiteral("FN line of %1 octets, euro signs and a letter").arg(4 + 3 * count)),
+            Person(QStringLiteral("\u20ac").repeated(count) + u'a', "", 1, 6, 1950), uid);
+    }
     for (int length = 70; length <= 74; ++length) {
         // "FN:" is 3 octets and "EMAIL;TYPE=INTERNET:" 20: lines around 75.
         add(qPrintable(QStringLiteral("FN line of %1 octets").arg(3 + length)),
-            with(Person(QString(length, u'n'), "", 1, 6, 1950), "", "", QString(length - 17, u'e')),
+            with(Unfitted(QString(length, u'n'), "", 1, 6, 1950), "", "",
+                 QString(length - 17, u'e')),
             uid);
     }
 }
