@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -34,6 +35,41 @@ inline BirthdayRecord SampleRecord(int index)
     r.Year = 1900 + index % 120;
     r.HomePhone = QStringLiteral("555 %1").arg(index);
     r.Email = QStringLiteral("person%1@example.org").arg(index);
+    return r;
+}
+
+// Entry `index` (from 0) of a file of random people, the same for the same
+// index: given names (some with accents, some two), a family name with a
+// number, a birthday with a year or without, one or two telephones and an
+// address.
+inline BirthdayRecord RandomPerson(int index)
+{
+    static const QStringList firsts{
+        "Ann",  "Bob",  "C\u00e4cilie", "Dan",  "Eve",        "Fran\u00e7ois", "Greta",
+        "Hans", "Ines", "J\u00fcrgen",  "Karl", "Lena",       "Maximilian",    "Nora",
+        "Olaf", "Pia",  "Quentin",      "Rosa", "S\u00f8ren", "Tess"};
+    static const QStringList lasts{
+        "Lee",     "Marsh",  "M\u00fcller", "Ng",    "O'Brien",   "Peters", "Quinn", "Rossi",
+        "Schmidt", "Tanaka", "Umar",        "Vogel", "Wei\u00df", "Xu",     "Young", "Zimmermann"};
+    quint64 state = quint64(index) * 0x9e3779b97f4a7c15ULL + 0x2545f4914f6cdd1dULL;
+    const auto next = [&state](quint64 range) {
+        state ^= state >> 33;
+        state *= 0xff51afd7ed558ccdULL;
+        state ^= state >> 33;
+        return state % range;
+    };
+    BirthdayRecord r;
+    r.FirstName = firsts[qsizetype(next(20))];
+    if (next(2) == 0)
+        r.FirstName += u' ' + firsts[qsizetype(next(20))];
+    r.LastName = lasts[qsizetype(next(16))] + u'-' + QString::number(1 + next(99999));
+    r.Day = double(1 + next(28));
+    r.Month = double(1 + next(12));
+    r.Year = next(2) == 0 ? 0 : double(1920 + next(101));
+    r.HomePhone = QStringLiteral("555 %1").arg(1000 + next(9999000));
+    if (next(2) == 0)
+        r.BusinessPhone = QStringLiteral("555 %1").arg(1000 + next(99000));
+    r.Email = QStringLiteral("p%1@example.org").arg(index);
     return r;
 }
 

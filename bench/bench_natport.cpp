@@ -1,8 +1,10 @@
 // natport as a program. Its speed: `natport upcoming --days 14` next to
 // `birthday -W 14` and `remind` on the same 32,767 birthdays, each in its own
-// file format, run in turns. Its peak memory: list --csv, upcoming, export
-// (ics, vcf) and check on a full file and on one 40 times as long.
-// Prints its figures; asserts nothing.
+// file format, run in turns; upcoming beside natport's own start (--version,
+// or --help where there is no --version), goal 1.2x; check and list beside
+// list --csv on 1,310,680 random people, goals 1.2x and 1.3x. Its peak memory: list --csv,
+// upcoming, export (ics, vcf) and check on a full file and on one 40 times as long. Prints its
+// figures; asserts nothing.
 
 #include "BenchSupport.h"
 #include "ChildRun.h"
@@ -14,11 +16,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr int kRounds = 41;
 constexpr int kLongFactor = 40;
+constexpr int kLongRounds = 7;
 
 QString Natport()
 {
@@ -72,9 +76,9 @@ struct Peer
 
 // Every program once a round, in turns, so that a busy moment of the
 // machine falls on all of them alike.
-void RunInTurns(std::vector<Peer>& peers, const QString& folder)
+void RunInTurns(std::vector<Peer>& peers, const QString& folder, int rounds = kRounds)
 {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (Peer& p : peers) {
             const bench::ChildResult r = bench::RunChild(p.program, p.arguments, folder);
             if (r.status < 0 || r.status > 1)
@@ -84,6 +88,16 @@ void RunInTurns(std::vector<Peer>& peers, const QString& folder)
             p.peakKiB = qMax(p.peakKiB, r.peakKiB);
         }
     }
+}
+
+// The first of `peers` beside the second: both medians and their ratio.
+void PrintAgainst(const std::vector<Peer>& peers, double goal)
+{
+    const double ours = bench::Median(peers[0].times);
+    const double floor = bench::Median(peers[1].times);
+    std::printf("  %-28s %8.2f ms  %-24s %8.2f ms  %.2fx, goal %.1fx or less%s\n",
+                qPrintable(peers[0].label), ours, qPrintable(peers[1].label), floor, ours / floor,
+                goal, ours / floor <= goal ? "" : "  NOT MET");
 }
 
 } // namespace
@@ -130,6 +144,41 @@ int main(int argc, char* argv[])
                         qPrintable(p.label.section(u' ', 0, 0).remove(u',')), ours / ms,
                         ourCpu / cpu, p.program == birthday ? ", goal 0.5x or less" : "");
         std::printf("\n");
+    }
+
+    // upcoming beside natport's own start.
+    const QString start =
+        bench::RunChild(Natport(), {QStringLiteral("--version")}, dir.path()).status == 0
+            ? QStringLiteral("--version")
+            : QStringLiteral("--help");
+    std::vector<Peer> own{Peer{QStringLiteral("natport upcoming --days 14"),
+                               Natport(),
+                               {QStringLiteral("upcoming"), QStringLiteral("--days"), "14"}},
+                          Peer{QStringLiteral("natport ") + start, Natport(), {start}}};
+    RunInTurns(own, dir.path());
+    PrintAgainst(own, 1.2);
+
+    // check and list beside list --csv on a long file.
+    {
+        QTemporaryDir longFile;
+        QFile f(longFile.filePath(QStringLiteral("Birthday.bdy")));
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the long file");
+        for (int i = 0; i < records * kLongFactor; ++i)
+            f.write(bench::RandomPerson(i).encode());
+        f.close();
+        std::printf("  %d random people, median of %d runs each, in turns:\n",
+                    records * kLongFactor, kLongRounds);
+        for (const auto& [command, goal] : {std::pair{QStringList{QStringLiteral("check")}, 1.2},
+                                            std::pair{QStringList{QStringLiteral("list")}, 1.3}}) {
+            std::vector<Peer> pair{
+                Peer{QStringLiteral("natport ") + command.join(u' '), Natport(), command},
+                Peer{QStringLiteral("natport list --csv"),
+                     Natport(),
+                     {QStringLiteral("list"), QStringLiteral("--csv")}}};
+            RunInTurns(pair, longFile.path(), kLongRounds);
+            PrintAgainst(pair, goal);
+        }
     }
 
     // Peak memory as the file grows.

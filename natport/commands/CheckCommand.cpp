@@ -3,11 +3,11 @@
 #include "commands/CommandSupport.h"
 #include "console/ExitStatus.h"
 #include "text/BirthdayDates.h"
+#include "text/EntryKey.h"
 #include "text/EntryLabel.h"
 #include "text/RepeatFilter.h"
 #include "text/TextForm.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <map>
@@ -48,9 +48,17 @@ QString PersonKey(const BirthdayRecord& r)
         .join(QChar(0x1F));
 }
 
-quint64 KeyHash(const QString& key)
+// Whether FullName() has any text: a name field is empty when it holds
+// nothing but blanks and NUL bytes.
+bool HasName(const RawRecord& raw)
 {
-    return qHash(key, size_t(0x4b6f7276616e65));
+    const QByteArrayView names =
+        raw.bytes().first(BirthdayRecord::FirstNameWidth + BirthdayRecord::LastNameWidth);
+    for (const char c : names) {
+        if (c != ' ' && c != '\0')
+            return true;
+    }
+    return false;
 }
 
 QString NumberList(const QList<qsizetype>& numbers)
@@ -93,37 +101,42 @@ static int RunCheck(const Invocation& invocation, Console& console)
 
     // The first pass tells each entry's faults and shows the filter every
     // named entry; the second counts the few that may be one person twice;
-    // the third gathers those that are, and only those.
+    // the third gathers those that are, and only those. The passes read the
+    // numbers and the key in place: an entry's text is decoded only to name
+    // it in a line, and to tell apart entries whose keys are the same.
     const QDate today = console.clock().today();
     RepeatFilter repeats(count);
     stream.comparePasses();
     qint32 number = 0;
     RawRecord raw;
     while (stream.next(number, raw)) {
-        const BirthdayRecord r = raw.decoded();
-        if (const DateFault fault = FaultOfDate(r); fault != DateFault::None) {
+        BirthdayRecord dates;
+        dates.Day = raw.day();
+        dates.Month = raw.month();
+        dates.Year = raw.year();
+        if (const DateFault fault = FaultOfDate(dates); fault != DateFault::None) {
             ++problems;
-            say(QStringLiteral("%1: %2").arg(Capitalised(EntryNoteLabel(number, r)),
-                                             DateFaultText(r, fault)));
-        } else if (BornAfter(r, today)) {
+            say(QStringLiteral("%1: %2").arg(Capitalised(EntryNoteLabel(number, raw.decoded())),
+                                             DateFaultText(dates, fault)));
+        } else if (BornAfter(dates, today)) {
             ++problems;
             say(QStringLiteral("%1: the date of birth %2 is in the future")
-                    .arg(Capitalised(EntryNoteLabel(number, r)),
-                         QLocale::c().toString(BirthdayIn(*KnownBirthYear(r), *CalendarBirthDay(r)),
-                                               QStringLiteral("d MMMM yyyy"))));
+                    .arg(Capitalised(EntryNoteLabel(number, raw.decoded())),
+                         QLocale::c().toString(
+                             BirthdayIn(*KnownBirthYear(dates), *CalendarBirthDay(dates)),
+                             QStringLiteral("d MMMM yyyy"))));
         }
-        if (FullName(r).isEmpty()) {
+        if (!HasName(raw)) {
             ++problems;
             say(QStringLiteral("Entry %1: the name is empty").arg(number));
             continue;
         }
-        repeats.see(KeyHash(PersonKey(r)));
+        repeats.see(EntryKey(raw.bytes(), true));
     }
     stream.rewind();
     while (!stream.error() && stream.next(number, raw)) {
-        const BirthdayRecord r = raw.decoded();
-        if (!FullName(r).isEmpty())
-            repeats.count(KeyHash(PersonKey(r)));
+        if (HasName(raw))
+            repeats.count(EntryKey(raw.bytes(), true));
     }
     stream.rewind();
 
@@ -131,12 +144,10 @@ static int RunCheck(const Invocation& invocation, Console& console)
     std::map<QString, BirthdayRecord> firstOf;
     QList<QString> order;
     while (!stream.error() && stream.next(number, raw)) {
+        if (!HasName(raw) || !repeats.repeats(EntryKey(raw.bytes(), true)))
+            continue;
         const BirthdayRecord r = raw.decoded();
-        if (FullName(r).isEmpty())
-            continue;
         const QString key = PersonKey(r);
-        if (!repeats.repeats(KeyHash(key)))
-            continue;
         QList<qsizetype>& numbers = people[key];
         if (numbers.isEmpty()) {
             order.append(key);

@@ -25,7 +25,7 @@ bool WriteAllEntries(const Invocation& invocation, Console& console, DataFileStr
         stream.comparePasses();
     for (int pass = 0; pass < writer.preparationPasses(); ++pass) {
         while (stream.next(number, raw))
-            writer.prepare(pass, raw.decoded());
+            writer.prepare(pass, raw.bytes());
         if (stream.error())
             return FinishDataFile(invocation, console, stream);
         stream.rewind();

@@ -521,9 +521,10 @@ private:
         }
         // What spreadsheets write for the empty rows below a table.
         if (std::all_of(record.fields.begin(), record.fields.end(),
-                        [](const QByteArray& f) { return f.trimmed().isEmpty(); }))
+                        [](const QByteArray& f) { return QByteArrayView(f).trimmed().isEmpty(); }))
             return false;
         QStringList cells;
+        cells.reserve(record.fields.size());
         for (qsizetype i = 0; i < record.fields.size(); ++i) {
             const QString text = m_layout.columns.value(i).field == CsvField::None
                                      ? QString()

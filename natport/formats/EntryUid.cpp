@@ -1,31 +1,78 @@
 #include "formats/EntryUid.h"
 
+#include "text/EntryKey.h"
 #include "text/TextForm.h"
 
 #include <QCryptographicHash>
+
+#include <cmath>
 
 #include <map>
 
 namespace natport {
 namespace {
 
+// A name as QString::simplified() and toCaseFolded() give it, in UTF-8;
+// worked out in place when it is ASCII.
+void AppendFoldedName(QByteArray& key, const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            key += name.simplified().toCaseFolded().toUtf8();
+            return;
+        }
+    }
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); };
+    qsizetype end = name.size();
+    while (end > 0 && blank(name[end - 1].unicode()))
+        --end;
+    bool pendingBlank = false;
+    bool started = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = name[i].unicode();
+        if (blank(c)) {
+            pendingBlank = started;
+            continue;
+        }
+        if (pendingBlank)
+            key += ' ';
+        pendingBlank = false;
+        started = true;
+        key += char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+    }
+}
+
+// PlainNumber(), in UTF-8; whole numbers written in place.
+void AppendNumber(QByteArray& key, double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        if (value < 0)
+            key += '-';
+        key += QByteArray::number(static_cast<qint64>(std::fabs(value)));
+        return;
+    }
+    key += PlainNumber(value).toUtf8();
+}
+
+// The names case-folded and simplified, the day and the month, each after a
+// U+001F.
 QByteArray IdentityKey(const BirthdayRecord& r)
 {
-    const QString key =
-        QStringList{r.FirstName.simplified().toCaseFolded(), r.LastName.simplified().toCaseFolded(),
-                    PlainNumber(r.Day), PlainNumber(r.Month)}
-            .join(QChar(0x1F));
-    return key.toUtf8();
+    QByteArray key;
+    key.reserve(96);
+    AppendFoldedName(key, r.FirstName);
+    key += '\x1F';
+    AppendFoldedName(key, r.LastName);
+    key += '\x1F';
+    AppendNumber(key, r.Day);
+    key += '\x1F';
+    AppendNumber(key, r.Month);
+    return key;
 }
 
 QByteArray IdentityHash(const BirthdayRecord& r)
 {
-    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).toHex().left(24);
-}
-
-quint64 HashValue(const QByteArray& hexHash)
-{
-    return hexHash.left(16).toULongLong(nullptr, 16);
+    return QCryptographicHash::hash(IdentityKey(r), QCryptographicHash::Sha256).first(12).toHex();
 }
 
 } // namespace
@@ -35,38 +82,57 @@ QByteArray EntryUidCounter::identity(const BirthdayRecord& record)
     return IdentityHash(record);
 }
 
-void EntryUidCounter::prepare(int pass, const QByteArray& identity)
+quint64 EntryUidCounter::Key(const BirthdayRecord& record)
 {
-    const quint64 hash = HashValue(identity);
-    if (pass == 0)
-        m_repeats.see(hash);
-    else
-        m_repeats.count(hash);
+    return EntryKey(record, false);
 }
 
-QString EntryUidCounter::uid(const QByteArray& identity)
+quint64 EntryUidCounter::Key(QByteArrayView record)
 {
-    const int ordinal = m_repeats.repeats(HashValue(identity)) ? ++m_seen[identity] : 1;
-    return QStringLiteral("%1-%2@korvane-birthdays")
-        .arg(QString::fromLatin1(identity))
-        .arg(ordinal);
+    return EntryKey(record, false);
+}
+
+void EntryUidCounter::prepare(int pass, quint64 key)
+{
+    if (pass == 0)
+        m_repeats.see(key);
+    else
+        m_repeats.count(key);
+}
+
+QByteArray EntryUidCounter::uidText(const BirthdayRecord& record)
+{
+    return uidText(Key(record), identity(record));
+}
+
+QByteArray EntryUidCounter::uidText(quint64 key, const QByteArray& identity)
+{
+    const int ordinal = m_repeats.repeats(key) ? ++m_seen[identity] : 1;
+    QByteArray uid;
+    uid.reserve(identity.size() + 32);
+    uid += identity;
+    uid += '-';
+    uid += QByteArray::number(ordinal);
+    uid += "@korvane-birthdays";
+    return uid;
 }
 
 QStringList EntryUids(const QList<BirthdayRecord>& records)
 {
-    QList<QByteArray> identities;
-    identities.reserve(records.size());
+    QList<quint64> keys;
+    keys.reserve(records.size());
     for (const BirthdayRecord& r : records)
-        identities.append(EntryUidCounter::identity(r));
+        keys.append(EntryUidCounter::Key(r));
     EntryUidCounter counter(records.size());
     for (int pass = 0; pass < EntryUidCounter::Passes; ++pass) {
-        for (const QByteArray& identity : identities)
-            counter.prepare(pass, identity);
+        for (const quint64 key : keys)
+            counter.prepare(pass, key);
     }
     QStringList uids;
     uids.reserve(records.size());
-    for (const QByteArray& identity : identities)
-        uids.append(counter.uid(identity));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        uids.append(
+            QString::fromLatin1(counter.uidText(keys[i], EntryUidCounter::identity(records[i]))));
     return uids;
 }
 

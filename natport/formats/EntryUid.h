@@ -3,6 +3,8 @@
 #include "BirthdayRecord.h"
 #include "text/RepeatFilter.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,17 +29,32 @@ QStringList EntryUids(const QList<BirthdayRecord>& records);
 // through prepare() in each of the passes, then each again, in the same
 // order, through uid(). Only entries alike in name and birthday are
 // remembered by name.
+//
+// The passes look at a 64-bit key of the entry, read from its bytes in place
+// where it is given as a record of the data file: equal identities have equal
+// keys, and two entries whose keys meet are told apart by their identities.
 class EntryUidCounter
 {
 public:
     static constexpr int Passes = 2;
     explicit EntryUidCounter(qint64 expected) : m_repeats(expected) {}
-    void prepare(int pass, const BirthdayRecord& record) { prepare(pass, identity(record)); }
-    QString uid(const BirthdayRecord& record) { return uid(identity(record)); }
-    // The same, with the entry's identity() worked out once.
+    void prepare(int pass, const BirthdayRecord& record) { prepare(pass, Key(record)); }
+    // The same for one encoded record of RecordLength bytes.
+    void prepare(int pass, QByteArrayView record) { prepare(pass, Key(record)); }
+    QString uid(const BirthdayRecord& record) { return QString::fromLatin1(uidText(record)); }
+    // The UID in bytes (it is ASCII); the identity is worked out once.
+    QByteArray uidText(const BirthdayRecord& record);
+
+    // The identity alone: the hash of the names and the birthday, in hex.
     static QByteArray identity(const BirthdayRecord& record);
-    void prepare(int pass, const QByteArray& identity);
-    QString uid(const QByteArray& identity);
+    // The key of the passes, for a record and for the bytes it is encoded in;
+    // the two agree for a record that the bytes decode to.
+    static quint64 Key(const BirthdayRecord& record);
+    static quint64 Key(QByteArrayView record);
+
+    // The same with the key and the identity worked out by the caller.
+    void prepare(int pass, quint64 key);
+    QByteArray uidText(quint64 key, const QByteArray& identity);
 
 private:
     RepeatFilter m_repeats;

@@ -3,6 +3,7 @@
 #include "BirthdayRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ public:
     // prepare() before it writes the first.
     virtual int preparationPasses() const { return 0; }
     virtual void prepare(int /*pass*/, const BirthdayRecord&) {}
+    // The same for the entry as the data file holds it: RecordLength bytes,
+    // looked at in place.
+    virtual void prepare(int /*pass*/, QByteArrayView /*record*/) {}
 
     virtual QByteArray begin() { return {}; }
     // The text of entry `number` (from 1); `notes` gets a line for anything of

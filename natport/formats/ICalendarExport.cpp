@@ -3,66 +3,154 @@
 #include "FieldText.h"
 
 #include "formats/EntryUid.h"
+#include "formats/TextValues.h"
 #include "text/BirthdayDates.h"
 #include "text/EntryLabel.h"
 #include "text/TextForm.h"
 
-#include <libical/ical.h>
+#include <QTimeZone>
+
+#include <algorithm>
 
 namespace natport {
 namespace {
 
-struct ComponentFree
+// One content line "NAME:value" ended by CR LF, folded as the calendar
+// library that the tests read the output with folds it. The line is taken
+// with its CR LF: while 75 octets or more of it are left, a piece is cut
+// after the last ";", ":" or blank among its first 74 octets (the first one
+// not counted), else before the last character that starts within its first
+// 75; each piece after the first starts a continuation line with one blank.
+// So a line that ends in a blank just before the cut gets an empty
+// continuation line, as the library writes it. Where the library would cut
+// between the CR and the LF (a bare CR, then a lone LF on a line of its
+// own), the line ends whole instead.
+void AppendLine(QByteArray& out, QByteArrayView line)
 {
-    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-icaltimetype DateValue(QDate date)
-{
-    icaltimetype t = icaltime_null_date();
-    t.year = date.year();
-    t.month = date.month();
-    t.day = date.day();
-    return t;
+    constexpr qsizetype limit = 75;
+    if (line.size() + 2 < limit) {
+        out += line;
+        out += "\r\n";
+        return;
+    }
+    QByteArray whole;
+    whole.reserve(line.size() + 2);
+    whole += line;
+    whole += "\r\n";
+    const char* start = whole.constData();
+    qsizetype left = whole.size();
+    bool first = true;
+    while (left > 0) {
+        qsizetype next = left;
+        if (left >= limit) {
+            next = 0;
+            for (qsizetype at = limit - 2; at > 0 && next == 0; --at) {
+                if (start[at] == ';' || start[at] == ':' || start[at] == ' ')
+                    next = at + 1;
+            }
+            for (qsizetype at = limit - 1; at > 0 && next == 0; --at) {
+                const auto octet = static_cast<unsigned char>(start[at]);
+                if ((octet & 0x80) == 0 || (octet & 0xC0) == 0xC0)
+                    next = at;
+            }
+            if (next == 0)
+                next = limit - 1;
+            if (next == left - 1) // between the CR and the LF
+                next = left;
+        }
+        if (!first)
+            out += "\r\n ";
+        out.append(start, next);
+        start += next;
+        left -= next;
+        first = false;
+    }
 }
 
-QByteArray Utf8(const QString& text)
+// A TEXT value: backslash, semicolon and comma escaped, a line feed as \n.
+void AppendEscaped(QByteArray& out, QByteArrayView text)
 {
-    return text.toUtf8();
+    // Most texts (our UIDs) have nothing to escape, and go in whole.
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '\\' || c == ',' || c == ';' || c == '\r' || c == '\n';
+        })) {
+        out += text;
+        return;
+    }
+    for (const char c : text) {
+        if (c == '\\' || c == ';' || c == ',') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
 }
 
-QByteArray Text(icalcomponent* component)
+void AppendTextLine(QByteArray& out, QByteArrayView name, QByteArrayView text)
 {
-    char* text = icalcomponent_as_ical_string_r(component);
-    const QByteArray out(text);
-    icalmemory_free_buffer(text);
-    return out;
+    QByteArray line;
+    line.reserve(name.size() + 1 + text.size() + 16);
+    line += name;
+    line += ':';
+    AppendEscaped(line, text);
+    AppendLine(out, line);
 }
 
-// BEGIN:VCALENDAR with the calendar's own properties, and its END line.
-struct CalendarFrame
+// "NAME:" and a value escaped already, in `line` (its room kept).
+void AppendEscapedLine(QByteArray& out, QByteArray& line, QByteArrayView name,
+                       QByteArrayView escaped)
 {
-    QByteArray head;
-    QByteArray tail;
-};
-
-CalendarFrame Frame()
-{
-    Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(
-        calendar.get(),
-        icalproperty_new_prodid(Utf8(QStringLiteral("-//Korvane//Korvane Birthdays natport %1//EN")
-                                         .arg(QStringLiteral(KB_VERSION_TEXT)))
-                                    .constData()));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    QByteArray head = Text(calendar.get());
-    const QByteArray tail = "END:VCALENDAR\r\n";
-    if (head.endsWith(tail))
-        head.chop(tail.size());
-    return {head, tail};
+    line.resize(0);
+    line += name;
+    line += ':';
+    line += escaped;
+    AppendLine(out, line);
 }
+
+void AppendDigits(QByteArray& out, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    unsigned int v = static_cast<unsigned int>(value < 0 ? -value : value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 11);
+    if (value < 0)
+        out += '-';
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+QByteArray DateLine(QByteArrayView name, QDate date)
+{
+    QByteArray line(name.data(), name.size());
+    line += ";VALUE=DATE:";
+    AppendDigits(line, date.year(), 4);
+    AppendDigits(line, date.month(), 2);
+    AppendDigits(line, date.day(), 2);
+    return line;
+}
+
+// BEGIN:VCALENDAR with the calendar's own properties.
+QByteArray CalendarHead()
+{
+    QByteArray head = "BEGIN:VCALENDAR\r\n";
+    AppendTextLine(head, "VERSION", "2.0");
+    AppendTextLine(head, "PRODID",
+                   QStringLiteral("-//Korvane//Korvane Birthdays natport %1//EN")
+                       .arg(QStringLiteral(KB_VERSION_TEXT))
+                       .toUtf8());
+    AppendTextLine(head, "CALSCALE", "GREGORIAN");
+    return head;
+}
+
+constexpr char CalendarTail[] = "END:VCALENDAR\r\n";
 
 // The year the events start in: see the header.
 int StartYear(qint32 number, const BirthdayRecord& r, const ExportSettings& settings,
@@ -83,94 +171,127 @@ int StartYear(qint32 number, const BirthdayRecord& r, const ExportSettings& sett
     return *known;
 }
 
-// The VEVENT of one entry, or nothing when its day and month are no calendar
-// day.
-Component EventOf(qint32 number, const BirthdayRecord& r, const QString& uid,
-                  const ExportSettings& settings, QStringList& notes)
-{
-    if (IsLeftOutForNoName(number, r, notes))
-        return nullptr;
-    const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
-    if (!birthDay) {
-        notes.append(QStringLiteral("%1: day %2, month %3 is no calendar day; it has no event")
-                         .arg(EntryNoteLabel(number, r), PlainNumber(r.Day), PlainNumber(r.Month)));
-        return nullptr;
-    }
-    // For 29 February in a year without one this is the 28th: the last day
-    // of February, the first day the rule below gives.
-    const QDate start = BirthdayIn(StartYear(number, r, settings, notes), *birthDay);
-    const QString summary = QStringLiteral("Birthday: %1").arg(fieldtext::OneLineText(FullName(r)));
-
-    Component event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
-    icalcomponent* e = event.get();
-    icalcomponent_add_property(e, icalproperty_new_uid(Utf8(uid).constData()));
-    icalcomponent_add_property(e, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
-                                      static_cast<time_t>(settings.stamp.toSecsSinceEpoch()), 0,
-                                      icaltimezone_get_utc_timezone())));
-    icalcomponent_add_property(e, icalproperty_new_dtstart(DateValue(start)));
-    icalcomponent_add_property(e, icalproperty_new_dtend(DateValue(start.addDays(1))));
-
-    icalrecurrencetype rule;
-    icalrecurrencetype_clear(&rule);
-    rule.freq = ICAL_YEARLY_RECURRENCE;
-    if (birthDay->isLeapDay()) {
-        rule.by_month[0] = 2;
-        rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
-        rule.by_month_day[0] = -1;
-        rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
-    }
-    icalcomponent_add_property(e, icalproperty_new_rrule(rule));
-    icalcomponent_add_property(e, icalproperty_new_summary(Utf8(summary).constData()));
-    icalcomponent_add_property(e, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-
-    if (settings.alarmDays) {
-        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(summary).constData()));
-        icaltriggertype trigger;
-        trigger.time = icaltime_null_time();
-        trigger.duration = icaldurationtype_null_duration();
-        trigger.duration.days = static_cast<unsigned int>(*settings.alarmDays);
-        trigger.duration.is_neg = *settings.alarmDays > 0 ? 1 : 0;
-        icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-        icalcomponent_add_component(e, alarm);
-    }
-    return event;
-}
-
 } // namespace
 
+// What every event of one export shares: its DTSTAMP and its alarm's trigger.
+class CalendarEventText
+{
+public:
+    explicit CalendarEventText(const ExportSettings& settings) : m_settings(settings)
+    {
+        const QDateTime stamp =
+            QDateTime::fromSecsSinceEpoch(settings.stamp.toSecsSinceEpoch(), QTimeZone::utc());
+        m_stamp = "DTSTAMP:";
+        AppendDigits(m_stamp, stamp.date().year(), 4);
+        AppendDigits(m_stamp, stamp.date().month(), 2);
+        AppendDigits(m_stamp, stamp.date().day(), 2);
+        m_stamp += 'T';
+        AppendDigits(m_stamp, stamp.time().hour(), 2);
+        AppendDigits(m_stamp, stamp.time().minute(), 2);
+        AppendDigits(m_stamp, stamp.time().second(), 2);
+        m_stamp += "Z\r\n";
+        if (settings.alarmDays) {
+            m_trigger = "TRIGGER:";
+            if (*settings.alarmDays > 0) {
+                m_trigger += "-P";
+                AppendDigits(m_trigger, *settings.alarmDays, 1);
+                m_trigger += "D\r\n";
+            } else {
+                m_trigger += "PT0S\r\n";
+            }
+        }
+    }
+
+    // The VEVENT of one entry, or nothing when its day and month are no
+    // calendar day.
+    QByteArray event(qint32 number, const BirthdayRecord& r, QByteArrayView uid,
+                     QStringList& notes) const
+    {
+        if (IsLeftOutForNoName(number, r, notes))
+            return {};
+        const std::optional<BirthDay> birthDay = CalendarBirthDay(r);
+        if (!birthDay) {
+            notes.append(
+                QStringLiteral("%1: day %2, month %3 is no calendar day; it has no event")
+                    .arg(EntryNoteLabel(number, r), PlainNumber(r.Day), PlainNumber(r.Month)));
+            return {};
+        }
+        // For 29 February in a year without one this is the 28th: the last
+        // day of February, the first day the rule below gives.
+        const QDate start = BirthdayIn(StartYear(number, r, m_settings, notes), *birthDay);
+        // "Birthday: " and FullName() on one line, escaped.
+        QByteArray summary;
+        summary.reserve(96);
+        summary += "Birthday: ";
+        const QStringView first = TrimmedView(r.FirstName);
+        const QStringView last = TrimmedView(r.LastName);
+        AppendOneLineValue(summary, first);
+        if (!first.isEmpty() && !last.isEmpty())
+            summary += ' ';
+        AppendOneLineValue(summary, last);
+
+        QByteArray out;
+        out.reserve(320 + 2 * summary.size());
+        QByteArray line;
+        line.reserve(96 + summary.size());
+        out += "BEGIN:VEVENT\r\n";
+        line += "UID:";
+        AppendEscaped(line, uid);
+        AppendLine(out, line);
+        out += m_stamp;
+        AppendLine(out, DateLine("DTSTART", start));
+        AppendLine(out, DateLine("DTEND", start.addDays(1)));
+        out += birthDay->isLeapDay() ? "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"
+                                     : "RRULE:FREQ=YEARLY\r\n";
+        AppendEscapedLine(out, line, "SUMMARY", summary);
+        out += "TRANSP:TRANSPARENT\r\n";
+        if (!m_trigger.isEmpty()) {
+            out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
+            AppendEscapedLine(out, line, "DESCRIPTION", summary);
+            out += m_trigger;
+            out += "END:VALARM\r\n";
+        }
+        out += "END:VEVENT\r\n";
+        return out;
+    }
+
+private:
+    ExportSettings m_settings;
+    QByteArray m_stamp;
+    QByteArray m_trigger;
+};
+
 ICalendarWriter::ICalendarWriter(const ExportSettings& settings)
-    : m_settings(settings), m_uids(settings.entries)
+    : m_text(std::make_unique<CalendarEventText>(settings)), m_uids(settings.entries)
 {
 }
+
+ICalendarWriter::~ICalendarWriter() = default;
+ICalendarWriter::ICalendarWriter(ICalendarWriter&&) noexcept = default;
 
 QByteArray ICalendarWriter::begin()
 {
-    return Frame().head;
+    return CalendarHead();
 }
 
 QByteArray ICalendarWriter::entry(qint32 number, const BirthdayRecord& record, QStringList& notes)
 {
-    const QString uid = m_uids.uid(record);
-    const Component event = EventOf(number, record, uid, m_settings, notes);
-    return event ? Text(event.get()) : QByteArray();
+    return m_text->event(number, record, m_uids.uidText(record), notes);
 }
 
 QByteArray ICalendarWriter::end()
 {
-    return Frame().tail;
+    return CalendarTail;
 }
 
 std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
                                                 const QString& uid, const ExportSettings& settings,
                                                 QStringList& notes)
 {
-    const Component event = EventOf(number, record, uid, settings, notes);
-    if (!event)
+    const QByteArray event = CalendarEventText(settings).event(number, record, uid.toUtf8(), notes);
+    if (event.isEmpty())
         return std::nullopt;
-    const CalendarFrame frame = Frame();
-    return frame.head + Text(event.get()) + frame.tail;
+    return CalendarHead() + event + CalendarTail;
 }
 
 } // namespace natport

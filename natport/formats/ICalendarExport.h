@@ -9,9 +9,12 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace natport {
+
+class CalendarEventText;
 
 // iCalendar (RFC 5545): one all-day event each year for every entry whose day
 // and month are a calendar day: SUMMARY "Birthday: First Last" (on one line),
@@ -22,18 +25,23 @@ namespace natport {
 // last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years and
 // the 28th in the others. DTSTAMP is the moment of the export. With
 // `alarmDays` each event has a VALARM (DISPLAY) that many days before it.
+// The text is written directly, line by line, as the calendar library that
+// reads it back would serialise the same event.
 class ICalendarWriter final : public EntryWriter
 {
 public:
     explicit ICalendarWriter(const ExportSettings& settings);
+    ~ICalendarWriter() override;
+    ICalendarWriter(ICalendarWriter&&) noexcept;
     int preparationPasses() const override { return EntryUidCounter::Passes; }
     void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
+    void prepare(int pass, QByteArrayView record) override { m_uids.prepare(pass, record); }
     QByteArray begin() override;
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override;
     QByteArray end() override;
 
 private:
-    ExportSettings m_settings;
+    std::unique_ptr<CalendarEventText> m_text;
     EntryUidCounter m_uids;
 };
 

@@ -24,9 +24,14 @@ QString VCardEscaped(const QString& text)
 
 QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
 {
-    const QByteArray line = (nameAndParameters + u':' + value).toUtf8();
-    constexpr qsizetype limit = 75;
     QByteArray out;
+    AppendVCardLine(out, (nameAndParameters + u':' + value).toUtf8());
+    return out;
+}
+
+void AppendVCardLine(QByteArray& out, QByteArrayView line)
+{
+    constexpr qsizetype limit = 75;
     qsizetype at = 0;
     bool firstLine = true;
     while (true) {
@@ -35,9 +40,9 @@ QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
         if (line.size() - at <= room) {
             if (!firstLine)
                 out += ' ';
-            out += line.mid(at);
+            out += line.sliced(at);
             out += "\r\n";
-            return out;
+            return;
         }
         qsizetype end = at + room;
         // Never split a UTF-8 sequence: back up to the start of a character.
@@ -45,7 +50,7 @@ QByteArray VCardLine(const QString& nameAndParameters, const QString& value)
             --end;
         if (!firstLine)
             out += ' ';
-        out += line.mid(at, end - at);
+        out += line.sliced(at, end - at);
         out += "\r\n";
         at = end;
         firstLine = false;
@@ -196,8 +201,7 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
         VCardProperty p;
         if (!ParseVCardProperty(line.line, line.text, p, error))
             return false;
-        const QString value = p.value.trimmed().toUpper();
-        if (p.name == u"BEGIN" && value == u"VCARD") {
+        if (p.name == u"BEGIN" && IsVCardWord(p.value)) {
             if (inCard) {
                 error = QStringLiteral("line %1: a card begins inside the card of line %2")
                             .arg(line.line)
@@ -207,7 +211,7 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
             inCard = true;
             card = VCardCard();
             card.line = line.line;
-        } else if (p.name == u"END" && value == u"VCARD") {
+        } else if (p.name == u"END" && IsVCardWord(p.value)) {
             if (!inCard) {
                 error = QStringLiteral("line %1: END:VCARD without BEGIN:VCARD").arg(line.line);
                 return false;
@@ -228,6 +232,11 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error)
         return false;
     }
     return true;
+}
+
+bool IsVCardWord(const QString& value)
+{
+    return QStringView(value).trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0;
 }
 
 QString VCardUnescaped(const QString& value)

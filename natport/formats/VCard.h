@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ QString VCardEscaped(const QString& text);
 // longer than 75 octets (a continuation line starts with one blank; a
 // character is never split), each line ended by CR LF.
 QByteArray VCardLine(const QString& nameAndParameters, const QString& value);
+// The same for a line already in UTF-8, appended to `out`.
+void AppendVCardLine(QByteArray& out, QByteArrayView line);
 
 struct VCardProperty
 {
@@ -48,6 +51,10 @@ bool ParseVCards(const QString& text, QList<VCardCard>& cards, QString& error);
 // Splits one unfolded content line "group.NAME;P=a,b;Q=\"x;y\":value" that
 // starts on line `line`. False, with `error`, when it has no colon or no name.
 bool ParseVCardProperty(int line, const QString& text, VCardProperty& p, QString& error);
+
+// Whether a property's value is VCARD (as BEGIN and END have it), case and
+// blanks around it aside; the value is neither copied nor converted.
+bool IsVCardWord(const QString& value);
 
 // A value with its escapes undone.
 QString VCardUnescaped(const QString& value);

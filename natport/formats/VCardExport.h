@@ -6,6 +6,7 @@
 #include "formats/ExportSettings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ enum class VCardVersion { V3, V4 };
 // `notes` says so (IsLeftOutForNoName()).
 QByteArray EntryAsVCard(qint32 number, const BirthdayRecord& record, const QString& uid,
                         VCardVersion version, QStringList& notes);
+// The same with the UID in UTF-8.
+QByteArray EntryAsVCardUnderUid(qint32 number, const BirthdayRecord& record, QByteArrayView uid,
+                                VCardVersion version, QStringList& notes);
 
 // The cards one entry at a time, each under its UID.
 class VCardWriter final : public EntryWriter
@@ -39,9 +43,10 @@ public:
     VCardWriter(VCardVersion version, qint64 expected) : m_version(version), m_uids(expected) {}
     int preparationPasses() const override { return EntryUidCounter::Passes; }
     void prepare(int pass, const BirthdayRecord& record) override { m_uids.prepare(pass, record); }
+    void prepare(int pass, QByteArrayView record) override { m_uids.prepare(pass, record); }
     QByteArray entry(qint32 number, const BirthdayRecord& record, QStringList& notes) override
     {
-        return EntryAsVCard(number, record, m_uids.uid(record), m_version, notes);
+        return EntryAsVCardUnderUid(number, record, m_uids.uidText(record), m_version, notes);
     }
 
 private:

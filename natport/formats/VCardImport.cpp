@@ -302,9 +302,9 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
         VCardProperty p;
         QString error;
         const bool parsed = ParseVCardProperty(number, QString::fromLatin1(text), p, error);
-        const QString value = parsed ? p.value.trimmed().toUpper() : QString();
-        const bool begins = parsed && p.name == u"BEGIN" && value == u"VCARD";
-        const bool ends = parsed && p.name == u"END" && value == u"VCARD";
+        // Compared in place: a photo's value is not copied for it.
+        const bool begins = parsed && p.name == u"BEGIN" && IsVCardWord(p.value);
+        const bool ends = parsed && p.name == u"END" && IsVCardWord(p.value);
         // The card of an AGENT is one property of the card it is in.
         if (m_agentDepth > 0) {
             if (begins)
@@ -368,6 +368,7 @@ EntryReader::Step VCardReader::next(ImportedEntry& entry)
             continue;
         }
         if (p.name == u"AGENT" && !cut) {
+            const QString value = p.value.trimmed().toUpper();
             if (value.isEmpty())
                 m_agentFollows = true;
             else if (value == u"BEGIN:VCARD")

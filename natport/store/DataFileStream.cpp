@@ -6,15 +6,19 @@ namespace natport {
 namespace {
 
 // A cheap sum of a record's bytes, enough to tell that the file changed.
+// Each word is mixed with its place on its own, so that the words of a
+// record are summed side by side; the record's sum is then mixed into the
+// sum of those before it.
 quint64 Summed(quint64 sum, QByteArrayView bytes)
 {
+    quint64 record = 0;
     for (qsizetype at = 0; at < bytes.size(); at += 8) {
         quint64 word = 0;
         std::memcpy(&word, bytes.data() + at, size_t(qMin<qsizetype>(8, bytes.size() - at)));
-        sum = (sum ^ word) * 0x100000001b3ULL;
-        sum ^= sum >> 29;
+        record += (word ^ (quint64(at) * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
     }
-    return sum;
+    sum = (sum ^ record) * 0x100000001b3ULL;
+    return sum ^ (sum >> 29);
 }
 
 } // namespace

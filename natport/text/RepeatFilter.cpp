@@ -33,7 +33,6 @@ void RepeatFilter::see(quint64 hash)
     const quint64 flag = quint64(1) << (bit & 63);
     if (word & flag) {
         m_candidates.push_back(hash);
-        m_sorted = false;
     } else {
         word |= flag;
     }
@@ -47,7 +46,23 @@ qsizetype RepeatFilter::candidate(quint64 hash) const
                            m_candidates.end());
         m_candidates.shrink_to_fit();
         m_sorted = true;
+        // From now on the bits are the candidates' alone: some 16 bits for
+        // each, few enough to stay in the processor's cache.
+        int log2 = 12;
+        while (log2 < 40 && (quint64(1) << log2) < quint64(m_candidates.size()) * 16)
+            ++log2;
+        m_mask = (quint64(1) << log2) - 1;
+        m_seen.assign(size_t((m_mask >> 6) + 1), 0);
+        m_seen.shrink_to_fit();
+        for (const quint64 c : m_candidates) {
+            const quint64 bit = Mixed(c) & m_mask;
+            m_seen[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
+        }
     }
+    // Most keys are no candidate, and their bit says so.
+    const quint64 bit = Mixed(hash) & m_mask;
+    if ((m_seen[size_t(bit >> 6)] & (quint64(1) << (bit & 63))) == 0)
+        return -1;
     const auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), hash);
     return it != m_candidates.end() && *it == hash ? it - m_candidates.begin() : -1;
 }

@@ -27,11 +27,12 @@ private:
     // Where `hash` stands among the candidates, or -1.
     qsizetype candidate(quint64 hash) const;
 
-    std::vector<quint64> m_seen; // the bits
-    quint64 m_mask = 0;
+    // The bits; once the first pass is over, those of the candidates alone.
+    mutable std::vector<quint64> m_seen;
+    mutable quint64 m_mask = 0;
     mutable std::vector<quint64> m_candidates; // sorted once the first pass is over
-    mutable bool m_sorted = true;
-    std::vector<quint32> m_counts; // of the candidates, in their order
+    mutable bool m_sorted = false;             // and the bits the candidates'
+    std::vector<quint32> m_counts;             // of the candidates, in their order
 };
 
 } // namespace natport

@@ -50,6 +50,53 @@ QByteArray TextTable::line(const QStringList& row) const
     return line;
 }
 
+void TextTable::widen(qsizetype column, qsizetype width)
+{
+    while (m_widths.size() <= column)
+        m_widths.append(0);
+    m_widths[column] = qMax(m_widths[column], width);
+}
+
+void TextTable::appendCell(QByteArray& line, qsizetype column, QStringView cell) const
+{
+    // The characters the cell shows: a control character one blank, a CR LF
+    // pair one, a pair of surrogates one.
+    qsizetype shown = 0;
+    bool plain = true;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
+        if (c.unicode() >= 0x7F || c.unicode() < 0x20)
+            plain = false;
+        if (c == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
+            ++i;
+        else if (c.isHighSurrogate() && i + 1 < cell.size() && cell[i + 1].isLowSurrogate())
+            ++i;
+        ++shown;
+    }
+    const qsizetype fill = qMax<qsizetype>(0, m_widths.value(column) - shown);
+    if (column > 0)
+        line += "  ";
+    const bool right = column < m_align.size() && m_align[column] == Align::Right;
+    if (right)
+        line.append(fill, ' ');
+    if (plain) {
+        for (const QChar c : cell)
+            line += char(c.unicode());
+    } else {
+        line += fieldtext::OneLineText(cell.toString()).toUtf8();
+    }
+    if (!right)
+        line.append(fill, ' ');
+}
+
+void TextTable::endLine(QByteArray& line)
+{
+    // A blank in UTF-8 is the byte of the blank alone.
+    while (line.endsWith(' '))
+        line.chop(1);
+    line += '\n';
+}
+
 QByteArray TextTable::text() const
 {
     QByteArray out;

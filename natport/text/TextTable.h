@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace natport {
 
@@ -27,6 +28,14 @@ public:
     void widen(const QStringList& cells);
     QByteArray line(const QStringList& cells) const;
     QByteArray headerLine() const { return line(m_rows.first()); }
+
+    // The same a column at a time: widen() one column to a width counted in
+    // characters, as the text of a cell shows it; then append each cell of a
+    // row, in column order, to `line`, and endLine() it. A row so written is
+    // the same as line() gives it.
+    void widen(qsizetype column, qsizetype width);
+    void appendCell(QByteArray& line, qsizetype column, QStringView cell) const;
+    static void endLine(QByteArray& line);
 
 private:
     QList<QStringList> m_rows;

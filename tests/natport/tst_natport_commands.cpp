@@ -6,9 +6,13 @@
 #include "commands/CommandHelp.h"
 #include "commands/CommandRegistry.h"
 #include "console/ExitStatus.h"
+#include "text/TextForm.h"
+#include "text/TextTable.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <limits>
 
 using namespace natport;
 
@@ -20,6 +24,10 @@ private Q_SLOTS:
     void listEmptyFile();
     void listTableShowsControlsAsBlanks();
     void checkFindsEverything();
+    void listColumnsAsAWholeTable_data();
+    void listColumnsAsAWholeTable();
+    void checkTellsAlikeEntries_data();
+    void checkTellsAlikeEntries();
     void checkCleanFile_data();
     void checkCleanFile();
     void checkBirthInTheFuture_data();
@@ -116,6 +124,125 @@ void TestNatportCommands::checkFindsEverything()
                      "Entries 1, 7 and 10 have the same name and birthday: Ann Lee, day 20, month "
                      "12, year 1970\n"
                      "7 problems found.\n"));
+}
+
+void TestNatportCommands::listColumnsAsAWholeTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const auto field = [](const QByteArray& text, int width) {
+        return (text + QByteArray(width, ' ')).left(width);
+    };
+    const auto record = [&](const QByteArray& first, const QByteArray& last, double day,
+                            double month, double year, const QByteArray& home,
+                            const QByteArray& work, const QByteArray& email) {
+        BirthdayRecord r;
+        r.Day = day;
+        r.Month = month;
+        r.Year = year;
+        QByteArray bytes = r.encode();
+        bytes.replace(0, 30, field(first, 30));
+        bytes.replace(30, 30, field(last, 30));
+        bytes.replace(84, 15, field(home, 15));
+        bytes.replace(99, 15, field(work, 15));
+        bytes.replace(114, 50, field(email, 50));
+        return bytes;
+    };
+    QTest::newRow("plain") << record("Ann", "Lee", 20, 12, 1970, "555", "", "a@b") +
+                                  record("Bob", "Marsh", 1, 1, 0, "", "12", "");
+    QTest::newRow("blanks and NULs around")
+        << record("  Ann", QByteArray("Lee\0\0", 5), 1, 1, 0, QByteArray("\0 5", 3), "   ", "") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("line breaks and controls")
+        << record("Tab\there", "Line\r\nbreak\r\r\n", 1, 1, 0, "5\n5", "\x01\x7f", "") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("Windows-1252 beyond ASCII")
+        << record("\x8c\x80\xe9", "\x81\x9d", 1, 1, 0, "\xa0", "", "\xff") +
+               record("A", "B", 1, 1, 0, "", "", "");
+    QTest::newRow("numbers of every width")
+        << record("A", "B", 1.5, -2, std::numeric_limits<double>::quiet_NaN(), "", "", "") +
+               record("A", "B", -0.0, 1e20, -std::numeric_limits<double>::infinity(), "", "", "") +
+               record("A", "B", 123456789012345.0, 0.1, 1e-7, "", "", "");
+    QByteArray many;
+    for (int i = 0; i < 12; ++i)
+        many += record("A", "B", i, 1, 1900 + i, "", "", "");
+    QTest::newRow("two-digit entry numbers") << many;
+}
+
+// The columns, measured from the records' bytes, are those of the whole
+// table held in memory.
+void TestNatportCommands::listColumnsAsAWholeTable()
+{
+    QFETCH(QByteArray, bytes);
+    DataFolder folder;
+    folder.write("Birthday.bdy", bytes);
+    using A = TextTable::Align;
+    TextTable table({"No", "First name", "Last name", "Day", "Month", "Year", "Home phone",
+                     "Business phone", "E-mail"},
+                    {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+    for (qsizetype at = 0; at < bytes.size(); at += RecordLength) {
+        const BirthdayRecord r = BirthdayRecord::decode(bytes.mid(at, RecordLength));
+        table.addRow({QString::number(at / RecordLength + 1), TrimmedField(r.FirstName),
+                      TrimmedField(r.LastName), NumberText(r.Day), NumberText(r.Month),
+                      NumberText(r.Year), TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                      TrimmedField(r.Email)});
+    }
+    const RunResult r = RunNatportOn({"list"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.out, table.text());
+}
+
+void TestNatportCommands::checkTellsAlikeEntries_data()
+{
+    QTest::addColumn<BirthdayRecord>("a");
+    QTest::addColumn<BirthdayRecord>("b");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("same") << Person("Ann", "Lee", 20, 12) << Person("Ann", "Lee", 20, 12) << true;
+    QTest::newRow("capitals") << Person("Ann", "Lee", 20, 12) << Person("ANN", "lEE", 20, 12)
+                              << true;
+    QTest::newRow("blanks and a tab")
+        << Person("Ann  Marie", "Lee", 20, 12) << Person(" Ann\tMarie ", "Lee", 20, 12) << true;
+    QTest::newRow("no-break space")
+        << Person("Ann\u00a0Marie", "Lee", 20, 12) << Person("Ann Marie", "Lee", 20, 12) << true;
+    QTest::newRow("accented capitals")
+        << Person("Zo\u00eb", "\u00c5se", 1, 5) << Person("ZO\u00cb", "\u00e5SE", 1, 5) << true;
+    QTest::newRow("capitals beyond Latin-1")
+        << Person("\u0152uvre", "\u0160ik", 1, 5) << Person("\u0153UVRE", "\u0161IK", 1, 5) << true;
+    QTest::newRow("last name only")
+        << Person("", "Lee", 1, 5, 0) << Person(" ", "lee", 1, 5, 0) << true;
+    QTest::newRow("accent or none")
+        << Person("Zo\u00eb", "Lee", 1, 5) << Person("Zoe", "Lee", 1, 5) << false;
+    QTest::newRow("names swapped")
+        << Person("Ann", "Lee", 1, 5) << Person("Lee", "Ann", 1, 5) << false;
+    QTest::newRow("blank between names")
+        << Person("Ann M", "Lee", 1, 5) << Person("Ann", "M Lee", 1, 5) << false;
+    QTest::newRow("another year") << Person("Ann", "Lee", 1, 5, 1970)
+                                  << Person("Ann", "Lee", 1, 5, 0) << false;
+    QTest::newRow("another month")
+        << Person("Ann", "Lee", 1, 5) << Person("Ann", "Lee", 1, 6) << false;
+}
+
+// Entries twice are found however their names are written, and only they.
+void TestNatportCommands::checkTellsAlikeEntries()
+{
+    QFETCH(BirthdayRecord, a);
+    QFETCH(BirthdayRecord, b);
+    QFETCH(bool, alike);
+    DataFolder folder;
+    folder.write("Birthday.bdy",
+                 a.encode() + Person("Bob", "Marsh", 1, 1, 1960).encode() + b.encode());
+    const RunResult r = RunNatportOn({"check"});
+    const BirthdayRecord first = BirthdayRecord::decode(a.encode());
+    const QString twice =
+        QStringLiteral("Entries 1 and 3 have the same name and birthday: %1, day %2, month %3, "
+                       "year %4\n")
+            .arg(FullName(first))
+            .arg(first.Day)
+            .arg(first.Month)
+            .arg(first.Year);
+    QCOMPARE(r.status, int(alike ? ProblemsFound : Success));
+    QCOMPARE(r.text(), QStringLiteral("Birthday.bdy: 492 bytes, 3 records\n") +
+                           (alike ? twice + QStringLiteral("1 problem found.\n")
+                                  : QStringLiteral("No problems found.\n")));
 }
 
 void TestNatportCommands::checkCleanFile_data()

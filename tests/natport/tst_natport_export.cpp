@@ -166,6 +166,10 @@ private Q_SLOTS:
     void entriesWithoutANameInEveryFormat();
     void uidsStayAcrossExports();
     void uidsTellTwinsApart();
+    void uidsOfKnownEntries_data();
+    void uidsOfKnownEntries();
+    void uidsCountAlikeEntriesFromTheirBytes_data();
+    void uidsCountAlikeEntriesFromTheirBytes();
     void vcards();
     void vcardBirthdayForms_data();
     void vcardBirthdayForms();
@@ -650,6 +654,86 @@ void TestNatportExport::uidsTellTwinsApart()
     QVERIFY(uids[2].endsWith("-2@korvane-birthdays"));
     QCOMPARE(uids[0].left(24), uids[2].left(24));
     QVERIFY(uids[0] != uids[2]);
+}
+
+void TestNatportExport::uidsOfKnownEntries_data()
+{
+    QTest::addColumn<BirthdayRecord>("record");
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("plain") << Person("Ann", "Lee", 20, 12, 1970)
+                           << "f00d6674640142d412f300b2-1@korvane-birthdays";
+    QTest::newRow("blanks, capitals, accents, fraction, minus")
+        << Person(" Zo\u00cb  Ann ", "M\u00dcLLER", 1.5, -3, 0)
+        << "25ef88969b40c7f46fb10761-1@korvane-birthdays";
+    QTest::newRow("no last name, no date")
+        << Person("Bob", "", 0, -0.0, 0) << "b608f0c0dd86b78586031ac4-1@korvane-birthdays";
+    QTest::newRow("tab inside, 29 February")
+        << Person("A\tb", "C", 29, 2, 0) << "1a420ca49dbc89ed722b8b12-1@korvane-birthdays";
+}
+
+// The UIDs that calendars already hold stay what they are: the first 24 hex
+// digits of the SHA-256 of the case-folded, simplified names and the day and
+// month, joined by U+001F.
+void TestNatportExport::uidsOfKnownEntries()
+{
+    QFETCH(BirthdayRecord, record);
+    QFETCH(QString, uid);
+    QCOMPARE(EntryUids({record}), QStringList{uid});
+}
+
+void TestNatportExport::uidsCountAlikeEntriesFromTheirBytes_data()
+{
+    QTest::addColumn<BirthdayRecord>("a");
+    QTest::addColumn<BirthdayRecord>("b");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("same") << Person("Ann", "Lee", 20, 12, 1970) << Person("Ann", "Lee", 20, 12, 0)
+                          << true;
+    QTest::newRow("capitals") << Person("Ann", "Lee", 20, 12) << Person("ANN", "lEE", 20, 12)
+                              << true;
+    QTest::newRow("blanks and a tab")
+        << Person("Ann  Marie", "Lee", 20, 12) << Person(" Ann\tMarie ", "Lee", 20, 12) << true;
+    QTest::newRow("no-break space")
+        << Person("Ann\u00a0Marie", "Lee", 20, 12) << Person("Ann Marie", "Lee", 20, 12) << true;
+    QTest::newRow("accented capitals")
+        << Person("Zo\u00eb", "\u00c5se", 1, 5) << Person("ZO\u00cb", "\u00e5SE", 1, 5) << true;
+    QTest::newRow("capitals beyond Latin-1")
+        << Person("\u0152uvre", "\u0160ik", 1, 5) << Person("\u0153UVRE", "\u0161IK", 1, 5) << true;
+    QTest::newRow("accent or none")
+        << Person("Zo\u00eb", "Lee", 1, 5) << Person("Zoe", "Lee", 1, 5) << false;
+    QTest::newRow("names swapped")
+        << Person("Ann", "Lee", 1, 5) << Person("Lee", "Ann", 1, 5) << false;
+    QTest::newRow("blank between names")
+        << Person("Ann M", "Lee", 1, 5) << Person("Ann", "M Lee", 1, 5) << false;
+    QTest::newRow("another day") << Person("Ann", "Lee", 1, 5) << Person("Ann", "Lee", 2, 5)
+                                 << false;
+    QTest::newRow("no day, either sign")
+        << Person("Ann", "Lee", 0, 5) << Person("Ann", "Lee", -0.0, 5) << true;
+}
+
+// The passes over the data file key each entry from its bytes; the UIDs are
+// the same as those worked out from the entries themselves.
+void TestNatportExport::uidsCountAlikeEntriesFromTheirBytes()
+{
+    QFETCH(BirthdayRecord, a);
+    QFETCH(BirthdayRecord, b);
+    QFETCH(bool, alike);
+    const QList<QByteArray> bytes{a.encode(), Person("Bob", "Marsh", 1, 1).encode(), b.encode()};
+    QList<BirthdayRecord> records;
+    for (const QByteArray& record : bytes)
+        records.append(BirthdayRecord::decode(record));
+    const QStringList expected = EntryUids(records);
+    QCOMPARE(expected[2].endsWith("-2@korvane-birthdays"), alike);
+    QCOMPARE(expected[0] == expected[2], false);
+
+    EntryUidCounter counter(bytes.size());
+    for (int pass = 0; pass < EntryUidCounter::Passes; ++pass) {
+        for (const QByteArray& record : bytes)
+            counter.prepare(pass, QByteArrayView(record));
+    }
+    QStringList uids;
+    for (const BirthdayRecord& r : records)
+        uids.append(counter.uid(r));
+    QCOMPARE(uids, expected);
 }
 
 void TestNatportExport::vcards()
