@@ -285,7 +285,6 @@ void TestCompaction::holdOutlastsCompaction()
     editor.open();
     editor.moveDown(1);
     QCOMPARE(editor.compact(), FileError::None);
-    QVERIFY(editor.routines.holdsDataFile());
     QVERIFY(DataFileIsHeld(DataFile));
 
     // Also after a failed replace, which leaves the old file open.

@@ -870,7 +870,7 @@ void TestRecordOperations::countFailureAtStartUp()
                          "\r\n\r\nThe editor goes on without a data file: what you type will not "
                          "be kept. The file is not changed."});
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
     QCOMPARE(e.folder.read(DataFile), before);
 }
 
@@ -898,7 +898,7 @@ void TestRecordOperations::shortFileIsNeverOverwritten()
                                  "is not changed.")
                              .arg(told)});
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
     QVERIFY(e.view.fileFrameEnabled);
     QVERIFY(e.view.position.isEmpty());
     // Nothing typed or pressed afterwards touches it.
@@ -1370,12 +1370,15 @@ void TestRecordOperations::secondEditorToldOnce()
                          "not be kept. The file is not changed."});
     QCOMPARE(e.doubles.boxes.boxes.first().code, 48);
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
     e.view.setBoxText(0, "Typed");
     e.ops.NewEntry();
     e.ops.ShowNextRecord();
     QCOMPARE(e.writes(), 0);
     QCOMPARE(e.folder.read(DataFile), before);
+    // The editor took no hold of its own: once the other holder lets go, the
+    // file is free.
+    first.release();
+    QVERIFY(!DataFileIsHeld(DataFile));
 }
 
 QTEST_MAIN(TestRecordOperations)
