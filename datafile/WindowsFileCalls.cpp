@@ -4,6 +4,8 @@
 
 #include "FileCalls.h"
 #include "OwnFolderCalls.h"
+#include "WindowsFileCallsParts.h"
+#include "WindowsFileHold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +59,10 @@ FileErrorCode codeForError(DWORD err)
     }
 }
 
+} // namespace
+
+namespace windowsfiles {
+
 FileErrorCode lastError()
 {
     return codeForError(::GetLastError());
@@ -76,6 +82,12 @@ FileCalls::Handle ours(HANDLE handle)
 {
     return reinterpret_cast<FileCalls::Handle>(handle);
 }
+
+} // namespace windowsfiles
+
+using namespace windowsfiles;
+
+namespace {
 
 OVERLAPPED at(qint64 offset)
 {
@@ -352,33 +364,15 @@ public:
         return FileError::None;
     }
 
-    // The hold is a hidden companion file "<data file>.lock" beside the data
-    // file itself (links resolved by the caller), open without sharing and
-    // without following a link: a second holder's open fails with a sharing
-    // violation (55). It is not the data file, so it lasts while that is
-    // replaced, and it stops no reader of the data file. The system deletes
-    // it when its handle goes, also when the program is killed, so it is
-    // never left behind.
+    // The hold: see WindowsFileHold.cpp.
     FileErrorCode hold(const QString& name, Handle& holdHandle) override
     {
-        if (name.isEmpty() || name.contains(QChar(u'\0')))
-            return FileError::BadFileName;
-        const HANDLE f = ::CreateFileW(
-            nativeName(name + QStringLiteral(".lock")).c_str(),
-            GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-            nullptr);
-        if (f == INVALID_HANDLE_VALUE)
-            return lastError();
-        holdHandle = ours(f);
-        return FileError::None;
+        return WindowsHoldFile(name, holdHandle);
     }
 
-    // The companion names the file; hard links of a data file are refused
-    // by every whole-file change here.
-    FileErrorCode renewHold(Handle) override { return FileError::None; }
+    FileErrorCode renewHold(Handle holdHandle) override { return WindowsRenewHold(holdHandle); }
 
-    void release(Handle holdHandle) override { ::CloseHandle(win(holdHandle)); }
+    void release(Handle holdHandle) override { WindowsReleaseHold(holdHandle); }
 
 private:
     static FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)

@@ -4,8 +4,7 @@
 // told at start-up.
 
 #include "DataFolder.h"
-#include "FakeEntryView.h"
-#include "RecordOperations.h"
+#include "EditorFixture.h"
 #include "TestDoubles.h"
 
 #include <QDir>
@@ -52,17 +51,6 @@ enum class Setup {
     DiskFullFirst,  // at the temporary file's first write
     DiskFullSecond,
     RenameRefused,
-};
-
-struct Editor
-{
-    TestDoubles doubles;
-    FaultyFileCalls calls;
-    RecordStore store{calls};
-    FileRoutines routines{store, doubles.boxes};
-    EditorState state;
-    FakeEntryView view;
-    RecordOperations ops{state, routines, view};
 };
 
 // A tmpfs of `kilobytes` mounted on a new folder `name` (we run as root),

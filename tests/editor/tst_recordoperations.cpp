@@ -1,5 +1,6 @@
 #include "DataFileHold.h"
 #include "DataFolder.h"
+#include "EditorFixture.h"
 #include "FakeEntryView.h"
 #include "ForwardingFileCalls.h"
 #include "RecordOperations.h"
@@ -59,33 +60,6 @@ QList<BirthdayRecord> Numbered(int count)
 
 // The editor without its window: the record operations on real files in a
 // fresh folder, with scripted boxes and a recorded end.
-struct Editor
-{
-    DataFolder folder;
-    TestDoubles doubles;
-    FaultyFileCalls calls;
-    RecordStore store{calls};
-    FileRoutines routines{store, doubles.boxes};
-    EditorState state;
-    FakeEntryView view;
-    RecordOperations ops{state, routines, view};
-
-    void start(const QList<BirthdayRecord>& records)
-    {
-        folder.writeRecords(DataFile, records);
-        ops.OpenBdyFile();
-    }
-    // Shows entry n as a move would.
-    void showEntry(qint32 n)
-    {
-        state.CurrentRecord = n;
-        ops.ShowCurrentRecord();
-    }
-    QList<BirthdayRecord> file() const { return folder.readRecords(DataFile); }
-    int reads() const { return calls.calls(Op::ReadAt); }
-    int writes() const { return calls.calls(Op::WriteAt); }
-};
-
 } // namespace
 
 class TestRecordOperations : public QObject
@@ -159,7 +133,7 @@ void TestRecordOperations::startCreatesFirstEntry_data()
 void TestRecordOperations::startCreatesFirstEntry()
 {
     QFETCH(bool, fileExists);
-    Editor e;
+    EditorInFolder e;
     if (fileExists)
         e.folder.write(DataFile, {});
     e.ops.OpenBdyFile();
@@ -200,7 +174,7 @@ void TestRecordOperations::startShowsFirstRecord()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, position);
-    Editor e;
+    EditorInFolder e;
     e.folder.write(DataFile, bytes);
     e.ops.OpenBdyFile();
 
@@ -215,7 +189,7 @@ void TestRecordOperations::startShowsFirstRecord()
 
 void TestRecordOperations::startWithoutDataFile()
 {
-    Editor e;
+    EditorInFolder e;
     e.folder.writeRecords(DataFile, Numbered(3));
     // Refused with a code the file-error dialog does not know: no box, 0.
     e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
@@ -334,7 +308,7 @@ void TestRecordOperations::saveStep()
     QFETCH(BirthdayRecord, after);
     QFETCH(QString, shownAgain);
 
-    Editor e;
+    EditorInFolder e;
     const BirthdayRecord bob = Person("Bob", "Ray", 5, 6, 1980);
     e.start({stored, bob});
     e.view.setBoxText(box, typed);
@@ -359,7 +333,7 @@ void TestRecordOperations::saveStep()
 
 void TestRecordOperations::showingAndLeavingKeepsStoredForm()
 {
-    Editor e;
+    EditorInFolder e;
     BirthdayRecord odd = Person("  Bob", " Ray", 5, 6, 1980);
     odd.HomePhone = "   555";
     odd.Email = " bob@example.org";
@@ -380,7 +354,7 @@ void TestRecordOperations::showingAndLeavingKeepsStoredForm()
 // blanks do, and an entry that is shown and left is not rewritten.
 void TestRecordOperations::nulPaddedFieldsShowTrimmedAndStay()
 {
-    Editor e;
+    EditorInFolder e;
     QByteArray padded = Person("Bob", "Ray", 5, 6, 1980).fitted().encode();
     const auto pad = [&](int from, int to) {
         for (int i = from; i < to; ++i)
@@ -431,7 +405,7 @@ void TestRecordOperations::moves()
     QFETCH(QString, box);
     QFETCH(int, to);
 
-    Editor e;
+    EditorInFolder e;
     e.start(Numbered(count));
     e.showEntry(from);
     // An edit of the entry being left is saved first, as typed.
@@ -455,7 +429,7 @@ void TestRecordOperations::moves()
 
 void TestRecordOperations::newEntry()
 {
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> seven = Numbered(7);
     e.start(seven);
     e.showEntry(3);
@@ -487,7 +461,7 @@ void TestRecordOperations::newEntry()
 
 void TestRecordOperations::withoutDataFile()
 {
-    Editor e;
+    EditorInFolder e;
     e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
     // Told at start-up, once; nothing after that says anything of the file.
@@ -543,7 +517,7 @@ void TestRecordOperations::fileFailureEndsProgram()
     QFETCH(bool, changed);
     QFETCH(qint32, current);
 
-    Editor e;
+    EditorInFolder e;
     e.folder.writeRecords(DataFile, Numbered(3));
     const QByteArray before = e.folder.read(DataFile);
     if (Action(action) != Action::Start) {
@@ -602,7 +576,7 @@ void TestRecordOperations::deleteEntry()
     QFETCH(int, shown);
     QFETCH(QString, position);
 
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> three = Numbered(3);
     e.start(three);
     e.showEntry(current);
@@ -649,7 +623,7 @@ void TestRecordOperations::deleteRefused()
     QFETCH(int, count);
     QFETCH(int, answer);
 
-    Editor e;
+    EditorInFolder e;
     e.start(Numbered(count));
     e.showEntry(count);
     e.view.setBoxText(1, "Typed");
@@ -691,7 +665,7 @@ void TestRecordOperations::deleteOnlyEntry()
     QFETCH(bool, fileGone);
     QFETCH(bool, closed);
 
-    Editor e;
+    EditorInFolder e;
     e.start(Numbered(1));
     e.view.setBoxText(0, "Typed");
     e.view.log.clear();
@@ -746,7 +720,7 @@ void TestRecordOperations::lastEntryThatCannotBeRemoved()
     // made; the editor goes on with the entry.
     QFETCH(int, code);
     QFETCH(QString, reason);
-    Editor e;
+    EditorInFolder e;
     e.start(Numbered(1));
     const QByteArray before = e.folder.read(DataFile);
     e.doubles.boxes.answer(BoxAnswer::Yes);
@@ -885,7 +859,7 @@ void TestRecordOperations::countFailureAtStartUp()
 {
     // Told at start-up as every other open that fails; the editor goes on
     // without the file, and the file is not touched.
-    Editor e;
+    EditorInFolder e;
     e.folder.writeRecords(DataFile, Numbered(3));
     const QByteArray before = e.folder.read(DataFile);
     e.calls.fail(Op::Size, FileError::DeviceIO);
@@ -896,7 +870,7 @@ void TestRecordOperations::countFailureAtStartUp()
                          "\r\n\r\nThe editor goes on without a data file: what you type will not "
                          "be kept. The file is not changed."});
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
     QCOMPARE(e.folder.read(DataFile), before);
 }
 
@@ -912,7 +886,7 @@ void TestRecordOperations::shortFileIsNeverOverwritten()
 {
     QFETCH(int, length);
     QFETCH(QString, told);
-    Editor e;
+    EditorInFolder e;
     const QByteArray cut = Numbered(1).first().encode().left(length);
     e.folder.write(DataFile, cut);
     e.ops.OpenBdyFile();
@@ -924,7 +898,7 @@ void TestRecordOperations::shortFileIsNeverOverwritten()
                                  "is not changed.")
                              .arg(told)});
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
     QVERIFY(e.view.fileFrameEnabled);
     QVERIFY(e.view.position.isEmpty());
     // Nothing typed or pressed afterwards touches it.
@@ -955,7 +929,7 @@ void TestRecordOperations::replacedFileIsNotWritten()
     QFETCH(int, action);
     QFETCH(bool, typed);
     QFETCH(bool, removed);
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> five = Numbered(5);
     e.start(five);
     e.showEntry(2);
@@ -1009,7 +983,7 @@ void TestRecordOperations::replacedFileIsNotWritten()
 
 void TestRecordOperations::deleteWithoutDataFile()
 {
-    Editor e;
+    EditorInFolder e;
     e.calls.fail(Op::Open, FileError::TooManyFiles, -1);
     e.ops.OpenBdyFile();
     // Told at start-up, once; nothing after that says anything of the file.
@@ -1032,7 +1006,7 @@ void TestRecordOperations::deleteInLargeFile()
     // More records than a 16-bit counter reaches: the move must carry on
     // past 32,767 to the end of the file.
     constexpr int Count = 40000;
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> all = Numbered(Count);
     e.start(all);
     e.showEntry(5);
@@ -1055,7 +1029,7 @@ void TestRecordOperations::deleteAfterFileWasCut()
     // Another program cuts the file while the editor holds it: the records
     // that are gone are not moved down as blanks; nothing is changed, and
     // the one box says why.
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> three = Numbered(3);
     e.start(three);
     QVERIFY(QFile::resize(e.folder.file(DataFile), 164 + 100));
@@ -1076,7 +1050,7 @@ void TestRecordOperations::moveAfterFileWasCut()
     // Another program cuts the file to two entries while entry 4 of 5 is on
     // show: the move to entry 5 finds it gone, says so, and shows the file as
     // it is from its first entry; nothing is written, the program goes on.
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> five = Numbered(5);
     e.start(five);
     e.showEntry(4);
@@ -1095,7 +1069,7 @@ void TestRecordOperations::moveAfterFileWasCut()
 
     // Cut under a change typed into an entry past the new end: what was typed
     // is added after what is left, with no gap of zeros before it.
-    Editor typedInto;
+    EditorInFolder typedInto;
     typedInto.start(five);
     typedInto.showEntry(4);
     typedInto.view.setBoxText(0, "Typed");
@@ -1181,7 +1155,7 @@ void TestRecordOperations::changedUnderTypedEntry()
     QFETCH(int, addedAs);
     QFETCH(QString, box);
 
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> five = Numbered(5);
     e.start(five);
     e.showEntry(onShow);
@@ -1233,7 +1207,7 @@ void TestRecordOperations::typedEntryThatCannotBeAdded()
     // The file was copied over under a typed change and the disk is full:
     // the box says that what was typed is not in the file, it stays in the
     // boxes, and the next move adds it.
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> five = Numbered(5);
     e.start(five);
     e.showEntry(3);
@@ -1291,7 +1265,7 @@ void TestRecordOperations::cutUnderEntryOnShow()
     QFETCH(QStringList, boxes);
     QFETCH(QString, position);
 
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> all = Numbered(25);
     e.start(all);
     e.showEntry(onShow);
@@ -1351,7 +1325,7 @@ void TestRecordOperations::deleteOverChangedFile()
     QFETCH(int, others);
     QFETCH(QString, box);
 
-    Editor e;
+    EditorInFolder e;
     const QList<BirthdayRecord> ours = Numbered(count);
     e.start(ours);
     e.showEntry(onShow);
@@ -1383,7 +1357,7 @@ void TestRecordOperations::secondEditorToldOnce()
 {
     // Another editor holds the file: one box says so and that this one goes
     // on without it; nothing typed or pressed touches the file.
-    Editor e;
+    EditorInFolder e;
     e.folder.writeRecords(DataFile, Numbered(3));
     const QByteArray before = e.folder.read(DataFile);
     DataFileHold first;
@@ -1396,12 +1370,15 @@ void TestRecordOperations::secondEditorToldOnce()
                          "not be kept. The file is not changed."});
     QCOMPARE(e.doubles.boxes.boxes.first().code, 48);
     QCOMPARE(e.state.DataFileNumber, qint16(0));
-    QVERIFY(!e.routines.holdsDataFile());
     e.view.setBoxText(0, "Typed");
     e.ops.NewEntry();
     e.ops.ShowNextRecord();
     QCOMPARE(e.writes(), 0);
     QCOMPARE(e.folder.read(DataFile), before);
+    // The editor took no hold of its own: once the other holder lets go, the
+    // file is free.
+    first.release();
+    QVERIFY(!DataFileIsHeld(DataFile));
 }
 
 QTEST_MAIN(TestRecordOperations)

@@ -165,7 +165,6 @@ void TestDataFileHold::secondEditorIsRefused()
     QCOMPARE(second.boxes.boxes[0].code, 48);
     QCOMPARE(second.boxes.boxes[0].title, QString("File Error"));
     QVERIFY(!second.store.isOpen(1));
-    QVERIFY(!second.routines.holdsDataFile());
     QCOMPARE(folder.read(DataFile), before);
 
     // A reader that takes no hold, as the scanner, still reads the file.
@@ -176,12 +175,13 @@ void TestDataFileHold::secondEditorIsRefused()
     QCOMPARE(reader.CountRecords(1, count), FileError::None);
     QCOMPARE(count, 3);
 
-    // Once the holder has ended, the file is free.
+    // Once the holder has ended, the file is free: the refused editor took no
+    // hold of its own.
     QVERIFY(holder.quit());
     QVERIFY(!DataFileIsHeld(DataFile));
     QCOMPARE(second.open(), qint16(1));
     QCOMPARE(second.boxes.boxes.size(), 1);
-    QVERIFY(second.routines.holdsDataFile());
+    QVERIFY(DataFileIsHeld(DataFile));
 }
 
 void TestDataFileHold::holdGoesWithKilledHolder()
@@ -276,7 +276,7 @@ void TestDataFileHold::twoFilesInOneFolder()
     folder.writeRecords("other.bdy", People());
     SecondEditor editor;
     QCOMPARE(editor.open(), qint16(1));
-    QVERIFY(editor.routines.holdsDataFile());
+    QVERIFY(DataFileIsHeld(DataFile));
 
     // Another data file beside it is free for its own writer.
     DataFileHold import;
@@ -390,9 +390,10 @@ void TestDataFileHold::hardLinksMeetAtOneHold()
         SecondEditor second;
         QCOMPARE(second.open(), qint16(0));
         QCOMPARE(second.boxes.texts(), QStringList({"That file is already open."}));
-        QVERIFY(!second.routines.holdsDataFile());
+        // It took no hold of its own: once the holder ends, the file is free.
+        QVERIFY(holder.quit());
+        QVERIFY(!DataFileIsHeld(DataFile));
     }
-    QVERIFY(holder.quit());
     {
         SecondEditor second;
         QCOMPARE(second.open(), qint16(1));

@@ -159,7 +159,7 @@ void TestFileRoutines::otherModeOpensNothing()
         QCOMPARE(r.open(DataFile, mode), qint16(0));
         QCOMPARE(r.boxes.boxes.size(), 0);
         QVERIFY(!r.store.isOpen(1));
-        QVERIFY(!r.routines.holdsDataFile());
+        QVERIFY(!DataFileIsHeld(DataFile));
         QVERIFY(!folder.exists(DataFile));
     }
 }
@@ -296,7 +296,7 @@ void TestFileRoutines::cancelOpensNothing()
     QCOMPARE(r.boxes.boxes.size(), 1);
     QVERIFY(!r.store.isOpen(1));
     QCOMPARE(r.store.AvailableFileNumber(), qint16(1));
-    QVERIFY(!r.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
     QVERIFY(!folder.exists(DataFile));
 }
 
@@ -320,7 +320,7 @@ void TestFileRoutines::accessDeniedShowsNoBox()
     QCOMPARE(r.open(DataFile), qint16(0));
     QCOMPARE(r.boxes.boxes.size(), 0);
     QVERIFY(!r.store.isOpen(1));
-    QVERIFY(!r.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
 }
 
 void TestFileRoutines::probeFailure()
@@ -365,7 +365,6 @@ void TestFileRoutines::dataFileIsHeld()
     folder.write(DataFile, QByteArray(328, 'a'));
     Routines first;
     QCOMPARE(first.open(DataFile), qint16(1));
-    QVERIFY(first.routines.holdsDataFile());
     QVERIFY(DataFileIsHeld(DataFile));
 
     Routines second;
@@ -385,7 +384,7 @@ void TestFileRoutines::dataFileIsHeld()
     first.routines.releaseDataFile();
     QVERIFY(!DataFileIsHeld(DataFile));
     QCOMPARE(second.open(DataFile), qint16(2));
-    QVERIFY(second.routines.holdsDataFile());
+    QVERIFY(DataFileIsHeld(DataFile));
     QCOMPARE(folder.read(DataFile), QByteArray(328, 'a'));
 }
 
@@ -404,7 +403,10 @@ void TestFileRoutines::heldFileToldByCaller()
     QVERIFY(second.boxes.boxes.isEmpty());
     QCOMPARE(second.routines.lastFailure(), FileError::AlreadyOpen);
     QVERIFY(!second.store.isOpen(1));
-    QVERIFY(!second.routines.holdsDataFile());
+    // The refused one took no hold of its own: once the first lets go, the
+    // file is free.
+    first.routines.releaseDataFile();
+    QVERIFY(!DataFileIsHeld(DataFile));
     second.calls.fail(Op::Open, FileError::PathNotFound);
     QCOMPARE(second.open("~~Tmp~~.Tmp"), qint16(0));
     QCOMPARE(second.boxes.texts(), QStringList({"That path doesn't exist."}));
@@ -418,7 +420,6 @@ void TestFileRoutines::givingUpDropsTheHold()
     r.calls.fail(Op::Open, FileError::PathNotFound);
     QCOMPARE(r.open(DataFile), qint16(0));
     QCOMPARE(r.calls.calls(Op::Hold), 1);
-    QVERIFY(!r.routines.holdsDataFile());
     QVERIFY(!DataFileIsHeld(DataFile));
 }
 
@@ -429,7 +430,7 @@ void TestFileRoutines::noHoldAvailableOpensUnheld()
     r.calls.fail(Op::Hold, FileError::Internal);
     QCOMPARE(r.open(DataFile), qint16(1));
     QCOMPARE(r.boxes.boxes.size(), 0);
-    QVERIFY(!r.routines.holdsDataFile());
+    QVERIFY(!DataFileIsHeld(DataFile));
 }
 
 QTEST_GUILESS_MAIN(TestFileRoutines)

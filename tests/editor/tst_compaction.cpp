@@ -1,5 +1,6 @@
 #include "Compaction.h"
 #include "DataFolder.h"
+#include "EditorFixture.h"
 #include "TestDoubles.h"
 
 #include <QFile>
@@ -27,45 +28,6 @@ QList<BirthdayRecord> People(int count, const QString& last = "Lee")
 
 // The editor's side of a compaction: its state, its file routines over file
 // calls that a test may make fail, and the data file opened as at start-up.
-struct Editor
-{
-    FaultyFileCalls calls;
-    RecordStore store{calls};
-    ScriptedMessageBoxes boxes;
-    FileRoutines routines{store, boxes};
-    EditorState state;
-
-    void open()
-    {
-        state.DataFileName = DataFile;
-        state.DataFileNumber = routines.GuardedOpen(DataFile, 4, RecordLength);
-        QCOMPARE(state.DataFileNumber, qint16(1));
-        QCOMPARE(store.CountRecords(state.DataFileNumber, state.RecordCount), FileError::None);
-    }
-
-    // What deleting entry `current` does before it compacts: the later records
-    // move down by one place and the count goes down.
-    void moveDown(qint32 current)
-    {
-        BirthdayRecord buffer;
-        for (qint32 n = current; n < state.RecordCount; ++n) {
-            QCOMPARE(store.ReadRecord(state.DataFileNumber, n + 1, buffer), FileError::None);
-            QCOMPARE(store.WriteRecord(state.DataFileNumber, n, buffer), FileError::None);
-        }
-        --state.RecordCount;
-    }
-
-    // The whole-file rewrite that keeps the first RecordCount records: the code
-    // of its failure, or None.
-    FileErrorCode compact()
-    {
-        ReplacementFailure failure;
-        if (RewriteDataFile(state, routines, 0, failure))
-            return FileError::None;
-        return failure.code ? failure.code : FileError::Internal;
-    }
-};
-
 } // namespace
 
 class TestCompaction : public QObject
@@ -120,7 +82,7 @@ void TestCompaction::deleteOneOfThree()
     QCOMPARE(editor.state.DataFileNumber, qint16(1));
     QCOMPARE(editor.state.RecordCount, 2);
     QVERIFY(editor.state.EditRecord == remaining.last());
-    QCOMPARE(editor.boxes.boxes.size(), 0);
+    QCOMPARE(editor.doubles.boxes.boxes.size(), 0);
 
     // The file is open again for the editor's next write.
     QCOMPARE(editor.store.WriteRecord(1, 3, people[0]), FileError::None);
@@ -206,7 +168,7 @@ void TestCompaction::noDataFileDoesNothing()
     QCOMPARE(editor.calls.calls(Op::Open), 0);
     QVERIFY(!folder.exists(TemporaryFile));
     QCOMPARE(folder.read(DataFile), before);
-    QCOMPARE(editor.boxes.boxes.size(), 0);
+    QCOMPARE(editor.doubles.boxes.boxes.size(), 0);
 }
 
 void TestCompaction::failureLeavesOldFileWhole_data()
@@ -239,7 +201,7 @@ void TestCompaction::failureLeavesOldFileWhole()
     QCOMPARE(int(editor.compact()), code);
     QCOMPARE(folder.read(DataFile), before);
     QVERIFY(!folder.exists(TemporaryFile));
-    QCOMPARE(editor.boxes.boxes.size(), 0);
+    QCOMPARE(editor.doubles.boxes.boxes.size(), 0);
 }
 
 void TestCompaction::temporaryFileCannotBeOpened_data()
@@ -264,7 +226,7 @@ void TestCompaction::temporaryFileCannotBeOpened()
     // failure goes back to the caller, who tells the user.
     editor.calls.failFor(Op::CreateNew, TemporaryFile, FileErrorCode(code));
     QCOMPARE(int(editor.compact()), code);
-    QCOMPARE(editor.boxes.boxes.size(), 0);
+    QCOMPARE(editor.doubles.boxes.boxes.size(), 0);
     // The data file stays as it was, open: every remaining entry is in its
     // place, the old last record once more behind them.
     QCOMPARE(folder.read(DataFile), before);
@@ -291,9 +253,9 @@ void TestCompaction::reopenGivenUp()
     editor.open();
     editor.moveDown(1);
     editor.calls.failFor(Op::Open, DataFile, FileError::DeviceUnavailable);
-    editor.boxes.answer(BoxAnswer::Cancel);
+    editor.doubles.boxes.answer(BoxAnswer::Cancel);
     QCOMPARE(editor.compact(), FileError::None);
-    QCOMPARE(editor.boxes.texts(), QStringList({"That device appears to be unavailable."}));
+    QCOMPARE(editor.doubles.boxes.texts(), QStringList({"That device appears to be unavailable."}));
     QCOMPARE(editor.state.DataFileNumber, qint16(0));
     QVERIFY(!editor.store.isOpen(1));
     QCOMPARE(folder.readRecords(DataFile), people.mid(1));
@@ -308,9 +270,9 @@ void TestCompaction::reopenRetried()
     editor.open();
     editor.moveDown(3);
     editor.calls.failFor(Op::Open, DataFile, FileError::DeviceUnavailable);
-    editor.boxes.answer(BoxAnswer::Retry);
+    editor.doubles.boxes.answer(BoxAnswer::Retry);
     QCOMPARE(editor.compact(), FileError::None);
-    QCOMPARE(editor.boxes.boxes.size(), 1);
+    QCOMPARE(editor.doubles.boxes.boxes.size(), 1);
     QCOMPARE(editor.state.DataFileNumber, qint16(1));
     QCOMPARE(folder.size(DataFile), 328);
 }
@@ -323,7 +285,6 @@ void TestCompaction::holdOutlastsCompaction()
     editor.open();
     editor.moveDown(1);
     QCOMPARE(editor.compact(), FileError::None);
-    QVERIFY(editor.routines.holdsDataFile());
     QVERIFY(DataFileIsHeld(DataFile));
 
     // Also after a failed replace, which leaves the old file open.
@@ -334,7 +295,7 @@ void TestCompaction::holdOutlastsCompaction()
     QVERIFY(DataFileIsHeld(DataFile));
     Editor second;
     QCOMPARE(second.routines.GuardedOpen(DataFile, 4, RecordLength), qint16(0));
-    QCOMPARE(second.boxes.texts(), QStringList({"That file is already open."}));
+    QCOMPARE(second.doubles.boxes.texts(), QStringList({"That file is already open."}));
 }
 
 void TestCompaction::keepsPermissions()

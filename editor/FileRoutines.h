@@ -16,11 +16,12 @@ using FileErrorAction = qint16;
 // (The temporary file of a whole-file change is made as a new file of its own,
 // see FileReplacement.)
 //
-// Opening the data file (by default "Birthday.bdy", see setDataFileName) also
-// holds it for this program until the routines go or the program ends: a second
+// Opening the data file (DefaultDataFileName(), "Birthday.bdy") also holds it
+// for this program until the routines go or the program ends: a second
 // editor's GuardedOpen of the same file then fails with "That file is already
-// open." and returns 0. Closing, replacing and reopening the file in between,
-// as compaction does, keeps the hold. Other names are opened without a hold.
+// open." and returns 0, and DataFileIsHeld tells any program so. Closing,
+// replacing and reopening the file in between, as compaction does, keeps the
+// hold. Other names are opened without a hold.
 class FileRoutines
 {
 public:
@@ -35,12 +36,6 @@ public:
     qint16 GuardedOpen(const QString& name, qint16 mode, qint16 recordLength);
     FileErrorAction FileErrorDialog(FileErrorCode code);
 
-    // The name (as passed to GuardedOpen) whose opening takes the hold.
-    void setDataFileName(const QString& name) { m_dataFileName = name; }
-    QString dataFileName() const { return m_dataFileName; }
-    // Whether this program holds its data file (false also where the system
-    // offers no hold).
-    bool holdsDataFile() const { return m_hold.held(); }
     void releaseDataFile() { m_hold.release(); }
 
     // Whether a data file that another program holds is refused with the
@@ -57,7 +52,6 @@ public:
 private:
     RecordStore& m_store;
     MessageBoxService& m_boxes;
-    QString m_dataFileName = DefaultDataFileName();
     DataFileHold m_hold;
     FileErrorCode m_lastFailure = FileError::None;
     bool m_heldFileToldByCaller = false;

@@ -69,7 +69,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
             break;
         case Open:
             heldElsewhere = false;
-            if (name == m_dataFileName && !m_hold.held()) {
+            if (name == DefaultDataFileName() && !m_hold.held()) {
                 failure = m_hold.take(name);
                 holdTakenHere = m_hold.held();
                 heldElsewhere = failure == FileError::AlreadyOpen;
@@ -78,7 +78,7 @@ qint16 FileRoutines::GuardedOpen(const QString& name, qint16 mode, qint16 record
                 failure = m_store.OpenRecordFile(name, number, recordLength);
             // The file opened may be new (made now, or put at the name by a
             // rename since the hold was taken): the hold takes it too.
-            if (failure == FileError::None && name == m_dataFileName) {
+            if (failure == FileError::None && name == DefaultDataFileName()) {
                 failure = m_hold.renew();
                 heldElsewhere = failure == FileError::AlreadyOpen;
                 if (failure != FileError::None)
