@@ -3,8 +3,11 @@
 #include "text/BirthdayText.h"
 #include "text/DateProblems.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace natport {
@@ -376,10 +379,13 @@ bool SaysNoValueField(const Name& n)
                       u"creat", u"anniversary", u"hochzeit", u"mariage", u"wedding"});
 }
 
+// Whether a column's name can stand in the option as printed: in double
+// quotes on a shell's line, where $, ` and \ would be taken for the shell's.
 bool Writable(const QString& column)
 {
-    return !column.isEmpty() && !column.contains(u',') && !column.contains(u'"') &&
-           !column.contains(u'\n') && !column.contains(u'\r');
+    static const QString unquotable = QStringLiteral(",\"\n\r$`\\");
+    return !column.isEmpty() && std::none_of(column.cbegin(), column.cend(),
+                                             [](QChar c) { return unquotable.contains(c); });
 }
 
 // A column's name as --columns finds it: case, blanks, hyphens and
@@ -422,7 +428,7 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     }
 
     QList<std::pair<Field, Choice>> chosen;
-    QList<qsizetype> taken;
+    QSet<qsizetype> taken;
     auto has = [&](Field f) {
         for (const auto& [field, c] : chosen) {
             if (field == f)
@@ -432,15 +438,16 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     };
     // A name that an earlier column has too cannot be named in the option.
     QList<bool> nameable;
-    QStringList keys;
-    for (const QString& column : header) {
-        nameable.append(Writable(column) && !keys.contains(OptionKey(column)));
-        keys.append(OptionKey(column));
+    QHash<QString, qsizetype> keys; // each name's first column
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QString key = OptionKey(header[i]);
+        nameable.append(Writable(header[i]) && !keys.contains(key));
+        keys.insert(key, keys.value(key, i));
     }
     auto free = [&](qsizetype i) { return nameable[i] && !taken.contains(i); };
     auto take = [&](Field f, qsizetype i, bool byName, const QString& guess) {
         chosen.append({f, Choice{i, byName, guess}});
-        taken.append(i);
+        taken.insert(i);
     };
     // The first column whose name says the field (for HomePhone: the kind
     // of number), a first one before a second, unless its values say
@@ -511,7 +518,7 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     // not name is read as its field unless the option names another column
     // for it: the option says so.
     for (const auto& [field, name] : kOrder) {
-        const qsizetype at = keys.indexOf(QString::fromUtf16(name).toLower());
+        const qsizetype at = keys.value(QString::fromUtf16(name).toLower(), -1);
         if (at >= 0 && free(at) && !has(field))
             take(field, at, true, {});
     }

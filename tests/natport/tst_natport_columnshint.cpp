@@ -131,6 +131,12 @@ void TestNatportColumnsHint::fieldsGoWhereNamesOrValuesSayThem_data()
            "HomePhone=Telefon\""
         << QStringList{"HomePhone=Telefon (a number its name gives no place for)"}
         << QStringList{"telefon"};
+    // Printed in double quotes for a shell: a name the shell would read
+    // otherwise ($, `, \) is not named, so the option never reads another.
+    QTest::newRow("a name a shell would change")
+        << "Vorname;Nachname;Telefon $privat;Geburtstag" << QStringList{"A;B;030 123;1.1.1970"}
+        << "--columns \"FirstName=Vorname,LastName=Nachname,Birthday=Geburtstag\"" << QStringList()
+        << QStringList{"Telefon $privat"};
     // Values alone: one column of dates, and no postal codes, ids or times.
     QTest::newRow("values say the birthday and the number")
         << "Vorname;Nachname;Datum;PLZ;Kundennummer;Notiz;Erstellt"

@@ -11,6 +11,9 @@ set(cases
   "#  include <dav/DavUrl.h>|1"
   "  # include\"dav/DavUrl.h\"|1"
   "#include<dav/DavUrl.h>|1"
+  "#include \"../dav/DavUrl.h\"|1"
+  "#include \"../formats/../dav/DavUrl.h\"|1"
+  "#include \"../text/InputText.h\"|0"
   "#include \"text/InputText.h\"|0"
   "#include <text/InputText.h>|0"
   "#include <QString>|0")
