@@ -97,18 +97,18 @@ QString ReplacedText(const QString& name, qint32 addedAs, FileChange change, qin
 {
     QString what;
     QString nothing;
-    QString shown = QStringLiteral("the file as it is");
+    QString shown = QStringLiteral("the file as it is, from its first entry");
     switch (change) {
     case FileChange::Replaced:
         what = QStringLiteral("Another program replaced or removed %1 after the editor opened it.")
                    .arg(name);
         nothing = QStringLiteral("Nothing was written to it");
-        shown = QStringLiteral("the file found under that name");
+        shown = QStringLiteral("the file found under that name, from its first entry");
         break;
     case FileChange::CutShort:
         what =
             QStringLiteral("Another program cut %1 short while the editor had it open.").arg(name);
-        nothing = QStringLiteral("Nothing was written past its new end");
+        nothing = QStringLiteral("Nothing was written over what it still holds");
         break;
     case FileChange::Rewritten:
         what =
@@ -123,7 +123,10 @@ QString ReplacedText(const QString& name, qint32 addedAs, FileChange change, qin
         return QStringLiteral("%1 %2.\r\n\r\nWhat you had typed into the entry on show could "
                               "not be added to that file: %3. %4")
             .arg(what, nothing, WriteFailureReason(notAdded), StaysText(moment));
-    QString text = QStringLiteral("%1 %2; the editor now shows %3.").arg(what, nothing, shown);
+    // Closing, the editor shows nothing more.
+    QString text = moment == SaveMoment::Moving
+                       ? QStringLiteral("%1 %2; the editor now shows %3.").arg(what, nothing, shown)
+                       : QStringLiteral("%1 %2.").arg(what, nothing);
     if (addedAs > 0)
         text += QStringLiteral("\r\n\r\nWhat you had typed into the entry on show is added to "
                                "that file as entry %1.")

@@ -1079,7 +1079,7 @@ void TestRecordOperations::moveAfterFileWasCut()
     QCOMPARE(typedInto.doubles.boxes.texts().size(), 1);
     QVERIFY2(typedInto.doubles.boxes.texts().first().startsWith(
                  "Another program cut Birthday.bdy short while the editor had it open. Nothing "
-                 "was written past its new end"),
+                 "was written over what it still holds"),
              qPrintable(typedInto.doubles.boxes.texts().first()));
     BirthdayRecord typed = five.at(3);
     typed.FirstName = FitField("Typed", 30);
@@ -1110,10 +1110,10 @@ QByteArray Encoded(const QList<BirthdayRecord>& records)
 
 const QString RewrittenBox = "Another program rewrote entry %1 of Birthday.bdy while the editor "
                              "had it open. Nothing was written over it; the editor now shows the "
-                             "file as it is.";
+                             "file as it is, from its first entry.";
 const QString CutBox = "Another program cut Birthday.bdy short while the editor had it open. "
-                       "Nothing was written past its new end; the editor now shows the file as "
-                       "it is.";
+                       "Nothing was written over what it still holds; the editor now shows the "
+                       "file as it is, from its first entry.";
 const QString AddedLine = "\r\n\r\nWhat you had typed into the entry on show is added to that "
                           "file as entry %1.";
 const QString GoneBox = "Another program cut Birthday.bdy short while the editor had it open: "
