@@ -1,7 +1,7 @@
 # The Debian package, made by CPack from the system install
 # (KB_SYSTEM_INSTALL): scripts/package.sh builds it. Its version is the
 # project's; its dependencies are found by dpkg-shlibdeps from the libraries
-# the programs link (Qt 6, libical, ICU).
+# the programs link (Qt 6 and ICU).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-birthdays)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

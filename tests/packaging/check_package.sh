@@ -41,7 +41,7 @@ grep -v '^/usr/' "$work/contents" | grep -v '^/$' | grep . && fail "the package 
 
 # Dependencies from the libraries the programs link.
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt6core6 libqt6widgets6 libqt6network6 libical3 libicu72; do
+for library in libqt6core6 libqt6widgets6 libqt6network6 libqt6dbus6 libicu72; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
