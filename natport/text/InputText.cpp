@@ -96,10 +96,12 @@ QString KnownEncoding(const QString& name)
         if (chosen.isEmpty())
             chosen = QString::fromLatin1(icuName);
     }
+    // The converter owns its name: asked before it goes.
+    const bool utf8 = U_SUCCESS(status) && icuName && QByteArrayView(icuName) == "UTF-8";
     ucnv_close(converter);
     if (const QString own = OwnEncoding(Key(chosen)); !own.isEmpty())
         return own;
-    if (icuName && QByteArrayView(icuName) == "UTF-8")
+    if (utf8)
         return QStringLiteral("UTF-8");
     return chosen;
 }
