@@ -158,30 +158,15 @@ bool CheckImport(const GivenOptions& given, QStringList& words, Invocation& inv,
     return CheckImportFromFile(given, words, inv, error);
 }
 
-} // namespace
-
-const CommandSpec& ImportCommand(); // named in the registry
-const CommandSpec& ImportCommand()
+// --format: what each format's entries give.
+OptionSpec FormatOption()
 {
-    static const CommandSpec command{
-        QStringLiteral("import"),
-        QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
-        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
-                      [--columns MAP] [--date-order dmy|mdy|ymd]
-                      [--keep-duplicates] [--file PATH]
-       natport import --from URL [--user NAME] [--save-password] [--ca-file PATH]
-                      [--keep-duplicates] [--file PATH]
-)"),
+    return OptionSpec{
+        QStringLiteral("--format"),
+        {},
+        true,
         QString::fromUtf16(
-            uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
-data file, which is created when it is missing.
-)"),
-        QList<OptionSpec>{
-            {QStringLiteral("--format"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
+            uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
                 from BDAY, the first EMAIL. The home field takes a TEL of type
                 HOME, else one of type CELL (or an address book's "mobile"
                 label), else one of no type; the business field takes one of
@@ -226,22 +211,29 @@ data file, which is created when it is missing.
                 homePhone (else mobile) and telephoneNumber (the business
                 number), the first mail. Mailing lists are passed over. A
                 dn: line begins an entry, blank line before it or not.
-)")},
-            {QStringLiteral("--columns"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --columns MAP which column holds what, for any other header row:
+)")};
+}
+
+// The options of import FILE, then those of import --from.
+QList<OptionSpec> ImportOptionList()
+{
+    return QList<OptionSpec>{
+               FormatOption(),
+               {QStringLiteral("--columns"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --columns MAP which column holds what, for any other header row:
                 FIELD=Header pairs parted by commas, FIELD one of FirstName,
                 LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,
                 --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
                 BusinessPhone, Email. Example:
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
 )")},
-            {QStringLiteral("--date-order"),
-             {},
-             true,
-             QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
+               {QStringLiteral("--date-order"),
+                {},
+                true,
+                QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
                 the order of day, month and year in the dates of a CSV
                 file's Birthday column, such as "3/4/1970" (dmy: 3 April).
                 Without it, a date that shows the order (a first or second
@@ -251,7 +243,7 @@ data file, which is created when it is missing.
                 always year first. With ymd a date that does not begin with
                 its year is skipped.
 )")},
-            {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
+               {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
                 the character set of every value of FILE, whatever FILE says,
                 for every format: any name ICU's converters know, such as
                 UTF-8, Windows-1252 (cp1252), ISO-8859-1 to ISO-8859-15,
@@ -268,29 +260,51 @@ data file, which is created when it is missing.
                 for it (by CHARSET or --encoding) is left out, with its line,
                 and the exit status is 6.
 )")},
-            {QStringLiteral("--keep-duplicates"),
-             {},
-             false,
-             QString::fromUtf16(uR"(  --keep-duplicates
+               {QStringLiteral("--keep-duplicates"),
+                {},
+                false,
+                QString::fromUtf16(uR"(  --keep-duplicates
                 import an entry even when the data file, or FILE before it,
                 already holds one with the same names and birthday (without
                 it such entries are left out, with one line counting them)
 )")},
-            {QStringLiteral("--from"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --from URL    read the cards of a CardDAV address book instead of FILE;
+               {QStringLiteral("--from"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --from URL    read the cards of a CardDAV address book instead of FILE;
                 those with a birthday are imported as from a vCard file.
 )")},
-            {QStringLiteral("--user"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --user NAME   the user name on that server (see "natport help publish"
+               {QStringLiteral("--user"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --user NAME   the user name on that server (see "natport help publish"
                 for the password)
 )")},
-        } + ServerLoginOptions(),
+           } +
+           ServerLoginOptions();
+}
+
+} // namespace
+
+const CommandSpec& ImportCommand(); // named in the registry
+const CommandSpec& ImportCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("import"),
+        QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
+        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
+                      [--columns MAP] [--date-order dmy|mdy|ymd]
+                      [--keep-duplicates] [--file PATH]
+       natport import --from URL [--user NAME] [--save-password] [--ca-file PATH]
+                      [--keep-duplicates] [--file PATH]
+)"),
+        QString::fromUtf16(
+            uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
+data file, which is created when it is missing.
+)"),
+        ImportOptionList(),
         QString::fromUtf16(
             uR"(A name longer than its field is cut to the field's width, with a line on
 standard error for each cut. A telephone number is never cut: one too long is
