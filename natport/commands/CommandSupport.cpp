@@ -1,37 +1,16 @@
 #include "commands/CommandSupport.h"
 
+#include "store/ReadingFailure.h"
+
 namespace natport {
 
 namespace {
 
 bool ReportedReading(const Invocation& invocation, Console& console, FileErrorCode e)
 {
-    if (e == FileError::PathNotFound) {
-        console.message(QStringLiteral("there is no data file %1").arg(invocation.dataFile));
-        return false;
-    }
-    // The cases a user can act on, by name.
-    QString why;
-    switch (e) {
-    case FileError::None: return true;
-    case FileError::InputPastEnd:
-        why = QStringLiteral("another program cut it short while it was read; run the command "
-                             "again");
-        break;
-    case FileError::FileTooLarge:
-        why = QStringLiteral("it is too large to be a data file (more than 2 GB, where a data "
-                             "file holds at most 32,767 entries of 164 bytes)");
-        break;
-    case FileError::PathFileAccess:
-        why = QStringLiteral("it is no ordinary file (a folder, a device or a pipe)");
-        break;
-    case FileError::LinkLoop:
-        why = QStringLiteral("its symbolic links lead round in a loop");
-        break;
-    default: why = FailureText(e); break;
-    }
-    console.message(
-        QStringLiteral("cannot read the data file %1: %2").arg(invocation.dataFile, why));
+    if (e == FileError::None)
+        return true;
+    console.message(ReadingFailureText(invocation.dataFile, e));
     return false;
 }
 
@@ -50,19 +29,11 @@ bool OpenDataFile(const Invocation& invocation, Console& console, DataFileStream
 
 bool FinishDataFile(const Invocation& invocation, Console& console, DataFileStream& stream)
 {
-    FileErrorCode e = stream.error();
-    const FileErrorCode closed = stream.close();
-    if (!e)
-        e = closed;
-    if (!ReportedReading(invocation, console, e))
-        return false;
-    if (!stream.passesAgree()) {
-        console.message(
-            QStringLiteral("the data file %1 changed while it was read; run the command again")
-                .arg(invocation.dataFile));
-        return false;
-    }
-    return true;
+    const QString failure = FinishedReadingText(invocation.dataFile, stream);
+    if (failure.isEmpty())
+        return true;
+    console.message(failure);
+    return false;
 }
 
 OutputBuffer ConsoleOutput(Console& console)

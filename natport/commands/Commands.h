@@ -10,8 +10,4 @@ namespace natport {
 // named in the registry (CommandRegistry.cpp):
 //   const CommandSpec& ListCommand();
 
-// Import from a file and from a server share the writing of the data file.
-int RunImport(const Invocation& invocation, Console& console);
-int RunImportFromServer(const Invocation& invocation, Console& console);
-
 } // namespace natport

@@ -1,27 +1,17 @@
 #include "commands/Commands.h"
 
-#include "DataFileHold.h"
-#include "FileReplacement.h"
 #include "commands/CollectionCommand.h"
-#include "commands/CommandSupport.h"
-#include "commands/ImportLimits.h"
+#include "commands/ImportRun.h"
 #include "console/ExitStatus.h"
-#include "formats/ImportDuplicates.h"
+#include "formats/CsvLayouts.h"
 #include "formats/ImportFormats.h"
-#include "formats/ImportedEntry.h"
-#include "store/DataFileWriting.h"
 #include "store/FileCallsReader.h"
 #include "text/InputText.h"
 
 #include <QFile>
-#include <QLocale>
-
-#include <memory>
 
 namespace natport {
 namespace {
-
-constexpr qsizetype BlockBytes = 400 * RecordLength; // 64 KiB
 
 // The input opened for reading, or nullptr after telling the user why not.
 // An ordinary file is read through the file calls; a pipe or a device (a
@@ -52,358 +42,22 @@ QIODevice* OpenInput(const Invocation& invocation, Console& console, FileCallsRe
     return &file;
 }
 
-// Whether the data file can take the import's new content; false after
-// telling the user why not. `exists`: whether it is there already.
-bool DataFileCanBeReplaced(const Invocation& invocation, Console& console, bool& exists)
+// import FILE: the hold first, so that nothing is opened while another
+// program has the data file.
+int RunImportFromFile(const Invocation& invocation, Console& console)
 {
-    exists = false;
-    if (const FileErrorCode e = console.calls().isOrdinaryFile(invocation.dataFile, exists)) {
-        console.message(QStringLiteral("cannot look for the data file %1: %2")
-                            .arg(invocation.dataFile, FailureText(e)));
-        return false;
-    }
-    const QString unchanged =
-        QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
-    // A pipe, a device or a folder at the name (or at the end of its links)
-    // is no data file: the replace would put a new file in its place.
-    if (!exists) {
-        FileCalls::Entry entry;
-        const QString target = ResolvedDataFileName(console.calls(), invocation.dataFile);
-        if (const FileErrorCode e = console.calls().inspect(target, entry)) {
-            console.message(QStringLiteral("cannot look for the data file %1: %2")
-                                .arg(invocation.dataFile, FailureText(e)));
-            return false;
-        }
-        if (entry.kind != FileCalls::Entry::Kind::Missing) {
-            console.message(QStringLiteral("cannot write the data file %1: it is no ordinary file")
-                                .arg(invocation.dataFile));
-            console.message(unchanged);
-            return false;
-        }
-        return true;
-    }
-    // The rename would replace a file that we may read but not write; the
-    // user who made it so meant it to stay as it is.
-    FileCalls::Handle handle = -1;
-    const FileErrorCode e =
-        console.calls().open(invocation.dataFile, FileCalls::Access::ReadWrite, handle);
-    if (e == FileError::None)
-        console.calls().close(handle);
-    if (e == FileError::PermissionDenied) {
-        console.message(QStringLiteral("cannot write the data file %1: %2")
-                            .arg(invocation.dataFile, FailureText(e)));
-        console.message(unchanged);
-        return false;
-    }
-    return true;
-}
-
-// The new content of the data file on its way: its old records, then the
-// imported ones, written in blocks beside it; it takes the data file's place
-// only in commit().
-class ImportWriting
-{
-public:
-    ImportWriting(const Invocation& invocation, Console& console)
-        : m_invocation(invocation), m_console(console),
-          m_target(ResolvedDataFileName(console.calls(), invocation.dataFile)),
-          m_replacement(console.calls(), m_target)
-    {
-    }
-
-    // Starts the new file with the data file's records, which the guard (if
-    // any) learns. False after telling the user why.
-    bool begin(bool exists, DuplicateGuard* guard)
-    {
-        if (!m_replacement.begin())
-            return failed();
-        RemoveStaleReplacements(m_console.calls(), m_target);
-        // The rename goes only over the file read here (or none, where there
-        // was none), never over one another program put there meanwhile.
-        if (!exists) {
-            m_replacement.expect(FileCalls::FileId());
-            return true;
-        }
-        DataFileStream stream(m_console.calls());
-        if (!OpenDataFile(m_invocation, m_console, stream)) {
-            m_replacement.abandon();
-            return false;
-        }
-        m_replacement.expect(stream.fileId());
-        // Bytes that make no whole entry may be a record cut short: they are
-        // not the import's to drop.
-        if (stream.count() == 0 && stream.length() > 0) {
-            m_console.message(QStringLiteral("cannot import into the data file %1: it holds no "
-                                             "whole entry (it is %2 bytes long, and an entry "
-                                             "takes 164)")
-                                  .arg(m_invocation.dataFile)
-                                  .arg(stream.length()));
-            m_console.message(
-                QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
-            m_replacement.abandon();
-            return false;
-        }
-        m_oldCount = stream.count();
-        m_strayBytes = stream.strayBytes();
-        qint32 number = 0;
-        RawRecord record;
-        while (stream.next(number, record)) {
-            if (guard) {
-                guard->addExisting(record.bytes());
-                if (guard->full())
-                    return tooManyToCompare();
-            }
-            if (!put(record.bytes()))
-                return false;
-        }
-        if (!FinishDataFile(m_invocation, m_console, stream)) {
-            m_replacement.abandon();
-            return false;
-        }
-        return true;
-    }
-
-    // Whether one more entry leaves the data file one that every program
-    // can serve.
-    bool roomForOneMore() const
-    {
-        return ImportLimitsPassed({}, m_oldCount + m_added + 1, false).isEmpty();
-    }
-
-    bool add(const QByteArray& record)
-    {
-        ++m_added;
-        return put(record);
-    }
-
-    bool commit()
-    {
-        if (!m_block.isEmpty() && !m_replacement.write(m_block))
-            return failed();
-        if (!m_replacement.commit())
-            return failed();
-        return true;
-    }
-
-    void abandon() { m_replacement.abandon(); }
-
-    // The duplicate guard has reached its bound: nothing is imported.
-    bool tooManyToCompare()
-    {
-        m_console.message(
-            QStringLiteral("cannot import: the data file and the input together hold more than "
-                           "%1 different entries to compare for duplicates; import the input in "
-                           "parts, or give --keep-duplicates")
-                .arg(QLocale(QLocale::English).toString(qlonglong(DuplicateGuard::MostKept))));
-        m_console.message(
-            QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
-        m_replacement.abandon();
-        return false;
-    }
-    // After commit(): why the change may not be on the disk yet, or empty.
-    QString unsynced() const
-    {
-        return m_replacement.unsynced() ? m_replacement.failure().reason() : QString();
-    }
-    qint32 oldCount() const { return m_oldCount; }
-    qint64 added() const { return m_added; }
-    qint64 strayBytes() const { return m_strayBytes; }
-
-private:
-    bool put(QByteArrayView record)
-    {
-        m_block += record;
-        if (m_block.size() < BlockBytes)
-            return true;
-        const bool written = m_replacement.write(m_block);
-        m_block.clear();
-        return written || failed();
-    }
-
-    bool failed()
-    {
-        m_console.message(ReplacementFailureText(m_invocation.dataFile, m_replacement.failure()));
-        m_console.message(
-            QStringLiteral("nothing imported; %1 is unchanged").arg(m_invocation.dataFile));
-        m_replacement.abandon();
-        return false;
-    }
-
-    const Invocation& m_invocation;
-    Console& m_console;
-    QString m_target;
-    FileReplacement m_replacement;
-    QByteArray m_block;
-    qint32 m_oldCount = 0;
-    qint64 m_added = 0;
-    qint64 m_strayBytes = 0;
-};
-
-QString Counted(qint64 n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(n == 1 ? one : many));
-}
-
-} // namespace
-
-int RunImport(const Invocation& invocation, Console& console)
-{
-    // The same hold the editor takes for its whole run: while someone else has
-    // it the import changes nothing, and while the import has it no editor
-    // starts on the file until the new content is in place.
     DataFileHold hold(console.calls());
-    if (hold.take(invocation.dataFile) == FileError::AlreadyOpen) {
-        console.message(QStringLiteral("%1 is in use by the editor (Natdesk) or another import; "
-                                       "nothing imported. Close the editor and import again.")
-                            .arg(invocation.dataFile));
+    if (!HoldForImport(hold, invocation, console))
         return FileHeld;
-    }
-    const QString inputName =
-        invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
-    const QString unchanged =
-        QStringLiteral("nothing imported; %1 is unchanged").arg(invocation.dataFile);
-
     FileCallsReader inputFile(console.calls());
     QFile file;
     QIODevice* device = OpenInput(invocation, console, inputFile, file);
     if (!device)
         return FileFailure;
-    ImportOptions options;
-    options.encoding = invocation.encoding;
-    options.columns = invocation.columns;
-    options.dateOrder = invocation.dateOrder;
-    ImportInput input(*device);
-    if (input.readAs(options.encoding))
-        options.encoding = QStringLiteral("UTF-8");
-    ImportReport report([&console](const QString& line) { console.message(line); });
-    const std::unique_ptr<EntryReader> reader =
-        MakeImportReader(invocation.format, input, options, report);
-    if (!reader) {
-        console.message(
-            QStringLiteral("%1: natport does not import \"%2\"").arg(inputName, invocation.format));
-        console.message(unchanged);
-        return FileFailure;
-    }
-
-    bool exists = false;
-    if (!DataFileCanBeReplaced(invocation, console, exists))
-        return FileFailure;
-    DuplicateGuard guard;
-    ImportWriting writing(invocation, console);
-    if (!writing.begin(exists, invocation.keepDuplicates ? nullptr : &guard))
-        return FileFailure;
-
-    // The input as a stream: each entry is fitted, compared and written
-    // beside the data file before the next is read.
-    // New entries past what a data file can hold are counted, not written.
-    qint64 read = 0;
-    qint64 beyond = 0;
-    bool atLeast = false;
-    ImportedEntry entry;
-    EntryReader::Step step;
-    while ((step = reader->next(entry)) == EntryReader::Step::Entry) {
-        if (++read > MostEntriesRead) {
-            writing.abandon();
-            console.message(QStringLiteral("%1 holds more than %2 entries, more than one import "
-                                           "reads; import it in parts")
-                                .arg(inputName, QLocale(QLocale::English, QLocale::UnitedStates)
-                                                    .toString(MostEntriesRead)));
-            console.message(unchanged);
-            return FileFailure;
-        }
-        const QByteArray record = FitImported(entry, report).encode();
-        if (!invocation.keepDuplicates) {
-            if (!guard.admit(record))
-                continue;
-            if (guard.full() && beyond > 0) {
-                atLeast = true;
-                break;
-            }
-            if (guard.full()) {
-                writing.tooManyToCompare();
-                return FileFailure;
-            }
-        }
-        if (beyond > 0 || !writing.roomForOneMore()) {
-            if (beyond++ == 0)
-                writing.abandon();
-            continue;
-        }
-        if (!writing.add(record))
-            return FileFailure;
-    }
-    if (step == EntryReader::Step::Failed) {
-        writing.abandon();
-        // A reader's error may be several lines: each names the input.
-        for (const QString& line : reader->error().split(u'\n'))
-            console.message(QStringLiteral("%1: %2").arg(inputName, line));
-        console.message(unchanged);
-        return FileFailure;
-    }
-    if (beyond > 0) {
-        for (const QString& line : ImportLimitsPassed(
-                 invocation.dataFile, writing.oldCount() + writing.added() + beyond, atLeast))
-            console.message(line);
-        console.message(unchanged);
-        return FileFailure;
-    }
-    if (report.windows1252Count() > 0)
-        console.message(Windows1252Note(inputName, report));
-    const int quiet =
-        report.damagedCount() > 0 || report.spoiledCount() > 0 ? SomeDamaged : Success;
-    if (read == 0 && report.skipped() == 0 && report.damagedCount() > 0) {
-        writing.abandon();
-        console.message(QStringLiteral("%1: nothing in it could be read").arg(inputName));
-        console.message(unchanged);
-        return FileFailure;
-    }
-    if (read == 0) {
-        writing.abandon();
-        console.message(QStringLiteral("%1 holds no entry to import; %2 is unchanged")
-                            .arg(inputName, invocation.dataFile));
-        return quiet;
-    }
-    if (guard.count().total() > 0)
-        console.message(DuplicatesNote(guard.count(), invocation.dataFile, inputName));
-    if (writing.added() == 0) {
-        writing.abandon();
-        console.message(QStringLiteral("%1 holds no new entry; %2 is unchanged")
-                            .arg(inputName, invocation.dataFile));
-        return quiet;
-    }
-    if (writing.strayBytes() > 0)
-        console.message(QStringLiteral("the %1 stray bytes after the last whole record of %2 are "
-                                       "dropped")
-                            .arg(writing.strayBytes())
-                            .arg(invocation.dataFile));
-    if (!writing.commit())
-        return FileFailure;
-
-    QString more;
-    const int skipped = report.skipped() + report.damagedCount();
-    if (skipped > 0)
-        more += QStringLiteral("; %1 skipped").arg(skipped);
-    QStringList leftOut;
-    if (report.leftOutCount() > 0)
-        leftOut.append(Counted(report.leftOutCount(), "telephone number", "telephone numbers"));
-    if (report.leftOutEmailCount() > 0)
-        leftOut.append(Counted(report.leftOutEmailCount(), "e-mail address", "e-mail addresses"));
-    if (!leftOut.isEmpty())
-        more += QStringLiteral("; %1 left out").arg(leftOut.join(QStringLiteral(" and ")));
-    console.message(QStringLiteral("%1 entr%2 added to %3, which now holds %4%5")
-                        .arg(writing.added())
-                        .arg(writing.added() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
-                        .arg(invocation.dataFile)
-                        .arg(writing.oldCount() + writing.added())
-                        .arg(more));
-    if (const QString why = writing.unsynced(); !why.isEmpty()) {
-        console.message(QStringLiteral("but %1").arg(why));
-        return FileFailure;
-    }
-    return quiet;
+    const QString name =
+        invocation.input == u"-" ? QStringLiteral("standard input") : invocation.input;
+    return RunImport(invocation, console, {*device, name});
 }
-
-namespace {
 
 // import --from URL: the cards of an address book, read as vCards.
 bool CheckImportFromServer(const GivenOptions& given, Invocation& inv, QString& error)
@@ -504,30 +158,15 @@ bool CheckImport(const GivenOptions& given, QStringList& words, Invocation& inv,
     return CheckImportFromFile(given, words, inv, error);
 }
 
-} // namespace
-
-const CommandSpec& ImportCommand(); // named in the registry
-const CommandSpec& ImportCommand()
+// --format: what each format's entries give.
+OptionSpec FormatOption()
 {
-    static const CommandSpec command{
-        QStringLiteral("import"),
-        QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
-        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
-                      [--columns MAP] [--date-order dmy|mdy|ymd]
-                      [--keep-duplicates] [--file PATH]
-       natport import --from URL [--user NAME] [--save-password] [--ca-file PATH]
-                      [--keep-duplicates] [--file PATH]
-)"),
+    return OptionSpec{
+        QStringLiteral("--format"),
+        {},
+        true,
         QString::fromUtf16(
-            uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
-data file, which is created when it is missing.
-)"),
-        QList<OptionSpec>{
-            {QStringLiteral("--format"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
+            uR"(  --format vcf  vCard 2.1, 3.0 or 4.0: the name from N (or FN), the birthday
                 from BDAY, the first EMAIL. The home field takes a TEL of type
                 HOME, else one of type CELL (or an address book's "mobile"
                 label), else one of no type; the business field takes one of
@@ -572,22 +211,29 @@ data file, which is created when it is missing.
                 homePhone (else mobile) and telephoneNumber (the business
                 number), the first mail. Mailing lists are passed over. A
                 dn: line begins an entry, blank line before it or not.
-)")},
-            {QStringLiteral("--columns"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --columns MAP which column holds what, for any other header row:
+)")};
+}
+
+// The options of import FILE, then those of import --from.
+QList<OptionSpec> ImportOptionList()
+{
+    return QList<OptionSpec>{
+               FormatOption(),
+               {QStringLiteral("--columns"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --columns MAP which column holds what, for any other header row:
                 FIELD=Header pairs parted by commas, FIELD one of FirstName,
                 LastName, Day, Month, Year, Birthday (a whole date: YYYY-MM-DD,
                 --MM-DD, D.M.YYYY, D/M/YYYY or M/D/YYYY), HomePhone,
                 BusinessPhone, Email. Example:
                 --columns "FirstName=Vorname,LastName=Name,Birthday=Geburtstag"
 )")},
-            {QStringLiteral("--date-order"),
-             {},
-             true,
-             QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
+               {QStringLiteral("--date-order"),
+                {},
+                true,
+                QString::fromUtf16(uR"(  --date-order dmy|mdy|ymd
                 the order of day, month and year in the dates of a CSV
                 file's Birthday column, such as "3/4/1970" (dmy: 3 April).
                 Without it, a date that shows the order (a first or second
@@ -597,7 +243,7 @@ data file, which is created when it is missing.
                 always year first. With ymd a date that does not begin with
                 its year is skipped.
 )")},
-            {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
+               {QStringLiteral("--encoding"), {}, true, QString::fromUtf16(uR"(  --encoding NAME
                 the character set of every value of FILE, whatever FILE says,
                 for every format: any name ICU's converters know, such as
                 UTF-8, Windows-1252 (cp1252), ISO-8859-1 to ISO-8859-15,
@@ -614,29 +260,51 @@ data file, which is created when it is missing.
                 for it (by CHARSET or --encoding) is left out, with its line,
                 and the exit status is 6.
 )")},
-            {QStringLiteral("--keep-duplicates"),
-             {},
-             false,
-             QString::fromUtf16(uR"(  --keep-duplicates
+               {QStringLiteral("--keep-duplicates"),
+                {},
+                false,
+                QString::fromUtf16(uR"(  --keep-duplicates
                 import an entry even when the data file, or FILE before it,
                 already holds one with the same names and birthday (without
                 it such entries are left out, with one line counting them)
 )")},
-            {QStringLiteral("--from"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --from URL    read the cards of a CardDAV address book instead of FILE;
+               {QStringLiteral("--from"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --from URL    read the cards of a CardDAV address book instead of FILE;
                 those with a birthday are imported as from a vCard file.
 )")},
-            {QStringLiteral("--user"),
-             {},
-             true,
-             QString::fromUtf16(
-                 uR"(  --user NAME   the user name on that server (see "natport help publish"
+               {QStringLiteral("--user"),
+                {},
+                true,
+                QString::fromUtf16(
+                    uR"(  --user NAME   the user name on that server (see "natport help publish"
                 for the password)
 )")},
-        } + ServerLoginOptions(),
+           } +
+           ServerLoginOptions();
+}
+
+} // namespace
+
+const CommandSpec& ImportCommand(); // named in the registry
+const CommandSpec& ImportCommand()
+{
+    static const CommandSpec command{
+        QStringLiteral("import"),
+        QStringLiteral("add entries from vCard, CSV or LDIF, or from an address book server"),
+        QString::fromUtf16(uR"(Usage: natport import --format vcf|csv|ldif FILE [--encoding NAME]
+                      [--columns MAP] [--date-order dmy|mdy|ymd]
+                      [--keep-duplicates] [--file PATH]
+       natport import --from URL [--user NAME] [--save-password] [--ca-file PATH]
+                      [--keep-duplicates] [--file PATH]
+)"),
+        QString::fromUtf16(
+            uR"(Adds the entries read from FILE ("-" for standard input) at the end of the
+data file, which is created when it is missing.
+)"),
+        ImportOptionList(),
         QString::fromUtf16(
             uR"(A name longer than its field is cut to the field's width, with a line on
 standard error for each cut. A telephone number is never cut: one too long is
@@ -667,7 +335,7 @@ line longer than 1 MiB holds is left out.
 )"),
         CheckImport,
         [](const Invocation& invocation, Console& console) {
-            return invocation.url.isEmpty() ? RunImport(invocation, console)
+            return invocation.url.isEmpty() ? RunImportFromFile(invocation, console)
                                             : RunImportFromServer(invocation, console);
         },
     };

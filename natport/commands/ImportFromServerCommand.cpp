@@ -1,4 +1,4 @@
-#include "commands/Commands.h"
+#include "commands/ImportRun.h"
 
 #include "DataFileHold.h"
 #include "console/ExitStatus.h"
@@ -6,7 +6,6 @@
 #include "formats/VCard.h"
 #include "text/MessageText.h"
 
-#include <QBuffer>
 #include <QTemporaryFile>
 
 namespace natport {
@@ -31,13 +30,6 @@ const QByteArray kListingQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 constexpr qsizetype kMultigetBatch = 100;
 // Cards left out beyond this many are counted, not each named.
 constexpr qsizetype kLeftOutNamed = 20;
-
-QString HeldMessage(const QString& dataFile)
-{
-    return QStringLiteral("%1 is in use by the editor (Natdesk) or another import; nothing "
-                          "imported. Close the editor and import again.")
-        .arg(dataFile);
-}
 
 // The cards of the answers, checked one by one as they arrive and put into
 // a file of their own, so that a large address book is never held whole.
@@ -106,32 +98,6 @@ private:
     qsizetype m_leftOut = 0;
 };
 
-// The cards, read as a vCard file is: the same checks, notes, duplicates
-// and the one replace of the data file. Its messages name the collection.
-int ImportCards(const Invocation& invocation, Console& console, QIODevice& cards,
-                const QString& sourceName)
-{
-    Invocation fromText = invocation;
-    fromText.url.clear();
-    fromText.input = QStringLiteral("-");
-    fromText.format = QStringLiteral("vcf");
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    Console inner(&cards, out, err, console.clock(), console.calls());
-    const int status = RunImport(fromText, inner);
-    console.write(out.data());
-    for (QString line : QString::fromUtf8(err.data()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"natport: "))
-            line.remove(0, 9);
-        // The cards' names and values are the server's text.
-        console.message(
-            ServerText(line.replace(QStringLiteral("standard input"), sourceName), 2000));
-    }
-    return status;
-}
-
 QByteArray MultigetQuery(const QList<DavResource>& members)
 {
     QByteArray query = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -187,7 +153,7 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
 {
     // Refused before anything is fetched; the import itself checks again.
     if (DataFileIsHeld(invocation.dataFile, console.calls())) {
-        console.message(HeldMessage(invocation.dataFile));
+        console.message(DataFileInUseText(invocation.dataFile));
         return FileHeld;
     }
     DavSession session;
@@ -244,7 +210,13 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
                             .arg(cards.errorString()));
         return FileFailure;
     }
-    const int imported = ImportCards(invocation, console, cards, session.target.shown());
+    // The cards are read as a vCard file is: the same checks, notes,
+    // duplicates and the one replace of the data file, with the collection
+    // named in its messages.
+    DataFileHold hold(console.calls());
+    if (!HoldForImport(hold, invocation, console))
+        return FileHeld;
+    const int imported = RunImport(invocation, console, {cards, session.target.shown(), true});
     if (imported == Success && collector.leftOut() > 0)
         return SomeDamaged;
     return imported;
