@@ -304,6 +304,15 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts"}
         << RecordsHex({Entry("Dee", "Ox", 4, 7, 0, {}, "020 7946 0958", "dee@example.org")});
+    // What natport's own export writes comes back as it is, blanks
+    // included; other tools' cells are trimmed.
+    QTest::newRow("natport's own, blanks kept")
+        << QByteArray("FirstName,LastName,Day,Month,Year\r\n Ann,  Lee,20,12,1970\r\n")
+        << QStringList() << QStringList() << RecordsHex({Entry(" Ann", "  Lee", 20, 12, 1970)});
+    QTest::newRow("Thunderbird, blanks trimmed")
+        << QByteArray("First Name,Last Name,Birth Year,Birth Month,Birth Day\r\n"
+                      " Ann,  Lee,1970,12,20\r\n")
+        << QStringList() << QStringList() << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     // Outlook quotes every field and writes the birthday in the language's
     // short form, 0/0/00 when there is none.
     QTest::newRow("Outlook")
