@@ -265,22 +265,4 @@ void MultistatusReader::endElement(Role role)
     }
 }
 
-bool ParseMultistatus(const QByteArray& text, QList<DavResource>& resources, QString& error,
-                      QByteArray* syncToken)
-{
-    QList<DavResource> found;
-    MultistatusReader reader(MultistatusLimits(), [&found](DavResource& r) {
-        found.append(std::move(r));
-        return QString();
-    });
-    if (!reader.take(text) || !reader.finish()) {
-        error = reader.error();
-        return false;
-    }
-    resources = found;
-    if (syncToken)
-        *syncToken = reader.syncToken();
-    return true;
-}
-
 } // namespace natport

@@ -105,12 +105,6 @@ private:
     QByteArray m_syncToken;
 };
 
-// Reads a whole multistatus answer. False, with `error` naming the line,
-// when it is not well-formed XML or has no multistatus element.
-// `syncToken`, when given, gets the answer's DAV:sync-token.
-bool ParseMultistatus(const QByteArray& xml, QList<DavResource>& resources, QString& error,
-                      QByteArray* syncToken = nullptr);
-
 // The status code of an "HTTP/1.1 404 Not Found" line; 0 when it has none.
 int StatusOfLine(const QString& line);
 

@@ -1,7 +1,5 @@
 #include "formats/Csv.h"
 
-#include "text/InputText.h"
-
 namespace natport {
 namespace {
 
@@ -125,48 +123,6 @@ CsvRecords::Got CsvRecords::next(CsvRawRecord& record, QString& why)
         if (i >= line.size())
             return Got::Record;
         ++i; // the separator
-    }
-}
-
-bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator)
-{
-    rows.clear();
-    const QByteArray bytes = text.toUtf8();
-    qsizetype at = 0;
-    CsvRecords records(
-        [&bytes, &at](QByteArray& line, QByteArray& end, bool& cut) {
-            if (at >= bytes.size())
-                return false;
-            qsizetype stop = at;
-            while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
-                ++stop;
-            line = bytes.mid(at, stop - at);
-            qsizetype breakSize = 0;
-            if (stop < bytes.size())
-                breakSize =
-                    bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2
-                                                                                              : 1;
-            end = bytes.mid(stop, breakSize);
-            at = stop + breakSize;
-            cut = false;
-            return true;
-        },
-        static_cast<char>(separator.unicode()));
-    CsvRawRecord record;
-    while (true) {
-        switch (records.next(record, error)) {
-        case CsvRecords::Got::Record: {
-            CsvRow row;
-            row.line = record.line;
-            for (const QByteArray& f : record.fields)
-                row.fields.append(Utf8Text(f));
-            rows.append(row);
-            continue;
-        }
-        case CsvRecords::Got::End: error.clear(); return true;
-        case CsvRecords::Got::Damaged:
-        case CsvRecords::Got::Failed: return false;
-        }
     }
 }
 

@@ -67,18 +67,4 @@ private:
     int m_line = 0;
 };
 
-struct CsvRow
-{
-    int line = 0; // the line on which the record starts, from 1
-    QStringList fields;
-};
-
-// Reads CSV text held in memory, UTF-8, with CsvRecords. Records may end in
-// CR LF, LF or CR alone; a final line break is optional. False, with `error`
-// saying where and what, on a quote that is never closed, text after a
-// closing quote, or a quote inside a field that is not quoted. `separator` stands between fields: a
-// comma, or the semicolon or tab that spreadsheets use where the comma is the decimal sign.
-// `text` is text already: a U+FEFF in it, even one opening a field, stays in its field.
-bool ParseCsv(const QString& text, QList<CsvRow>& rows, QString& error, QChar separator = u',');
-
 } // namespace natport

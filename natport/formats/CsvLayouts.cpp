@@ -287,11 +287,15 @@ struct LayoutEntry
     bool noteUnread;
     bool localeDates;
     std::optional<DateOrder> dateOrder;
+    // natport's own: what "natport export --format csv" writes comes back
+    // whole, and a header that is none of the layouts is told which of its
+    // columns it lacks; other tools' cells are trimmed.
+    bool own = false;
 };
 
 // The layouts natport knows, tried in this order.
 const std::array<LayoutEntry, 7> kLayouts = {{
-    {u"natport", IsNatport, NatportColumn, true, false, {}},
+    {u"natport", IsNatport, NatportColumn, true, false, {}, true},
     {u"Google Contacts", IsGoogle, GoogleColumn, false, false, {}},
     {u"Thunderbird", IsThunderbird, ThunderbirdColumn, false, false, {}},
     {u"Outlook", IsOutlook, OutlookColumn, false, true, {}},
@@ -300,6 +304,25 @@ const std::array<LayoutEntry, 7> kLayouts = {{
     {u"a spreadsheet with German column names", IsGermanSheet, GermanColumn, true, false,
      DateOrder::DayFirst},
 }};
+
+// Why a header row is none of the layouts: the columns of natport's own that
+// it lacks, and the names of the others, "A, B or C".
+QString UnknownHeaderError(const QStringList& keys)
+{
+    QStringList missing;
+    for (const QString& name : CsvColumns().mid(1, 4)) {
+        if (!keys.contains(Key(name)))
+            missing.append(name);
+    }
+    QStringList others;
+    for (const LayoutEntry& l : kLayouts) {
+        if (!l.own)
+            others.append(QString::fromUtf16(l.name));
+    }
+    const QString last = others.takeLast();
+    return QStringLiteral("the header row has no column %1, and is no header of %2 or %3 either")
+        .arg(missing.join(QStringLiteral(", ")), others.join(QStringLiteral(", ")), last);
+}
 
 bool Holds(const CsvLayout& layout, CsvField field)
 {
@@ -380,21 +403,12 @@ bool FindCsvLayout(const QStringList& header, const CsvColumnMap& map, CsvLayout
             }
         }
         if (!found) {
-            QStringList missing;
-            for (const QString& name : CsvColumns().mid(1, 4)) {
-                if (!keys.contains(Key(name)))
-                    missing.append(name);
-            }
-            error = QStringLiteral("the header row has no column %1, and is no header of Google "
-                                   "Contacts, Thunderbird or Outlook either")
-                        .arg(missing.join(QStringLiteral(", ")));
+            error = UnknownHeaderError(keys);
             return false;
         }
         layout.name = QString::fromUtf16(found->name);
         layout.noteUnread = found->noteUnread;
-        // What "natport export --format csv" writes comes back whole; other
-        // tools' cells are trimmed.
-        layout.exactCells = found->column == NatportColumn;
+        layout.exactCells = found->own;
         layout.localeDates = found->localeDates;
         layout.dateOrder = found->dateOrder;
         for (const QString& key : keys)

@@ -64,20 +64,28 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
 {
     record = LdifRecord();
     damaged.clear();
+    QList<Logical> lines;
+    int firstBeyond = 0;
+    if (!gather(lines, firstBeyond) || lines.isEmpty())
+        return false;
+    record.line = lines.first().number;
+    if (firstBeyond > 0)
+        record.spoiled.append(QStringLiteral("line %1: the entry has more than %2 lines; those "
+                                             "from here on are left out, but for its names "
+                                             "and birthday")
+                                  .arg(firstBeyond)
+                                  .arg(MaxLines));
+    for (const Logical& line : std::as_const(lines))
+        readAttribute(line, record, damaged);
+    return true;
+}
+
+bool LdifRecords::gather(QList<Logical>& lines, int& firstBeyond)
+{
     QByteArray text;
     int number = 0;
-    // The logical lines of one record: each with the number of its first line.
-    struct Logical
-    {
-        QByteArray text;
-        int number = 0;
-        bool tooLong = false; // the rest of it was passed over
-    };
-    QList<Logical> lines;
     bool comment = false;
     bool cut = false;
-    // Beyond MaxLines, only the names and the birthday are still kept.
-    int firstBeyond = 0;
     while (line(text, number, cut)) {
         if (text.endsWith('\r'))
             text.chop(1);
@@ -128,6 +136,7 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
                 return false;
             }
         }
+        // Beyond MaxLines, only the names and the birthday are still kept.
         if (lines.size() >= MaxLines) {
             if (firstBeyond == 0)
                 firstBeyond = number;
@@ -136,62 +145,53 @@ bool LdifRecords::next(LdifRecord& record, QString& damaged)
         }
         lines.append({text, number, cut});
     }
-    if (lines.isEmpty())
-        return false;
-
-    record.line = lines.first().number;
-    if (firstBeyond > 0)
-        record.spoiled.append(QStringLiteral("line %1: the entry has more than %2 lines; those "
-                                             "from here on are left out, but for its names "
-                                             "and birthday")
-                                  .arg(firstBeyond)
-                                  .arg(MaxLines));
-    for (const Logical& line : std::as_const(lines)) {
-        const QByteArray& logical = line.text;
-        const int at = line.number;
-        if (line.tooLong) {
-            const qsizetype end = logical.indexOf(':');
-            record.spoiled.append(
-                QStringLiteral("line %1: its %2 is longer than %3 bytes; it is left out")
-                    .arg(at)
-                    .arg(fieldtext::OneLineText(
-                        QString::fromLatin1(logical.left(qMin<qsizetype>(end < 0 ? 40 : end, 40)))))
-                    .arg(ImportInput::MaxLine));
-            continue;
-        }
-        const qsizetype colon = logical.indexOf(':');
-        if (colon <= 0) {
-            damaged = QStringLiteral("line %1: \"%2\" is no attribute")
-                          .arg(at)
-                          .arg(fieldtext::OneLineText(QString::fromUtf8(logical.left(60))));
-            continue;
-        }
-        QByteArray name = logical.left(colon).trimmed().toLower();
-        if (const qsizetype semicolon = name.indexOf(';'); semicolon >= 0)
-            name.truncate(semicolon);
-        QByteArray value = logical.mid(colon + 1);
-        if (value.startsWith(':')) {
-            const auto decoded = QByteArray::fromBase64Encoding(
-                value.mid(1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) {
-                record.spoiled.append(
-                    QStringLiteral("line %1: the %2 is not base64; it is left out")
-                        .arg(at)
-                        .arg(QString::fromLatin1(name)));
-                continue;
-            }
-            value = *decoded;
-        } else if (value.startsWith('<')) {
-            continue; // a value at a URL: not fetched
-        } else {
-            qsizetype fill = 0;
-            while (fill < value.size() && value[fill] == ' ')
-                ++fill;
-            value.remove(0, fill);
-        }
-        record.attributes.append({name, value, at});
-    }
     return true;
+}
+
+void LdifRecords::readAttribute(const Logical& line, LdifRecord& record, QString& damaged)
+{
+    const QByteArray& logical = line.text;
+    const int at = line.number;
+    if (line.tooLong) {
+        const qsizetype end = logical.indexOf(':');
+        record.spoiled.append(
+            QStringLiteral("line %1: its %2 is longer than %3 bytes; it is left out")
+                .arg(at)
+                .arg(fieldtext::OneLineText(
+                    QString::fromLatin1(logical.left(qMin<qsizetype>(end < 0 ? 40 : end, 40)))))
+                .arg(ImportInput::MaxLine));
+        return;
+    }
+    const qsizetype colon = logical.indexOf(':');
+    if (colon <= 0) {
+        damaged = QStringLiteral("line %1: \"%2\" is no attribute")
+                      .arg(at)
+                      .arg(fieldtext::OneLineText(QString::fromUtf8(logical.left(60))));
+        return;
+    }
+    QByteArray name = logical.left(colon).trimmed().toLower();
+    if (const qsizetype semicolon = name.indexOf(';'); semicolon >= 0)
+        name.truncate(semicolon);
+    QByteArray value = logical.mid(colon + 1);
+    if (value.startsWith(':')) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            value.mid(1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            record.spoiled.append(QStringLiteral("line %1: the %2 is not base64; it is left out")
+                                      .arg(at)
+                                      .arg(QString::fromLatin1(name)));
+            return;
+        }
+        value = *decoded;
+    } else if (value.startsWith('<')) {
+        return; // a value at a URL: not fetched
+    } else {
+        qsizetype fill = 0;
+        while (fill < value.size() && value[fill] == ' ')
+            ++fill;
+        value.remove(0, fill);
+    }
+    record.attributes.append({name, value, at});
 }
 
 namespace {

@@ -58,7 +58,22 @@ public:
     static constexpr qsizetype MaxNameLines = 16;
 
 private:
+    // A line of a record with the lines that continue it joined on, and the
+    // number of its first line.
+    struct Logical
+    {
+        QByteArray text;
+        int number = 0;
+        bool tooLong = false; // the rest of it was passed over
+    };
     bool line(QByteArray& text, int& number, bool& cut);
+    // The logical lines of the next record, up to the empty line or the
+    // "dn:" that ends it; `firstBeyond` is the first line past MaxLines.
+    // False when the text is no LDIF.
+    bool gather(QList<Logical>& lines, int& firstBeyond);
+    // One logical line into `record`: an attribute, a line of `spoiled`, or
+    // `damaged` when it is no attribute.
+    static void readAttribute(const Logical& line, LdifRecord& record, QString& damaged);
 
     NextLine m_nextLine;
     int m_lineNumber = 0;

@@ -210,33 +210,4 @@ QString Utf8Text(QByteArrayView bytes)
     return utf8(bytes);
 }
 
-InputBytes PreparedInput(const QByteArray& raw, const QString& chosen)
-{
-    InputBytes input;
-    input.bytes = raw;
-    if (raw.startsWith("\xEF\xBB\xBF")) {
-        input.bytes = raw.mid(3);
-        if (chosen.isEmpty()) {
-            input.encoding = QStringLiteral("UTF-8");
-            return input;
-        }
-    } else if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
-        // What spreadsheets save as "Unicode text".
-        QStringDecoder utf16(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                        : QStringDecoder::Utf16BE);
-        input.bytes = QString(utf16(QByteArrayView(raw).sliced(2))).toUtf8();
-        input.encoding = QStringLiteral("UTF-8");
-        return input;
-    }
-    if (!chosen.isEmpty()) {
-        input.encoding = chosen;
-    } else if (IsUtf8(input.bytes)) {
-        input.encoding = QStringLiteral("UTF-8");
-    } else {
-        input.encoding = QStringLiteral("Windows-1252");
-        input.guessed = true;
-    }
-    return input;
-}
-
 } // namespace natport

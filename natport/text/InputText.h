@@ -40,17 +40,4 @@ bool DecodeText(QByteArrayView bytes, const QString& encoding, QString& text);
 // so a U+FEFF that opens these bytes is text, as it is anywhere else in them.
 QString Utf8Text(QByteArrayView bytes);
 
-// An input file's bytes and the character set its text is read in.
-struct InputBytes
-{
-    QByteArray bytes;
-    QString encoding;     // a KnownEncoding() name
-    bool guessed = false; // not UTF-8, so taken as Windows-1252
-};
-
-// Takes a byte order mark off (a UTF-16 file becomes UTF-8) and settles the
-// character set: `chosen` when given, else UTF-8 when the bytes are valid
-// UTF-8, else Windows-1252, the data file's own character set.
-InputBytes PreparedInput(const QByteArray& raw, const QString& chosen = {});
-
 } // namespace natport

@@ -7,15 +7,9 @@
 namespace natport {
 
 TextTable::TextTable(const QStringList& header, QList<Align> align)
-    : m_rows{header}, m_align(std::move(align))
+    : m_header(header), m_align(std::move(align))
 {
     widen(header);
-}
-
-void TextTable::addRow(const QStringList& cells)
-{
-    m_rows.append(cells);
-    widen(cells);
 }
 
 void TextTable::widen(const QStringList& cells)
@@ -95,14 +89,6 @@ void TextTable::endLine(QByteArray& line)
     while (line.endsWith(' '))
         line.chop(1);
     line += '\n';
-}
-
-QByteArray TextTable::text() const
-{
-    QByteArray out;
-    for (const QStringList& row : m_rows)
-        out += line(row);
-    return out;
 }
 
 } // namespace natport

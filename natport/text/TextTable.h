@@ -17,17 +17,13 @@ public:
     enum class Align { Left, Right };
 
     explicit TextTable(const QStringList& header, QList<Align> align = {});
-    void addRow(const QStringList& cells);
-    bool isEmpty() const { return m_rows.size() <= 1; }
-    // UTF-8, one line per row, the header first, each ended by a line feed.
-    QByteArray text() const;
 
-    // For a table too long to hold: widen() its columns for every row in a
-    // first pass, then write each row's line(), after the header's, in a
-    // second. The rows widened but not added are not kept.
+    // No row is held: widen() the columns for every row in a first pass,
+    // then write each row's line(), after the header's, in a second. Each
+    // line is UTF-8, ended by a line feed.
     void widen(const QStringList& cells);
     QByteArray line(const QStringList& cells) const;
-    QByteArray headerLine() const { return line(m_rows.first()); }
+    QByteArray headerLine() const { return line(m_header); }
 
     // The same a column at a time: widen() one column to a width counted in
     // characters, as the text of a cell shows it; then append each cell of a
@@ -38,7 +34,7 @@ public:
     static void endLine(QByteArray& line);
 
 private:
-    QList<QStringList> m_rows;
+    QStringList m_header;
     QList<Align> m_align;
     QList<qsizetype> m_widths;
 };

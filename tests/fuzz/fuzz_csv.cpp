@@ -10,28 +10,71 @@
 #include "formats/CsvImport.h"
 #include "formats/CsvLayouts.h"
 #include "formats/ImportFormats.h"
+#include "formats/ImportInput.h"
+#include "text/InputText.h"
 
-#include <QStringDecoder>
+#include <QBuffer>
 
 namespace {
 
+struct Row
+{
+    QStringList fields;
+};
+
+// The records of an input as import reads them: its lines from ImportInput,
+// the records from CsvRecords, each field as UTF-8. False, with `error`, at
+// the first record that cannot be read.
+bool ReadRows(const QByteArray& bytes, QList<Row>& rows, QString& error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    natport::ImportInput input(buffer);
+    natport::CsvRecords records(
+        [&input](QByteArray& line, QByteArray& end, bool& cut) {
+            if (!input.nextLine(line))
+                return false;
+            end = input.lineEnd();
+            cut = input.lineCut();
+            return true;
+        },
+        ',');
+    rows.clear();
+    natport::CsvRawRecord record;
+    while (true) {
+        switch (records.next(record, error)) {
+        case natport::CsvRecords::Got::Record: {
+            Row row;
+            for (const QByteArray& f : std::as_const(record.fields))
+                row.fields.append(natport::Utf8Text(f));
+            rows.append(row);
+            continue;
+        }
+        case natport::CsvRecords::Got::End: error = input.error(); return !input.failed();
+        case natport::CsvRecords::Got::Damaged:
+        case natport::CsvRecords::Got::Failed: return false;
+        }
+    }
+}
+
 // Rows parsed, written again and parsed again are the same rows. A row of one
 // empty field is written as an empty line, which is no record.
-void RoundTrip(const QList<natport::CsvRow>& rows)
+void RoundTrip(const QList<Row>& rows)
 {
     QByteArray written;
     QList<QStringList> kept;
-    for (const natport::CsvRow& row : rows) {
+    for (const Row& row : rows) {
         if (row.fields.size() == 1 && row.fields[0].isEmpty())
             continue;
         written += natport::CsvRecord(row.fields);
         kept.append(row.fields);
     }
-    QList<natport::CsvRow> again;
+    QList<Row> again;
     QString error;
-    // A field may start with U+FEFF, which QString::fromUtf8() would drop.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    FUZZ_CHECK(natport::ParseCsv(utf8(written), again, error));
+    // A field may start with U+FEFF: behind a byte order mark, which the
+    // reading takes off, the first one stays in its field.
+    FUZZ_CHECK(ReadRows("\xEF\xBB\xBF" + written, again, error));
     FUZZ_CHECK(again.size() == kept.size());
     for (qsizetype i = 0; i < again.size(); ++i)
         FUZZ_CHECK(again[i].fields == kept[i]);
@@ -53,7 +96,7 @@ void Import(const QByteArray& bytes, const natport::CsvColumnMap& map)
 // The --columns option suggested for a header row, when it is whole (no
 // template, nothing left for the user), is one natport takes, and reads the
 // header with it.
-void SuggestedOptionIsTaken(const QList<natport::CsvRow>& rows)
+void SuggestedOptionIsTaken(const QList<Row>& rows)
 {
     if (rows.isEmpty())
         return;
@@ -97,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(bytes);
     const QChar separator = natport::SniffedCsvSeparator(text);
     FUZZ_CHECK(separator == u',' || separator == u';' || separator == u'\t');
-    QList<natport::CsvRow> rows;
+    QList<Row> rows;
     QString error;
-    if (natport::ParseCsv(text, rows, error)) {
+    if (ReadRows(bytes, rows, error)) {
         RoundTrip(rows);
         SuggestedOptionIsTaken(rows);
     } else

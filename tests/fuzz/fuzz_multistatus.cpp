@@ -1,6 +1,6 @@
-// A server's multistatus answer, read whole and as it arrives in pieces; the
-// members' address data as natport's import from a server reads it; the
-// publish state kept for them written and read back.
+// A server's multistatus answer, read in one piece and as it arrives in
+// pieces; the members' address data as natport's import from a server reads
+// it; the publish state kept for them written and read back.
 
 #include "FuzzCheck.h"
 #include "FuzzTarget.h"
@@ -99,15 +99,11 @@ void StateRoundTrip(const QList<natport::DavResource>& resources)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QList<natport::DavResource> resources;
-    QString error;
-    const bool ok = natport::ParseMultistatus(bytes.toByteArray(), resources, error);
-    if (!ok) {
-        FUZZ_CHECK(!error.isEmpty());
-        FUZZ_CHECK(resources.isEmpty());
-    }
+    const Outcome whole = Read(bytes, natport::MultistatusLimits(), 0);
+    const bool ok = whole.ok;
+    const QList<natport::DavResource>& resources = whole.resources;
 
-    // However the answer arrives, it reads the same.
+    // However the answer arrives, it reads the same as in one piece.
     const Outcome pieces = Read(bytes, natport::MultistatusLimits(), static_cast<quint32>(size));
     FUZZ_CHECK(pieces.ok == ok);
     if (ok) {

@@ -179,16 +179,22 @@ void TestNatportCommands::listColumnsAsAWholeTable()
     TextTable table({"No", "First name", "Last name", "Day", "Month", "Year", "Home phone",
                      "Business phone", "E-mail"},
                     {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+    QList<QStringList> rows;
     for (qsizetype at = 0; at < bytes.size(); at += RecordLength) {
         const BirthdayRecord r = BirthdayRecord::decode(bytes.mid(at, RecordLength));
-        table.addRow({QString::number(at / RecordLength + 1), TrimmedField(r.FirstName),
-                      TrimmedField(r.LastName), NumberText(r.Day), NumberText(r.Month),
-                      NumberText(r.Year), TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
-                      TrimmedField(r.Email)});
+        rows.append({QString::number(at / RecordLength + 1), TrimmedField(r.FirstName),
+                     TrimmedField(r.LastName), NumberText(r.Day), NumberText(r.Month),
+                     NumberText(r.Year), TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                     TrimmedField(r.Email)});
     }
     const RunResult r = RunNatportOn({"list"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.out, table.text());
+    for (const QStringList& row : std::as_const(rows))
+        table.widen(row);
+    QByteArray expected = table.headerLine();
+    for (const QStringList& row : std::as_const(rows))
+        expected += table.line(row);
+    QCOMPARE(r.out, expected);
 }
 
 void TestNatportCommands::checkTellsAlikeEntries_data()

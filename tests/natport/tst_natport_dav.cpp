@@ -235,6 +235,20 @@ END:VCARD&#13;
  <d:response><d:href>/alice/cal/gone.ics</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>
 </d:multistatus>)";
 
+// The answer read in one piece: false, with `error`, when the reader
+// refuses it.
+bool ReadWhole(const QByteArray& xml, QList<DavResource>& found, QString& error)
+{
+    found.clear();
+    MultistatusReader reader({}, [&found](DavResource& r) {
+        found.append(r);
+        return QString();
+    });
+    const bool read = reader.take(xml) && reader.finish();
+    error = reader.error();
+    return read;
+}
+
 } // namespace
 
 void TestNatportDav::multistatus()
@@ -242,7 +256,7 @@ void TestNatportDav::multistatus()
     const QByteArray xml = kMultistatus;
     QList<DavResource> found;
     QString error;
-    QVERIFY2(ParseMultistatus(xml, found, error), qPrintable(error));
+    QVERIFY2(ReadWhole(xml, found, error), qPrintable(error));
     QCOMPARE(found.size(), 4);
     QCOMPARE(found[0].href, "/alice/cal/");
     QVERIFY(found[0].collection && found[0].calendar && !found[0].addressBook);
@@ -277,7 +291,7 @@ void TestNatportDav::badMultistatus()
     QFETCH(QByteArray, xml);
     QList<DavResource> found;
     QString error;
-    QVERIFY(!ParseMultistatus(xml, found, error));
+    QVERIFY(!ReadWhole(xml, found, error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -299,7 +313,7 @@ void TestNatportDav::multistatusInPieces()
             .replace("END:VCARD&#13;\n</C:", "END:VCARD&#13;\n<![CDATA[<x&>]]></C:");
     QList<DavResource> whole;
     QString error;
-    QVERIFY2(ParseMultistatus(xml, whole, error), qPrintable(error));
+    QVERIFY2(ReadWhole(xml, whole, error), qPrintable(error));
     QList<DavResource> found;
     MultistatusReader reader({}, [&found](DavResource& r) {
         found.append(r);
@@ -357,7 +371,7 @@ void TestNatportDav::afterTheEndReadsTheSameInPieces()
         after;
     QList<DavResource> whole;
     QString error;
-    QCOMPARE(ParseMultistatus(xml, whole, error), accepted);
+    QCOMPARE(ReadWhole(xml, whole, error), accepted);
     QCOMPARE(error.isEmpty(), accepted);
     for (int piece = 1; piece <= 8; ++piece) {
         qsizetype members = 0;
@@ -679,7 +693,8 @@ void TestNatportDav::commandLine_data()
                                      << "https://h/c/"
                                      << "ann";
     // Without a URL, what is kept for the data file is used.
-    QTest::newRow("publish without URL") << QStringList{"publish"} << "" << ""
+    QTest::newRow("publish without URL") << QStringList{"publish"} << ""
+                                         << ""
                                          << "";
     QTest::newRow("publish, empty URL")
         << QStringList{"publish", ""} << "publish needs the URL of a calendar or address book"
@@ -694,7 +709,8 @@ void TestNatportDav::commandLine_data()
         << "option --calendar needs a name"
         << ""
         << "";
-    QTest::newRow("publish --forget") << QStringList{"publish", "--forget"} << "" << ""
+    QTest::newRow("publish --forget") << QStringList{"publish", "--forget"} << ""
+                                      << ""
                                       << "";
     QTest::newRow("publish --forget with a URL")
         << QStringList{"publish", "--forget", "https://h/c/"}
@@ -729,7 +745,8 @@ void TestNatportDav::commandLine_data()
         << "--prefer takes local or server, not \"phone\""
         << ""
         << "";
-    QTest::newRow("sync without URL") << QStringList{"sync", "--prune"} << "" << ""
+    QTest::newRow("sync without URL") << QStringList{"sync", "--prune"} << ""
+                                      << ""
                                       << "";
     QTest::newRow("publish takes no --prefer")
         << QStringList{"publish", "https://h/c/", "--prefer", "local"}

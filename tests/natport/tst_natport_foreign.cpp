@@ -304,6 +304,15 @@ void TestNatportForeign::csvLayouts_data()
         << QStringList()
         << QStringList{"line 1: the columns are those of a CSV file from Google Contacts"}
         << RecordsHex({Entry("Dee", "Ox", 4, 7, 0, {}, "020 7946 0958", "dee@example.org")});
+    // What natport's own export writes comes back as it is, blanks
+    // included; other tools' cells are trimmed.
+    QTest::newRow("natport's own, blanks kept")
+        << QByteArray("FirstName,LastName,Day,Month,Year\r\n Ann,  Lee,20,12,1970\r\n")
+        << QStringList() << QStringList() << RecordsHex({Entry(" Ann", "  Lee", 20, 12, 1970)});
+    QTest::newRow("Thunderbird, blanks trimmed")
+        << QByteArray("First Name,Last Name,Birth Year,Birth Month,Birth Day\r\n"
+                      " Ann,  Lee,1970,12,20\r\n")
+        << QStringList() << QStringList() << RecordsHex({Entry("Ann", "Lee", 20, 12, 1970)});
     // Outlook quotes every field and writes the birthday in the language's
     // short form, 0/0/00 when there is none.
     QTest::newRow("Outlook")
@@ -389,7 +398,8 @@ void TestNatportForeign::headerNotUnderstood_data()
         << QStringList()
         << Utf8Text(
                "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and "
-               "is no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+               "is no header of Google Contacts, Thunderbird, Outlook, Outlook (German), Outlook "
+               "(French) or a spreadsheet with German column names either; it has the columns "
                "\"Nombre\", \"Apellido\", \"Cumplea\u00f1os\", \"Tel\u00e9\x66ono\", \"Correo\", "
                "\"Notas\", parted by semicolons; to read it, say which column holds which field: "
                "--columns \"FirstName=Nombre,LastName=Apellido,Birthday=Cumplea\u00f1os,"
@@ -401,7 +411,8 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::newRow("natport's names, one missing")
         << QByteArray("FirstName\tLastName\tDay\r\nAnn\tLee\t20\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column Month, and is no header of Google "
-           "Contacts, Thunderbird or Outlook either; it has the columns \"FirstName\", "
+           "Contacts, Thunderbird, Outlook, Outlook (German), Outlook (French) or a spreadsheet "
+           "with German column names either; it has the columns \"FirstName\", "
            "\"LastName\", \"Day\", parted by tabs; to read it, say which column holds which "
            "field: --columns \"FirstName=FirstName,LastName=LastName,Day=Day,Month=COLUMN\""
         << QStringList();
@@ -409,7 +420,8 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::newRow("a line break in a column's name")
         << QByteArray("\"Given\nName\",Surname\r\nAnn,Lee\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "no header of Google Contacts, Thunderbird, Outlook, Outlook (German), Outlook (French) "
+           "or a spreadsheet with German column names either; it has the columns "
            "\"Given Name\", \"Surname\", parted by commas; to read it, say which column holds "
            "which field: --columns \"LastName=Surname,Birthday=COLUMN\""
         << QStringList{"line 1: that option leaves the column \"Given Name\" unread"};
@@ -417,7 +429,8 @@ void TestNatportForeign::headerNotUnderstood_data()
     QTest::newRow("no column looks like a field")
         << QByteArray("a,b\r\n1,2\r\n") << QStringList()
         << "in.csv: line 1: the header row has no column FirstName, LastName, Day, Month, and is "
-           "no header of Google Contacts, Thunderbird or Outlook either; it has the columns "
+           "no header of Google Contacts, Thunderbird, Outlook, Outlook (German), Outlook (French) "
+           "or a spreadsheet with German column names either; it has the columns "
            "\"a\", \"b\", parted by commas; to read it, say which column holds which field, with "
            "FirstName, LastName, Day, Month, Year, Birthday, HomePhone, BusinessPhone or Email in "
            "place of each FIELD, leaving out the columns that hold none: --columns "

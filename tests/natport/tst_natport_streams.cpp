@@ -151,16 +151,22 @@ void TestNatportStreams::listAsWithEveryEntryHeld()
     TextTable table({"No", "First name", "Last name", "Day", "Month", "Year", "Home phone",
                      "Business phone", "E-mail"},
                     {A::Right, A::Left, A::Left, A::Right, A::Right, A::Right});
+    QList<QStringList> rows;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const BirthdayRecord& r = records[i];
-        table.addRow({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
-                      NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
-                      TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
-                      TrimmedField(r.Email)});
+        rows.append({QString::number(i + 1), TrimmedField(r.FirstName), TrimmedField(r.LastName),
+                     NumberText(r.Day), NumberText(r.Month), NumberText(r.Year),
+                     TrimmedField(r.HomePhone), TrimmedField(r.BusinessPhone),
+                     TrimmedField(r.Email)});
     }
     const RunResult r = RunNatportOn({"list"});
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(r.out, table.text());
+    for (const QStringList& row : std::as_const(rows))
+        table.widen(row);
+    QByteArray expected = table.headerLine();
+    for (const QStringList& row : std::as_const(rows))
+        expected += table.line(row);
+    QCOMPARE(r.out, expected);
 
     const RunResult csv = RunNatportOn({"list", "--csv"});
     QCOMPARE(csv.status, int(Success));

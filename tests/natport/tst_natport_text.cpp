@@ -4,12 +4,15 @@
 #include "commands/CommandLine.h"
 #include "formats/Csv.h"
 #include "formats/CsvImport.h"
+#include "formats/ImportInput.h"
 #include "formats/ImportReport.h"
 #include "formats/ImportedEntry.h"
 #include "formats/VCard.h"
 #include "formats/VCardImport.h"
+#include "text/InputText.h"
 #include "text/TextForm.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <cmath>
@@ -176,6 +179,53 @@ void TestNatportText::csvQuoting()
     QCOMPARE(CsvRecord(fields), line);
 }
 
+namespace {
+
+struct CsvRow
+{
+    int line = 0; // the line on which the record starts, from 1
+    QStringList fields;
+};
+
+// The records of an input as import reads them: its lines from ImportInput,
+// the records from CsvRecords, each field as UTF-8. False, with `error`, at
+// the first record that cannot be read.
+bool ReadCsvRows(const QByteArray& bytes, QList<CsvRow>& rows, QString& error, char separator = ',')
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ImportInput input(buffer);
+    CsvRecords records(
+        [&input](QByteArray& line, QByteArray& end, bool& cut) {
+            if (!input.nextLine(line))
+                return false;
+            end = input.lineEnd();
+            cut = input.lineCut();
+            return true;
+        },
+        separator);
+    rows.clear();
+    CsvRawRecord record;
+    while (true) {
+        switch (records.next(record, error)) {
+        case CsvRecords::Got::Record: {
+            CsvRow row;
+            row.line = record.line;
+            for (const QByteArray& f : std::as_const(record.fields))
+                row.fields.append(Utf8Text(f));
+            rows.append(row);
+            continue;
+        }
+        case CsvRecords::Got::End: error = input.error(); return !input.failed();
+        case CsvRecords::Got::Damaged:
+        case CsvRecords::Got::Failed: return false;
+        }
+    }
+}
+
+} // namespace
+
 void TestNatportText::csvReadsWhatItWrites()
 {
     const QList<QStringList> records = {
@@ -189,7 +239,7 @@ void TestNatportText::csvReadsWhatItWrites()
         text += CsvRecord(r);
     QList<CsvRow> rows;
     QString error;
-    QVERIFY2(ParseCsv(QString::fromUtf8(text), rows, error), qPrintable(error));
+    QVERIFY2(ReadCsvRows(text, rows, error), qPrintable(error));
     QCOMPARE(rows.size(), records.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].fields, records[i]);
@@ -201,7 +251,7 @@ void TestNatportText::csvLineEndsAndEmptyLines()
 {
     QList<CsvRow> rows;
     QString error;
-    QVERIFY(ParseCsv("a,b\n\nc,d\r\n\r\ne,f", rows, error));
+    QVERIFY(ReadCsvRows("a,b\n\nc,d\r\n\r\ne,f", rows, error));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].fields, QStringList({"a", "b"}));
     QCOMPARE(rows[1].fields, QStringList({"c", "d"}));
@@ -209,7 +259,7 @@ void TestNatportText::csvLineEndsAndEmptyLines()
     QCOMPARE(rows[2].fields, QStringList({"e", "f"}));
     QCOMPARE(rows[2].line, 5);
     // A last empty field is a field.
-    QVERIFY(ParseCsv("a,\r\n", rows, error));
+    QVERIFY(ReadCsvRows("a,\r\n", rows, error));
     QCOMPARE(rows.first().fields, QStringList({"a", ""}));
 }
 
@@ -233,7 +283,8 @@ void TestNatportText::csvCrOnlyLineEnds()
     QCOMPARE(SniffedCsvSeparator(text), separator.front());
     QList<CsvRow> rows;
     QString error;
-    QVERIFY2(ParseCsv(text, rows, error, separator.front()), qPrintable(error));
+    QVERIFY2(ReadCsvRows(text.toUtf8(), rows, error, char(separator.front().unicode())),
+             qPrintable(error));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].fields, QStringList({"a", "b"}));
     QCOMPARE(rows[1].fields, QStringList({"c", "d"}));
@@ -241,7 +292,7 @@ void TestNatportText::csvCrOnlyLineEnds()
     QCOMPARE(rows[2].line, 4);
 
     // A CR inside quotes is text, and counts as a line.
-    QVERIFY2(ParseCsv("\"a\rb\",c\rd,e", rows, error), qPrintable(error));
+    QVERIFY2(ReadCsvRows("\"a\rb\",c\rd,e", rows, error), qPrintable(error));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].fields, QStringList({"a\rb", "c"}));
     QCOMPARE(rows[1].line, 3);
@@ -306,7 +357,7 @@ void TestNatportText::csvFaults()
     QFETCH(QString, error);
     QList<CsvRow> rows;
     QString got;
-    QVERIFY(!ParseCsv(text, rows, got));
+    QVERIFY(!ReadCsvRows(text.toUtf8(), rows, got));
     QCOMPARE(got, error);
 }
 
