@@ -157,7 +157,7 @@ bool DavTestServer::prepareCyrus(QString& error)
     if (::geteuid() == 0) {
         QFile::setPermissions(m_dir.path(),
                               QFile::permissions(m_dir.path()) | QFile::ExeGroup | QFile::ExeOther);
-        if (QProcess::execute("chown", {"-R", "cyrus:mail", m_dir.path()}) != 0) {
+        if (ProgramRunner("chown", {"-R", "cyrus:mail", m_dir.path()}).run().status != 0) {
             error = "cannot give the server's folder to the user cyrus";
             return false;
         }
@@ -300,7 +300,7 @@ bool DavTestServer::start(QString& error)
             imapd.close();
             services.close();
             if (::geteuid() == 0)
-                QProcess::execute("chown", {"cyrus:mail", imapd.fileName(), services.fileName()});
+                ProgramRunner("chown", {"cyrus:mail", imapd.fileName(), services.fileName()}).run();
             up = launch(kCyrusBin + "master",
                         {"-C", m_dir.filePath("imapd.conf"), "-M", m_dir.filePath("cyrus.conf"),
                          "-p", m_dir.filePath("run/master.pid"), "-D"},
