@@ -2,6 +2,10 @@
 
 // Running another program from a benchmark: its wall time, its peak memory
 // (the resident set the system reports for that one child) and its status.
+// The program runs in the surroundings every test gives the programs it
+// runs: a private home, the clock in UTC and the C locale.
+
+#include "ProgramRunner.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,6 +33,7 @@ struct ChildResult
 
 // Runs `program` with `arguments` in `folder`, its standard output into
 // `output` (a file name; /dev/null to drop it) and standard error dropped.
+// The home and the environment are made before the clock starts.
 inline ChildResult RunChild(const QString& program, const QStringList& arguments,
                             const QString& folder, const QString& output = "/dev/null")
 {
@@ -41,6 +46,14 @@ inline ChildResult RunChild(const QString& program, const QStringList& arguments
     argv.push_back(nullptr);
     const QByteArray dir = folder.toLocal8Bit();
     const QByteArray out = output.toLocal8Bit();
+    const ProgramRunner runner(program, arguments);
+    QList<QByteArray> variables;
+    for (const QString& v : runner.environment().toStringList())
+        variables.append(v.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     ChildResult result;
     QElapsedTimer timer;
@@ -55,7 +68,7 @@ inline ChildResult RunChild(const QString& program, const QStringList& arguments
             ::_exit(126);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;

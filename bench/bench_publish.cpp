@@ -17,12 +17,14 @@
 #include "Clock.h"
 #include "DavTestServer.h"
 #include "Natport.h"
+#include "ProgramRunner.h"
 #include "console/Console.h"
 #include "dav/DavItems.h"
 #include "dav/DavSession.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -64,13 +66,17 @@ void WriteRecords(const QString& name, const QList<BirthdayRecord>& records)
 double TimeProgram(const QString& program, const QStringList& arguments,
                    const QString& output = QProcess::nullDevice())
 {
+    ProgramRunner runner(program, arguments);
+    runner.folder(QDir::currentPath())
+        .set("XDG_CACHE_HOME", qEnvironmentVariable("XDG_CACHE_HOME"))
+        .set("XDG_CONFIG_HOME", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    runner.environment(); // the home made before the clock starts
     QProcess p;
     p.setStandardOutputFile(output);
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    p.start(program, arguments);
-    if (!p.waitForFinished(1800000) || p.exitCode() != 0)
+    if (!runner.start(p) || !p.waitForFinished(1800000) || p.exitCode() != 0)
         qFatal("%s failed", qPrintable(program));
     return bench::ElapsedMs(timer);
 }

@@ -2,6 +2,7 @@
 // gives, across midnights and the changes to and from summer time.
 
 #include "LocalDay.h"
+#include "SavedVariables.h"
 
 #include <QtTest>
 
@@ -33,15 +34,26 @@ class TestLocalDay : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void cleanup();
     void sameAsEveryConversion_data();
     void sameAsEveryConversion();
     void timeGoingBack();
+
+private:
+    const SavedVariables m_zone{"TZ"};
 };
+
+// Each case starts in UTC and leaves the zone as the suite found it.
+void TestLocalDay::init()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+}
 
 void TestLocalDay::cleanup()
 {
-    qputenv("TZ", "UTC");
+    m_zone.restore();
     tzset();
 }
 

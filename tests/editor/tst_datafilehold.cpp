@@ -4,6 +4,7 @@
 
 #include "Compaction.h"
 #include "DataFolder.h"
+#include "ProgramRunner.h"
 #include "TestDoubles.h"
 
 #include <QDir>
@@ -64,21 +65,23 @@ int RunHolder(const QString& folder)
 // A running holder in `folder`, with its first report read.
 struct Holder
 {
+    ProgramRunner runner;
     QProcess process;
 
     explicit Holder(const DataFolder& folder) : Holder(folder.path()) {}
 
     // `account`: run as that user and group id (we are root) through setpriv.
     explicit Holder(const QString& folder, const QString& account = {})
+        : runner(account.isEmpty() ? QCoreApplication::applicationFilePath()
+                                   : QStringLiteral("setpriv"),
+                 account.isEmpty()
+                     ? QStringList{"--hold", folder}
+                     : QStringList{"--reuid=" + account, "--regid=" + account, "--clear-groups",
+                                   "--", QCoreApplication::applicationFilePath(), "--hold", folder})
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (account.isEmpty()) {
-            process.start(QCoreApplication::applicationFilePath(), {"--hold", folder});
-        } else {
-            process.start("setpriv",
-                          {"--reuid=" + account, "--regid=" + account, "--clear-groups", "--",
-                           QCoreApplication::applicationFilePath(), "--hold", folder});
-        }
+        // It works in the held folder, one the account may enter.
+        runner.folder(folder).openInput().start(process);
     }
 
     ~Holder()
@@ -302,7 +305,8 @@ void TestDataFileHold::holderThroughLinkStopsImportOfTarget()
     QVERIFY(QFile::link("../sync/real.bdy", folder.file("program/Birthday.bdy")));
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start(QCoreApplication::applicationFilePath(), {"--hold", folder.file("program")});
+    ProgramRunner run(QCoreApplication::applicationFilePath(), {"--hold", folder.file("program")});
+    run.openInput().start(holder);
     QVERIFY(holder.waitForReadyRead(60000));
     QCOMPARE(QString::fromLatin1(holder.readLine()).trimmed(), QString("open 1 0"));
 

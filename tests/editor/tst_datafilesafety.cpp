@@ -5,12 +5,12 @@
 
 #include "DataFolder.h"
 #include "EditorFixture.h"
+#include "ProgramRunner.h"
 #include "TestDoubles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <unistd.h>
@@ -64,14 +64,16 @@ struct TinyDisk
     {
         path = folder.file(name);
         QDir(folder.path()).mkdir(name);
-        mounted =
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes),
-                                        "tmpfs", path}) == 0;
+        const ProgramResult mount =
+            ProgramRunner("mount",
+                          {"-t", "tmpfs", "-o", QString("size=%1k").arg(kilobytes), "tmpfs", path})
+                .run();
+        mounted = mount.ended && mount.status == 0;
     }
     ~TinyDisk()
     {
         if (mounted)
-            QProcess::execute("umount", {path});
+            ProgramRunner("umount", {path}).run();
     }
     void fill() const
     {

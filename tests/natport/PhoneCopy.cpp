@@ -1,32 +1,18 @@
 #include "PhoneCopy.h"
 
+#include "ProgramRunner.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, const QString& home)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
+    const ProgramResult run = ProgramRunner(program, arguments).home(home).run();
     ProgramRun r;
-    if (!p.waitForStarted(20000))
-        return r;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.status = run.status;
+    r.out = QString::fromUtf8(run.out);
+    r.err = QString::fromUtf8(run.err);
     return r;
 }
 

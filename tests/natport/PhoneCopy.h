@@ -18,8 +18,9 @@ struct ProgramRun
     QString err;
 };
 
-// Runs a program with HOME and the XDG folders in `home`, at most two
-// minutes; status -1 when it could not run or crashed.
+// Runs a program with HOME and the XDG folders in `home` (the program
+// runner's fixed surroundings), at most two minutes; status -1 when it could
+// not run, crashed or was stopped.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, const QString& home);
 
 class PhoneCopy

@@ -6,6 +6,7 @@
 #include "DavTestServer.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "SavedVariables.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
 #include "dav/DavSession.h"
@@ -47,6 +48,7 @@ class TestNatportDavDiscovery : public QObject
 private Q_SLOTS:
     void initTestCase_data();
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void madeByNameAndFoundAgain_data();
@@ -66,6 +68,7 @@ private:
 
     QTemporaryDir m_cache;
     QTemporaryDir m_config;
+    const SavedVariables m_environment{"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
     DavTestServer m_cyrus{DavServerKind::Cyrus};
@@ -98,6 +101,11 @@ void TestNatportDavDiscovery::initTestCase()
         s.environmentPassword = "secret";
         return s;
     };
+}
+
+void TestNatportDavDiscovery::cleanupTestCase()
+{
+    m_environment.restore();
 }
 
 DavTestServer& TestNatportDavDiscovery::server()

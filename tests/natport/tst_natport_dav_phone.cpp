@@ -5,6 +5,8 @@
 #include "DavTestServer.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "ProgramRunner.h"
+#include "SavedVariables.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
 #include "dav/DavSession.h"
@@ -84,6 +86,7 @@ private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_caches;
     int m_collections = 0;
     QList<QUrl> m_calendars; // made in the current case
+    const SavedVariables m_environment{"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
 };
 
 void TestNatportDavPhone::initTestCase_data()
@@ -124,6 +127,7 @@ void TestNatportDavPhone::cleanup()
             HttpCall("DELETE", calendar);
     }
     m_calendars.clear();
+    m_environment.restore();
 }
 
 void TestNatportDavPhone::init()
@@ -582,14 +586,14 @@ void TestNatportDavPhone::killedSyncConverges()
     for (const int i : {3, 17, 31})
         expected[i].LastName = "Familia";
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NATPORT_PASSWORD", "secret");
-    env.insert("XDG_CACHE_HOME", qEnvironmentVariable("XDG_CACHE_HOME"));
+    ProgramRunner sync(NATPORT_PROGRAM,
+                       {"sync", url.toString(), "--user", "alice", "--file", "Birthday.bdy"});
+    sync.folder(folder.path())
+        .set("NATPORT_PASSWORD", "secret")
+        .set("XDG_CACHE_HOME", qEnvironmentVariable("XDG_CACHE_HOME"))
+        .set("XDG_CONFIG_HOME", qEnvironmentVariable("XDG_CONFIG_HOME"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder.path());
-    p.start(NATPORT_PROGRAM, {"sync", url.toString(), "--user", "alice", "--file", "Birthday.bdy"});
-    QVERIFY(p.waitForStarted());
+    QVERIFY(sync.start(p));
     QThread::msleep(killAfterMs);
     p.kill(); // by its process id
     p.waitForFinished();

@@ -6,6 +6,7 @@
 #include "DavTestServer.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
+#include "SavedVariables.h"
 #include "TestDoubles.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
@@ -72,6 +73,7 @@ class TestNatportDavServer : public QObject
 private Q_SLOTS:
     void initTestCase_data();
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void publishToCalendar();
@@ -96,6 +98,7 @@ private:
 
     QTemporaryDir m_cache;
     QTemporaryDir m_config;
+    const SavedVariables m_environment{"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
     DavTestServer m_cyrus{DavServerKind::Cyrus};
@@ -138,6 +141,11 @@ void TestNatportDavServer::initTestCase()
         s.environmentPassword = m_password;
         return s;
     };
+}
+
+void TestNatportDavServer::cleanupTestCase()
+{
+    m_environment.restore();
 }
 
 DavTestServer& TestNatportDavServer::server()

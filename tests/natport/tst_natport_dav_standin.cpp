@@ -4,6 +4,8 @@
 // or beyond natport's bounds, and values meant to break headers or messages.
 
 #include "NatportRun.h"
+#include "ProgramRunner.h"
+#include "SavedVariables.h"
 #include "console/ExitStatus.h"
 #include "dav/DavClient.h"
 #include "dav/DavItems.h"
@@ -452,6 +454,7 @@ private:
     // they end; the next function starts from the value the suite began with.
     bool m_cacheHomeSet = false;
     QByteArray m_cacheHome;
+    const SavedVariables m_configHome{"XDG_CONFIG_HOME"};
 };
 
 void TestNatportDavStandIn::initTestCase()
@@ -482,6 +485,7 @@ void TestNatportDavStandIn::cleanup()
 
 void TestNatportDavStandIn::cleanupTestCase()
 {
+    m_configHome.restore();
     DavClientTuning() = DavTuning();
     DavSessionSeams() = DavSeams();
 }
@@ -732,12 +736,14 @@ void TestNatportDavStandIn::certificateRefused()
     if (QStandardPaths::findExecutable("openssl").isEmpty())
         QSKIP("openssl is not installed: no certificate for the test server");
     QTemporaryDir dir;
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                              dir.filePath("key.pem"), "-out", dir.filePath("cert.pem"), "-days",
-                              "2", "-subj", "/CN=127.0.0.1"});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    const ProgramResult openssl =
+        ProgramRunner("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  dir.filePath("key.pem"), "-out", dir.filePath("cert.pem"),
+                                  "-days", "2", "-subj", "/CN=127.0.0.1"})
+            .timeout(60000)
+            .run();
+    QVERIFY2(openssl.ended, qPrintable(openssl.failure()));
+    QCOMPARE(openssl.status, 0);
     QFile keyFile(dir.filePath("key.pem"));
     QFile certFile(dir.filePath("cert.pem"));
     QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
@@ -803,24 +809,22 @@ void TestNatportDavStandIn::passwordOfTheRealProgram()
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         file.write(netrc);
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.remove("NATPORT_PASSWORD");
-    if (variable)
-        env.insert("NATPORT_PASSWORD", "Pa55:word");
-    QProcess natport;
-    natport.setProcessEnvironment(env);
-    natport.setWorkingDirectory(folder.path());
-    natport.setStandardInputFile(QProcess::nullDevice());
     const QStringList arguments =
         QStringList{"publish", server.url("/cal/"), "--file", "Birthday.bdy"} + user;
+    ProgramRunner publish(NATPORT_PROGRAM, arguments);
+    publish.home(home.path())
+        .set("XDG_CACHE_HOME", home.filePath("cache"))
+        .unset("NATPORT_PASSWORD")
+        .folder(folder.path())
+        .nullInput();
+    if (variable)
+        publish.set("NATPORT_PASSWORD", "Pa55:word");
+    QProcess natport;
     // This process serves the requests while natport runs.
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    natport.start(NATPORT_PROGRAM, arguments);
-    QVERIFY(natport.waitForStarted());
+    QVERIFY(publish.start(natport));
     loop.exec();
     QCOMPARE(natport.state(), QProcess::NotRunning);
     const QByteArray err = natport.readAllStandardError();
@@ -845,20 +849,18 @@ void TestNatportDavStandIn::netrcOthersMayReadGivesNoPassword()
     file.close();
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                 QFile::ReadOther));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("NATPORT_PASSWORD", "Pa55:word");
+    ProgramRunner publish(NATPORT_PROGRAM, {"publish", server.url("/cal/"), "--user", "ann",
+                                            "--file", "Birthday.bdy"});
+    publish.home(home.path())
+        .set("XDG_CACHE_HOME", home.filePath("cache"))
+        .set("NATPORT_PASSWORD", "Pa55:word")
+        .folder(folder.path())
+        .nullInput();
     QProcess natport;
-    natport.setProcessEnvironment(env);
-    natport.setWorkingDirectory(folder.path());
-    natport.setStandardInputFile(QProcess::nullDevice());
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    natport.start(NATPORT_PROGRAM,
-                  {"publish", server.url("/cal/"), "--user", "ann", "--file", "Birthday.bdy"});
-    QVERIFY(natport.waitForStarted());
+    QVERIFY(publish.start(natport));
     loop.exec();
     QCOMPARE(natport.state(), QProcess::NotRunning);
     QCOMPARE(natport.exitCode(), int(UsageError));
@@ -885,14 +887,14 @@ struct TerminalRun
 TerminalRun RunOnTerminal(const QString& folder, const QString& command, const QByteArray& typed)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("SHELL", "/bin/sh");
-    env.remove("NATPORT_PASSWORD");
+    ProgramRunner script("script", {"-qefc", command, "/dev/null"});
+    script.home(home.path())
+        .set("XDG_CACHE_HOME", home.filePath("cache"))
+        .set("SHELL", "/bin/sh")
+        .unset("NATPORT_PASSWORD")
+        .folder(folder)
+        .openInput();
     QProcess terminal;
-    terminal.setProcessEnvironment(env);
-    terminal.setWorkingDirectory(folder);
     terminal.setProcessChannelMode(QProcess::MergedChannels);
     TerminalRun run;
     QEventLoop loop;
@@ -905,8 +907,7 @@ TerminalRun RunOnTerminal(const QString& folder, const QString& command, const Q
     });
     QObject::connect(&terminal, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    terminal.start("script", {"-qefc", command, "/dev/null"});
-    if (!terminal.waitForStarted())
+    if (!script.start(terminal))
         return run;
     loop.exec();
     run.ended = terminal.state() == QProcess::NotRunning;
@@ -1238,21 +1239,18 @@ MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
 #ifdef PEAK_MEMORY_PROGRAM
     QTemporaryDir dir;
     const QString report = dir.filePath("peak");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ProgramRunner measured(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments +
+                                                    QStringList{"--file", "Birthday.bdy"});
+    measured.folder(folder).nullInput();
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
-        env.insert(it.key(), it.value());
+        measured.set(it.key(), it.value());
     QProcess natport;
-    natport.setProcessEnvironment(env);
-    natport.setWorkingDirectory(folder);
-    natport.setStandardInputFile(QProcess::nullDevice());
     natport.setStandardOutputFile(QProcess::nullDevice());
     // This process serves the requests while natport runs.
     QEventLoop loop;
     QObject::connect(&natport, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(waitMilliseconds, &loop, &QEventLoop::quit);
-    natport.start(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments +
-                                           QStringList{"--file", "Birthday.bdy"});
-    if (!natport.waitForStarted())
+    if (!measured.start(natport))
         return run;
     loop.exec();
     run.ended = natport.state() == QProcess::NotRunning;
@@ -1480,17 +1478,15 @@ void TestNatportDavStandIn::stoppedSyncLeavesNoHold()
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const QByteArray before = folder.read("Birthday.bdy");
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("NATPORT_PASSWORD", "secret");
+    ProgramRunner sync(NATPORT_PROGRAM,
+                       {"sync", server.url("/cal/"), "--user", "ann", "--file", "Birthday.bdy"});
+    sync.home(home.path())
+        .set("XDG_CACHE_HOME", home.filePath("cache"))
+        .set("NATPORT_PASSWORD", "secret")
+        .folder(folder.path())
+        .nullInput();
     QProcess natport;
-    natport.setProcessEnvironment(env);
-    natport.setWorkingDirectory(folder.path());
-    natport.setStandardInputFile(QProcess::nullDevice());
-    natport.start(NATPORT_PROGRAM,
-                  {"sync", server.url("/cal/"), "--user", "ann", "--file", "Birthday.bdy"});
-    QVERIFY(natport.waitForStarted());
+    QVERIFY(sync.start(natport));
     const auto putSeen = [&]() {
         return std::any_of(server.seen.cbegin(), server.seen.cend(),
                            [](const SeenRequest& r) { return r.method == "PUT"; });

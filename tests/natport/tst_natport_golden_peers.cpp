@@ -6,6 +6,7 @@
 
 #include "FieldText.h"
 #include "NatportRun.h"
+#include "ProgramRunner.h"
 #include "Transliteration.h"
 #include "text/SignClusters.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -34,9 +34,9 @@ QString PythonWithVobject()
          {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
         if (candidate.isEmpty())
             continue;
-        QProcess p;
-        p.start(candidate, {"-c", "import vobject"});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        const ProgramResult r =
+            ProgramRunner(candidate, {"-c", "import vobject"}).timeout(60000).run();
+        if (r.ended && r.status == 0)
             return candidate;
     }
     return {};
@@ -44,23 +44,14 @@ QString PythonWithVobject()
 
 QByteArray Run(const QString& program, const QStringList& arguments, const QString& home)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("LANG", "C.UTF-8");
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+    const ProgramResult r = ProgramRunner(program, arguments).home(home).run();
+    if (!r.ended) {
         QTest::qFail(qPrintable(program + " did not end normally"), __FILE__, __LINE__);
         return {};
     }
-    if (p.exitCode() != 0)
-        QTest::qFail(p.readAllStandardError().constData(), __FILE__, __LINE__);
-    return p.readAllStandardOutput();
+    if (r.status != 0)
+        QTest::qFail(r.err.constData(), __FILE__, __LINE__);
+    return r.out;
 }
 
 // A name in the form an import stores it: a sign without a form there is one

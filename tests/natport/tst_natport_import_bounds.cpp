@@ -3,6 +3,7 @@
 // inputs without an end, and a stop in the middle of an import.
 
 #include "NatportRun.h"
+#include "ProgramRunner.h"
 #include "commands/ImportLimits.h"
 #include "console/ExitStatus.h"
 #include "formats/ImportInput.h"
@@ -235,10 +236,11 @@ void TestNatportImportBounds::stoppedImportLeavesNothing()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", People(3));
     const QByteArray before = folder.read("Birthday.bdy");
+    ProgramRunner import(NATPORT_PROGRAM,
+                         {"import", "--format", "csv", "-", "--file", "Birthday.bdy"});
+    import.folder(folder.path()).openInput();
     QProcess natport;
-    natport.setWorkingDirectory(folder.path());
-    natport.start(NATPORT_PROGRAM, {"import", "--format", "csv", "-", "--file", "Birthday.bdy"});
-    QVERIFY(natport.waitForStarted());
+    QVERIFY(import.start(natport));
     natport.write(CsvOf(2));
     // The import is under way once its new file is there.
     QTRY_VERIFY_WITH_TIMEOUT(folder.exists("~~Tmp~~.Tmp"), 60000);

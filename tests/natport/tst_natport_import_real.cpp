@@ -3,11 +3,11 @@
 // by natport import. A test skips when its program is not installed.
 
 #include "NatportRun.h"
+#include "ProgramRunner.h"
 #include "RecordText.h"
 #include "console/ExitStatus.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -21,21 +21,17 @@ namespace {
 bool Run(const QString& program, const QStringList& arguments, const QByteArray& input,
          QByteArray& out, QString& failure)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForStarted(10000)) {
+    const ProgramResult r = ProgramRunner(program, arguments).input(input).timeout(60000).run();
+    if (!r.started) {
         failure = program + " does not start";
         return false;
     }
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!r.ended || r.status != 0) {
         failure =
-            QString("%1 %2 failed: %3")
-                .arg(program, arguments.join(' '), QString::fromUtf8(p.readAllStandardError()));
+            QString("%1 %2 failed: %3").arg(program, arguments.join(' '), QString::fromUtf8(r.err));
         return false;
     }
-    out = p.readAllStandardOutput();
+    out = r.out;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "DataFolder.h"
 #include "DavTestServer.h"
 #include "NatportRun.h"
+#include "ProgramRunner.h"
 #include "console/ExitStatus.h"
 
 #include <QProcess>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
-#include <unistd.h>
 
 using namespace natport;
 
@@ -30,21 +29,23 @@ struct ProgramRun
 ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& env,
                       const QString& folder)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(NATPORT_PROGRAM, arguments + QStringList{"--file", "Birthday.bdy"});
-    p.closeWriteChannel();
+    ProgramRunner natport(NATPORT_PROGRAM, arguments + QStringList{"--file", "Birthday.bdy"});
+    natport.folder(folder).withoutTerminal();
+    // Exactly `env`: what it leaves out is left out.
+    for (const QString& name : natport.environment().keys()) {
+        if (!env.contains(name))
+            natport.unset(name);
+    }
+    for (const QString& name : env.keys())
+        natport.set(name, env.value(name));
+    const ProgramResult run = natport.run();
     ProgramRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "natport did not end";
+    if (!run.ended) {
+        r.err = "natport did not end: " + QString::fromUtf8(run.err);
         return r;
     }
-    r.status = p.exitCode();
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.status = run.status;
+    r.err = QString::fromUtf8(run.err);
     return r;
 }
 
@@ -88,10 +89,9 @@ private:
 
 QProcessEnvironment TestNatportLogin::userEnvironment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ProgramRunner(NATPORT_PROGRAM).home(m_home.path()).environment();
     env.remove("NATPORT_PASSWORD");
     env.remove("DISPLAY");
-    env.insert("HOME", m_home.path());
     env.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
     env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
     env.insert("XDG_DATA_HOME", m_home.filePath("data"));
@@ -242,20 +242,23 @@ void TestNatportLogin::noPasswordWithoutTerminal()
 void TestNatportLogin::ownCertificate()
 {
     QTemporaryDir dir;
-    QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                   dir.filePath("key.pem"), "-out", dir.filePath("cert.pem"), "-days", "2", "-subj",
-                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
-    QProcess fingerprint;
-    fingerprint.start(
-        "openssl", {"x509", "-noout", "-fingerprint", "-sha256", "-in", dir.filePath("cert.pem")});
-    QVERIFY(fingerprint.waitForFinished(20000));
+    const ProgramResult openssl =
+        ProgramRunner("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                       dir.filePath("key.pem"), "-out", dir.filePath("cert.pem"), "-days", "2",
+                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"})
+            .timeout(60000)
+            .run();
+    QVERIFY2(openssl.ended, qPrintable(openssl.failure()));
+    QCOMPARE(openssl.status, 0);
+    const ProgramResult fingerprint =
+        ProgramRunner("openssl", {"x509", "-noout", "-fingerprint", "-sha256", "-in",
+                                  dir.filePath("cert.pem")})
+            .timeout(20000)
+            .run();
+    QVERIFY2(fingerprint.ended, qPrintable(fingerprint.failure()));
     // "sha256 Fingerprint=AB:CD:..."
-    const QString expected =
-        QString::fromUtf8(fingerprint.readAllStandardOutput()).section(u'=', 1).trimmed();
+    const QString expected = fingerprint.text().section(u'=', 1).trimmed();
     QVERIFY(expected.size() == 95);
 
     DavTestServer server(DavServerKind::Radicale);

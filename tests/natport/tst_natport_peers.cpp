@@ -5,9 +5,9 @@
 // program is missing skips.
 
 #include "NatportRun.h"
+#include "ProgramRunner.h"
 #include "console/ExitStatus.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -27,32 +27,15 @@ struct PeerRun
 PeerRun RunPeer(const QString& program, const QStringList& arguments, const QString& home,
                 const QByteArray& input = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("LANG", "C.UTF-8");
-    env.insert("TZ", "UTC");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.start(program, arguments);
+    const ProgramResult run = ProgramRunner(program, arguments).home(home).input(input).run();
     PeerRun r;
-    if (!p.waitForStarted()) {
-        QTest::qFail(qPrintable(program + " did not start"), __FILE__, __LINE__);
+    if (!run.started || !run.ended) {
+        QTest::qFail(qPrintable(run.failure()), __FILE__, __LINE__);
         return r;
     }
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        QTest::qFail(qPrintable(program + " did not end normally"), __FILE__, __LINE__);
-        return r;
-    }
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
+    r.status = run.status;
+    r.out = run.out;
+    r.err = run.err;
     return r;
 }
 
@@ -71,9 +54,9 @@ QString PythonWith(const QString& module)
             candidate.startsWith(u'/') ? candidate : QStandardPaths::findExecutable(candidate);
         if (path.isEmpty() || !QFileInfo(path).isExecutable())
             continue;
-        QProcess p;
-        p.start(path, {"-c", "import " + module});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        const ProgramResult r =
+            ProgramRunner(path, {"-c", "import " + module}).timeout(60000).run();
+        if (r.ended && r.status == 0)
             return path;
     }
     return {};

@@ -4,6 +4,7 @@
 #include "BirthdayRecord.h"
 #include "DataFileHold.h"
 #include "DataFolder.h"
+#include "ProgramRunner.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -21,23 +22,20 @@ struct Run
 Run RunProgramAs(const QString& program, const QString& folder, const QStringList& arguments,
                  const QByteArray& input = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, arguments);
+    const ProgramResult run =
+        ProgramRunner(program, arguments).folder(folder).input(input).timeout(60000).run();
     Run r;
-    if (!p.waitForStarted()) {
+    if (!run.started) {
         QTest::qFail("natport did not start", __FILE__, __LINE__);
         return r;
     }
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+    if (!run.ended) {
         QTest::qFail("natport did not end normally", __FILE__, __LINE__);
         return r;
     }
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
+    r.status = run.status;
+    r.out = run.out;
+    r.err = run.err;
     return r;
 }
 
@@ -231,9 +229,9 @@ void TestNatportProgram::fullStandardOutput()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Person("Ann", "Lee", 20, 12, 1970)});
     QProcess p;
-    p.setWorkingDirectory(folder.path());
     p.setStandardOutputFile("/dev/full", QIODevice::Append);
-    p.start(NATPORT_PROGRAM, {"list", "--file", "Birthday.bdy"});
+    ProgramRunner natport(NATPORT_PROGRAM, {"list", "--file", "Birthday.bdy"});
+    QVERIFY(natport.folder(folder.path()).start(p));
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 3);

@@ -6,13 +6,14 @@
 
 #include "DavTestServer.h"
 #include "NatportRun.h"
+#include "ProgramRunner.h"
+#include "SavedVariables.h"
 #include "console/ExitStatus.h"
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -156,6 +157,7 @@ class TestNatportState : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void whatIsNotOursIsLeftAlone_data();
     void whatIsNotOursIsLeftAlone();
     void whatIsNotOursIsLeftAloneBySecondAccount_data();
@@ -173,6 +175,7 @@ private:
     DavTestServer m_server{DavServerKind::Radicale};
     std::unique_ptr<QTemporaryDir> m_cache;
     int m_collections = 0;
+    const SavedVariables m_environment{"XDG_CACHE_HOME"};
 };
 
 void TestNatportState::initTestCase()
@@ -193,6 +196,11 @@ void TestNatportState::init()
 {
     m_cache = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CACHE_HOME", m_cache->path().toUtf8());
+}
+
+void TestNatportState::cleanup()
+{
+    m_environment.restore();
 }
 
 void TestNatportState::plantedTable()
@@ -279,22 +287,19 @@ void TestNatportState::whatIsNotOursIsLeftAloneBySecondAccount()
     }
     QVERIFY(ChownAll(home.path(), kSecondAccount));
     auto run = [&]() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-        env.insert("NATPORT_PASSWORD", "secret");
-        QProcess natport;
-        natport.setProcessEnvironment(env);
-        natport.setWorkingDirectory(home.path());
-        natport.setStandardInputFile(QProcess::nullDevice());
-        natport.start("setpriv",
-                      {"--reuid", QString::number(kSecondAccount), "--regid",
-                       QString::number(kSecondAccount), "--clear-groups", NATPORT_PROGRAM,
-                       "publish", url.toString(), "--user", "alice", "--file", data});
-        natport.waitForFinished(120000);
+        const ProgramResult natport =
+            ProgramRunner("setpriv",
+                          {"--reuid", QString::number(kSecondAccount), "--regid",
+                           QString::number(kSecondAccount), "--clear-groups", NATPORT_PROGRAM,
+                           "publish", url.toString(), "--user", "alice", "--file", data})
+                .home(home.path())
+                .set("XDG_CACHE_HOME", home.filePath("cache"))
+                .set("NATPORT_PASSWORD", "secret")
+                .nullInput()
+                .run();
         RunResult r;
-        r.status = natport.exitStatus() == QProcess::NormalExit ? natport.exitCode() : -1;
-        r.err = natport.readAllStandardError();
+        r.status = natport.status;
+        r.err = natport.err;
         return r;
     };
     RunResult r = run();

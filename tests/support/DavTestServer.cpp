@@ -1,5 +1,7 @@
 #include "DavTestServer.h"
 
+#include "ProgramRunner.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -139,13 +141,15 @@ bool DavTestServer::prepareCyrus(QString& error)
     // The users and their passwords: a SASL database of this server's own.
     for (const auto& [user, password] :
          {std::pair<QString, QByteArray>{"alice", "secret"}, {"admin", kCyrusAdminPassword}}) {
-        QProcess saslpasswd;
-        saslpasswd.start("saslpasswd2",
-                         {"-p", "-c", "-f", m_dir.filePath("sasldb2"), "-u", m_serverName, user});
-        saslpasswd.write(password + "\n");
-        saslpasswd.closeWriteChannel();
-        if (!saslpasswd.waitForFinished(20000) || saslpasswd.exitCode() != 0) {
-            error = "saslpasswd2 failed: " + QString::fromUtf8(saslpasswd.readAllStandardError());
+        const ProgramResult saslpasswd =
+            ProgramRunner("saslpasswd2",
+                          {"-p", "-c", "-f", m_dir.filePath("sasldb2"), "-u", m_serverName, user})
+                .home(m_dir.path())
+                .input(password + "\n")
+                .timeout(20000)
+                .run();
+        if (!saslpasswd.ended || saslpasswd.status != 0) {
+            error = "saslpasswd2 failed: " + QString::fromUtf8(saslpasswd.err);
             return false;
         }
     }
@@ -153,7 +157,7 @@ bool DavTestServer::prepareCyrus(QString& error)
     if (::geteuid() == 0) {
         QFile::setPermissions(m_dir.path(),
                               QFile::permissions(m_dir.path()) | QFile::ExeGroup | QFile::ExeOther);
-        if (QProcess::execute("chown", {"-R", "cyrus:mail", m_dir.path()}) != 0) {
+        if (ProgramRunner("chown", {"-R", "cyrus:mail", m_dir.path()}).run().status != 0) {
             error = "cannot give the server's folder to the user cyrus";
             return false;
         }
@@ -217,8 +221,8 @@ bool DavTestServer::launch(const QString& program, const QStringList& arguments,
     // its own keeps the test out of it.
     if (m_kind == DavServerKind::Cyrus)
         m_process.setChildProcessModifier([]() { ::setsid(); });
-    m_process.start(program, arguments);
-    if (!m_process.waitForStarted(10000)) {
+    // The server's own folder is its home and its working folder.
+    if (!ProgramRunner(program, arguments).home(m_dir.path()).start(m_process)) {
         error = program + " did not start";
         return false;
     }
@@ -237,13 +241,15 @@ bool DavTestServer::launch(const QString& program, const QStringList& arguments,
 bool DavTestServer::start(QString& error)
 {
     if (m_kind == DavServerKind::Radicale) {
-        QProcess htpasswd;
         // The test password goes on standard input (-i), never as an argument.
-        htpasswd.start("htpasswd", {"-i", "-B", "-c", m_dir.filePath("users"), "alice"});
-        htpasswd.write("secret\n");
-        htpasswd.closeWriteChannel();
-        if (!htpasswd.waitForFinished(20000) || htpasswd.exitCode() != 0) {
-            error = "htpasswd failed: " + QString::fromUtf8(htpasswd.readAllStandardError());
+        const ProgramResult htpasswd =
+            ProgramRunner("htpasswd", {"-i", "-B", "-c", m_dir.filePath("users"), "alice"})
+                .home(m_dir.path())
+                .input("secret\n")
+                .timeout(20000)
+                .run();
+        if (!htpasswd.ended || htpasswd.status != 0) {
+            error = "htpasswd failed: " + QString::fromUtf8(htpasswd.err);
             return false;
         }
     }
@@ -294,7 +300,7 @@ bool DavTestServer::start(QString& error)
             imapd.close();
             services.close();
             if (::geteuid() == 0)
-                QProcess::execute("chown", {"cyrus:mail", imapd.fileName(), services.fileName()});
+                ProgramRunner("chown", {"cyrus:mail", imapd.fileName(), services.fileName()}).run();
             up = launch(kCyrusBin + "master",
                         {"-C", m_dir.filePath("imapd.conf"), "-M", m_dir.filePath("cyrus.conf"),
                          "-p", m_dir.filePath("run/master.pid"), "-D"},

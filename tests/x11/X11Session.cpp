@@ -1,5 +1,7 @@
 #include "X11Session.h"
 
+#include "ProgramRunner.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
@@ -109,7 +111,9 @@ bool X11Session::start(QString& error)
 
 QProcessEnvironment X11Session::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The surroundings of every program a test runs (the session's folder
+    // its home), on this display.
+    QProcessEnvironment env = ProgramRunner(QString()).home(m_home.path()).environment();
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
