@@ -151,8 +151,8 @@ void Speed(const char* label, const QString& format, qint64 (*generate)(QFile&, 
     std::vector<double> floor;
     for (int round = 0; round < kRounds; ++round) {
         QFile::remove(dir.filePath(QStringLiteral("Birthday.bdy")));
-        const bench::ChildResult r =
-            bench::RunChild(Natport(), {"import", "--format", format, name}, dir.path());
+        const bench::ChildResult r = bench::RunChild(
+            Natport(), {"import", "--format", format, name, "--file", "Birthday.bdy"}, dir.path());
         if (r.status != 0)
             qFatal("natport import %s ended with %d", label, r.status);
         ours.push_back(r.ms);

@@ -153,7 +153,8 @@ int main(int argc, char* argv[])
             : QStringLiteral("--help");
     std::vector<Peer> own{Peer{QStringLiteral("natport upcoming --days 14"),
                                Natport(),
-                               {QStringLiteral("upcoming"), QStringLiteral("--days"), "14"}},
+                               {QStringLiteral("upcoming"), QStringLiteral("--days"), "14",
+                                QStringLiteral("--file"), QStringLiteral("Birthday.bdy")}},
                           Peer{QStringLiteral("natport ") + start, Natport(), {start}}};
     RunInTurns(own, dir.path());
     PrintAgainst(own, 1.2);
@@ -171,11 +172,12 @@ int main(int argc, char* argv[])
                     records * kLongFactor, kLongRounds);
         for (const auto& [command, goal] : {std::pair{QStringList{QStringLiteral("check")}, 1.2},
                                             std::pair{QStringList{QStringLiteral("list")}, 1.3}}) {
+            // The data file of the folder they run in, not natport's own.
+            const QStringList here{QStringLiteral("--file"), QStringLiteral("Birthday.bdy")};
             std::vector<Peer> pair{
-                Peer{QStringLiteral("natport ") + command.join(u' '), Natport(), command},
-                Peer{QStringLiteral("natport list --csv"),
-                     Natport(),
-                     {QStringLiteral("list"), QStringLiteral("--csv")}}};
+                Peer{QStringLiteral("natport ") + command.join(u' '), Natport(), command + here},
+                Peer{QStringLiteral("natport list --csv"), Natport(),
+                     QStringList{QStringLiteral("list"), QStringLiteral("--csv")} + here}};
             RunInTurns(pair, longFile.path(), kLongRounds);
             PrintAgainst(pair, goal);
         }
