@@ -49,7 +49,7 @@ const CommandSpec& PublishCommand()
         QStringLiteral("show the entries in a CalDAV calendar or CardDAV address book"),
         QStringLiteral("Usage: natport publish [URL] [--user NAME] [--calendar NAME]\n"
                        "                       [--addressbook NAME] [--prune] [--save-password]\n"
-                       "                       [--ca-file PATH] [--file PATH]\n"
+                       "                       [--alarm N|none] [--ca-file PATH] [--file PATH]\n"
                        "       natport publish --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
@@ -105,7 +105,8 @@ URL uses them again. A URL given replaces them; --forget removes them.
             {QStringLiteral("--forget"),
              {},
              false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
+            CollectionAlarmOption()} +
             ServerLoginOptions(),
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),

@@ -108,7 +108,7 @@ const CommandSpec& SyncCommand()
         QStringLiteral("Usage: natport sync [URL] [--user NAME] [--calendar NAME]\n"
                        "                    [--addressbook NAME] [--prefer local|server]\n"
                        "                    [--prune] [--save-password] [--ca-file PATH]\n"
-                       "                    [--file PATH]\n"
+                       "                    [--alarm N|none] [--file PATH]\n"
                        "       natport sync --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Publishes as "natport publish" does, and in the same run takes the changes
@@ -156,7 +156,8 @@ only when something came in. The URL, --calendar, --addressbook and
             {QStringLiteral("--forget"),
              {},
              false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
+            CollectionAlarmOption()} +
             ServerLoginOptions(),
         {},
         CheckSync,

@@ -205,7 +205,8 @@ QString SyncRun::labelOf(const QString& name, qsizetype e) const
 
 QByteArray SyncRun::bodyFor(qsizetype e, const BirthdayRecord& r, const QString& uid)
 {
-    return ResourceBody(kind, entries[e].position, r, uid, stamp, notes).value_or(QByteArray());
+    return ResourceBody(kind, entries[e].position, r, uid, stamp, notes, request.alarmDays)
+        .value_or(QByteArray());
 }
 
 void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest& request,
