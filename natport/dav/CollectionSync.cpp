@@ -130,7 +130,7 @@ QStringList SyncRun::wantedBodies() const
             needOthers = true;
         if (there == members.constEnd())
             continue;
-        const bool entryChanged = entryOf[i] >= 0 && entries[entryOf[i]].record != item.record;
+        const bool entryChanged = entryChangedSince(entryOf[i], item);
         if (*there != item.etag || item.kind == StateItem::Kind::Gone ||
             (entryChanged && item.kind == StateItem::Kind::Own))
             wanted.append(item.name);

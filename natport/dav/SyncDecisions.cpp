@@ -91,10 +91,7 @@ void SyncRun::decideItem(qsizetype i)
     const qsizetype e = entryOf[i];
     const auto there = members.constFind(item.name);
     const bool present = there != members.constEnd();
-    // Another alarm than natport last wrote changes every event.
-    const bool entryChanged =
-        e >= 0 && (entries[e].record != item.record ||
-                   (calendar && last.known && last.alarmDays != request.alarmDays));
+    const bool entryChanged = entryChangedSince(e, item);
 
     // As natport wrote it (or last took it in), changed, or deleted there.
     bool asWritten = present && item.kind == StateItem::Kind::Own && *there == item.etag;

@@ -11,6 +11,7 @@
 #include "dav/PublishStateFile.h"
 #include "dav/ResourceEntry.h"
 #include "dav/ResourceText.h"
+#include "dav/SettledRun.h"
 
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void mergeReplacesOnlyNatportsAlarm_data();
     void mergeReplacesOnlyNatportsAlarm();
     void stateKeepsTheAlarm();
+    void settledDigestKnowsTheAlarm();
     void entryOfAnEvent_data();
     void entryOfAnEvent();
     void entryOfACard();
@@ -271,6 +273,22 @@ void TestNatportDavResources::stateKeepsTheAlarm()
     QByteArray bad = text;
     bad.replace("alarm\t7\n", "alarm\tseven\n");
     QVERIFY(!ReadPublishState(bad).known);
+}
+
+void TestNatportDavResources::settledDigestKnowsTheAlarm()
+{
+    SyncRequest request;
+    request.records = {Entry("Ann", "Lee", 20, 12, 1970)};
+    const QDate today(2027, 1, 4);
+    QSet<QByteArray> digests;
+    for (const std::optional<int> alarm : {std::optional<int>(), std::optional<int>(0),
+                                           std::optional<int>(1), std::optional<int>(7)}) {
+        request.alarmDays = alarm;
+        digests.insert(SettledDigest(request, CollectionKind::Calendar, "h/c/", today));
+        QCOMPARE(SettledDigest(request, CollectionKind::Calendar, "h/c/", today),
+                 SettledDigest(request, CollectionKind::Calendar, "h/c/", today));
+    }
+    QCOMPARE(digests.size(), 4);
 }
 
 void TestNatportDavResources::entryOfAnEvent_data()
