@@ -25,14 +25,13 @@ QList<OptionSpec> ServerLoginOptions()
 
 OptionSpec CollectionAlarmOption()
 {
-    return {
-        QStringLiteral("--alarm"),
-        {},
-        true,
-        QString::fromUtf16(
-            uR"(  --alarm N     (calendar) a reminder alarm N days before each birthday, 0 to 366;
-                0 is at the start of the day; kept with the calendar, "--alarm none"
-                removes it
+    return {QStringLiteral("--alarm"),
+            {},
+            true,
+            QString::fromUtf16(
+                uR"(  --alarm N     (calendar) a reminder alarm N days before each birthday,
+                0 to 366; 0 is at the start of the day; kept with the
+                calendar; "--alarm none" removes it
 )")};
 }
 

@@ -79,9 +79,13 @@ address books there. --calendar NAME and --addressbook NAME choose one by
 its display name (or the last part of its URL); a name that is not there
 is made. Both may be given: each is published in turn. Given such a URL
 and neither option, natport lists what it found and sends nothing.
-After a run that reached its collections, natport keeps their URLs and the
-user for this data file (never a password): "natport publish" without a
-URL uses them again. A URL given replaces them; --forget removes them.
+With --alarm N each event of a calendar has an alarm N days before; the
+alarm has a UID of its own, so changing N or "--alarm none" changes
+natport's alarm only, and the alarms other clients added stay.
+After a run that reached its collections, natport keeps their URLs, the
+user, the alarm and the --ca-file for this data file (never a password):
+"natport publish" without a URL uses them again. A URL, --alarm or
+--ca-file given replaces them; --forget removes them.
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),

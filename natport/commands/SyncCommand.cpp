@@ -120,8 +120,8 @@ conflict is named; --prefer settles them. A sync that would delete more than
 half of the entries, or all of them, because the server lost them deletes
 none; --prune deletes them. The data file is written as import writes it (in
 one step, refused while the editor holds it, before anything is sent), and
-only when something came in. The URL, --calendar, --addressbook and
---forget, and what is kept between runs, are as for "natport publish".
+only when something came in. The URL, --calendar, --addressbook, --alarm
+and --forget, and what is kept between runs, are as for "natport publish".
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),
