@@ -65,6 +65,7 @@ private Q_SLOTS:
     void bothChanged();
     void phoneAdditionsSurviveAnUpdate();
     void alarmChangesLeaveThePhonesAlarm();
+    void addressBookGetsNoAlarm();
     void correctedNameKeepsItsResource();
     void freshCacheSendsNothingUnchanged();
     void emptyFileDeletesNothingWithoutPrune();
@@ -452,6 +453,23 @@ void TestNatportDavPhone::alarmChangesLeaveThePhonesAlarm()
     QCOMPARE(r.status, int(Success));
     QVERIFY2(r.messages().last().contains("0 created, 0 updated, 0 deleted"),
              qPrintable(r.messages().join('\n')));
+}
+
+void TestNatportDavPhone::addressBookGetsNoAlarm()
+{
+    const QUrl url = collection(false);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    RunResult r = natport({"publish", url.toString(), "--user", "alice", "--alarm", "1"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().filter("its cards get no alarm").size(), 1);
+    QVERIFY2(r.messages().last().contains("4 created"), qPrintable(r.messages().join('\n')));
+    for (const QByteArray& body : Members(url))
+        QVERIFY2(!body.contains("VALARM"), body.constData());
+    // Nothing of it is kept for the address book.
+    r = natport({"publish"});
+    QCOMPARE(r.status, int(Success));
+    QVERIFY2(r.messages().filter("alarm").isEmpty(), qPrintable(r.messages().join('\n')));
 }
 
 void TestNatportDavPhone::correctedNameKeepsItsResource()
