@@ -207,11 +207,36 @@ int RunForEachCollection(
     } else {
         QStringList used;
         for (const KeptCollection& c : std::as_const(kept.collections)) {
-            runs.append({c.url, user, {}, c.kind, true, kept.asksBasic});
+            runs.append({c.url, user, {}, c.kind, true, kept.asksBasic, c.alarmDays, c.caFile});
             used.append(QStringLiteral("the %1 %2").arg(KindName(c.kind), c.url));
         }
         console.message(QStringLiteral("using what is kept for %1: %2")
                             .arg(dataFile, used.join(QStringLiteral(" and "))));
+    }
+    // Without a URL, a run named by --calendar or --addressbook goes on with
+    // the alarm and the certificate file kept for the server; given on the
+    // line, they replace them.
+    std::optional<int> keptAlarm;
+    QString keptCaFile;
+    if (invocation.url.isEmpty()) {
+        for (const KeptCollection& c : std::as_const(kept.collections)) {
+            if (c.kind == CollectionKind::Calendar && !keptAlarm)
+                keptAlarm = c.alarmDays;
+            if (keptCaFile.isEmpty())
+                keptCaFile = c.caFile;
+        }
+    }
+    for (CollectionRun& run : runs) {
+        if (!run.kept) {
+            run.alarmDays = run.kind == CollectionKind::Calendar || run.name.isEmpty()
+                                ? keptAlarm
+                                : std::nullopt;
+            run.caFile = keptCaFile;
+        }
+        if (invocation.alarmGiven)
+            run.alarmDays = invocation.alarmDays;
+        if (!invocation.caFile.isEmpty())
+            run.caFile = invocation.caFile;
     }
 
     int status = Success;
@@ -229,10 +254,13 @@ int RunForEachCollection(
             if (!reached.user.isEmpty())
                 next.user = reached.user;
             next.asksBasic |= reached.asksBasic;
-            next.collections.append({reached.kind, reached.url});
+            next.collections.append(
+                {reached.kind, reached.url,
+                 reached.kind == CollectionKind::Calendar ? run.alarmDays : std::nullopt,
+                 run.caFile});
         } else if (run.kept) {
             // Kept as it was: the next run tells again what became of it.
-            next.collections.append({run.kind, run.url});
+            next.collections.append({run.kind, run.url, run.alarmDays, run.caFile});
         }
     }
     if (anyReached && !(load == KeptLoad::Loaded && next == kept) &&

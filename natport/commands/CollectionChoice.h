@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 
 namespace natport {
@@ -25,6 +27,9 @@ struct CollectionRun
     // The server is known to ask for Basic credentials: they go with the
     // first request.
     bool basicFirst = false;
+    // A calendar's events remind this many days before; none when empty.
+    std::optional<int> alarmDays = std::nullopt;
+    QString caFile = {}; // certificates trusted for the server beside the system's
 };
 
 // The collection a run reached, to be kept for the next.

@@ -1,5 +1,7 @@
 #include "commands/CollectionCommand.h"
 
+#include "commands/CommandSupport.h"
+
 #include "dav/DataSize.h"
 #include "dav/DavSession.h"
 #include "dav/PublishStateFile.h"
@@ -21,6 +23,18 @@ QList<OptionSpec> ServerLoginOptions()
                             "                   server, beside the system's (a server's own)\n")}};
 }
 
+OptionSpec CollectionAlarmOption()
+{
+    return {QStringLiteral("--alarm"),
+            {},
+            true,
+            QString::fromUtf16(
+                uR"(  --alarm N     (calendar) a reminder alarm N days before each birthday,
+                0 to 366; 0 is at the start of the day; kept with the
+                calendar; "--alarm none" removes it
+)")};
+}
+
 bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error)
 {
     inv.savePassword = given.has(QStringLiteral("--save-password"));
@@ -39,6 +53,11 @@ bool CheckCollectionWords(const QString& command, const GivenOptions& given, QSt
     inv.calendarName = given.value(QStringLiteral("--calendar")).trimmed();
     inv.addressBookName = given.value(QStringLiteral("--addressbook")).trimmed();
     inv.forget = given.has(QStringLiteral("--forget"));
+    inv.alarmGiven = given.has(QStringLiteral("--alarm"));
+    if (inv.alarmGiven && given.value(QStringLiteral("--alarm")) != u"none" &&
+        !ReadAheadDays(QStringLiteral("--alarm"), given.value(QStringLiteral("--alarm")),
+                       inv.alarmDays, error))
+        return false;
     if (!NotEmpty(given, QStringLiteral("--user"), QStringLiteral("a user name"), error))
         return false;
     for (const QString& option : {QStringLiteral("--calendar"), QStringLiteral("--addressbook")}) {
@@ -68,7 +87,7 @@ void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, 
                         ReachedCollection& reached)
 {
     DavSession session;
-    session.caFile = invocation.caFile;
+    session.caFile = run.caFile;
     CollectionKind kind = CollectionKind::Calendar;
     if (const int status = ReachCollection(run, session, console, kind)) {
         result.status = status;
@@ -82,6 +101,12 @@ void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, 
     request.dataFileName = invocation.dataFile;
     request.dataFilePath = DataFileKey(invocation.dataFile);
     request.prune = invocation.prune;
+    if (kind == CollectionKind::Calendar) {
+        request.alarmDays = run.alarmDays;
+    } else if (run.alarmDays) {
+        console.message(QStringLiteral("%1 is an address book: its cards get no alarm")
+                            .arg(session.target.shown()));
+    }
     statePath = PublishStatePath(session.target.url.toString(), session.credentials.user,
                                  request.dataFilePath);
     // Nothing changed on either side since a run that had nothing to do:

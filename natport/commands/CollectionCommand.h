@@ -14,6 +14,8 @@ namespace natport {
 // import --from) beside --user: where the password is kept, which
 // certificates are trusted.
 QList<OptionSpec> ServerLoginOptions();
+// --alarm N|none, of publish and sync.
+OptionSpec CollectionAlarmOption();
 // Reads those options into `inv`; false, with `error`, on a bad value.
 bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error);
 

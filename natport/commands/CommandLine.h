@@ -25,7 +25,8 @@ struct Invocation
     QDate from;                   // upcoming --from DATE; not valid for today
     QString format;               // export and import --format
     QString output;               // export -o FILE; empty for standard output
-    std::optional<int> alarmDays; // export --alarm N
+    std::optional<int> alarmDays; // export, publish and sync --alarm N
+    bool alarmGiven = false;      // publish and sync --alarm N or none
     std::optional<int> warnDays;  // export --warn N
     QString input;                // import FILE; "-" for standard input
     QString url;                  // publish URL, import --from URL

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace natport {
 
 // Reads the data file a command works on. On a failure it tells the user why
@@ -29,5 +31,10 @@ OutputBuffer ConsoleOutput(Console& console);
 
 // Each note as a message line.
 void Tell(Console& console, const QStringList& notes);
+
+// The value of `option` (--alarm, --warn): a whole number of days from 0
+// to 366; false, with `error`, for anything else.
+bool ReadAheadDays(const QString& option, const QString& text, std::optional<int>& days,
+                   QString& error);
 
 } // namespace natport

@@ -137,12 +137,9 @@ static int RunExport(const Invocation& invocation, Console& console)
     return WriteWholeFile(invocation, console, stream, *writer);
 }
 
-namespace {
-
 // The most days ahead --alarm and --warn take: a year.
 constexpr int MaxAheadDays = 366;
 
-// A whole number of days from 0 to MaxAheadDays.
 bool ReadAheadDays(const QString& option, const QString& text, std::optional<int>& days,
                    QString& error)
 {
@@ -158,6 +155,8 @@ bool ReadAheadDays(const QString& option, const QString& text, std::optional<int
     days = n;
     return true;
 }
+
+namespace {
 
 // "--format ics" or "--format remind or birthdays": the formats an option
 // goes with.

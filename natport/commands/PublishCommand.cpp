@@ -49,7 +49,7 @@ const CommandSpec& PublishCommand()
         QStringLiteral("show the entries in a CalDAV calendar or CardDAV address book"),
         QStringLiteral("Usage: natport publish [URL] [--user NAME] [--calendar NAME]\n"
                        "                       [--addressbook NAME] [--prune] [--save-password]\n"
-                       "                       [--ca-file PATH] [--file PATH]\n"
+                       "                       [--alarm N|none] [--ca-file PATH] [--file PATH]\n"
                        "       natport publish --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Makes the calendar (CalDAV) or address book (CardDAV) at URL show the data
@@ -79,9 +79,13 @@ address books there. --calendar NAME and --addressbook NAME choose one by
 its display name (or the last part of its URL); a name that is not there
 is made. Both may be given: each is published in turn. Given such a URL
 and neither option, natport lists what it found and sends nothing.
-After a run that reached its collections, natport keeps their URLs and the
-user for this data file (never a password): "natport publish" without a
-URL uses them again. A URL given replaces them; --forget removes them.
+With --alarm N each event of a calendar has an alarm N days before; the
+alarm has a UID of its own, so changing N or "--alarm none" changes
+natport's alarm only, and the alarms other clients added stay.
+After a run that reached its collections, natport keeps their URLs, the
+user, the alarm and the --ca-file for this data file (never a password):
+"natport publish" without a URL uses them again. A URL, --alarm or
+--ca-file given replaces them; --forget removes them.
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),
@@ -105,7 +109,8 @@ URL uses them again. A URL given replaces them; --forget removes them.
             {QStringLiteral("--forget"),
              {},
              false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
+            CollectionAlarmOption()} +
             ServerLoginOptions(),
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),

@@ -108,7 +108,7 @@ const CommandSpec& SyncCommand()
         QStringLiteral("Usage: natport sync [URL] [--user NAME] [--calendar NAME]\n"
                        "                    [--addressbook NAME] [--prefer local|server]\n"
                        "                    [--prune] [--save-password] [--ca-file PATH]\n"
-                       "                    [--file PATH]\n"
+                       "                    [--alarm N|none] [--file PATH]\n"
                        "       natport sync --forget [--file PATH]\n"),
         QString::fromUtf16(
             uR"(Publishes as "natport publish" does, and in the same run takes the changes
@@ -120,8 +120,8 @@ conflict is named; --prefer settles them. A sync that would delete more than
 half of the entries, or all of them, because the server lost them deletes
 none; --prune deletes them. The data file is written as import writes it (in
 one step, refused while the editor holds it, before anything is sent), and
-only when something came in. The URL, --calendar, --addressbook and
---forget, and what is kept between runs, are as for "natport publish".
+only when something came in. The URL, --calendar, --addressbook, --alarm
+and --forget, and what is kept between runs, are as for "natport publish".
 )"),
         QList<OptionSpec>{
             {QStringLiteral("--user"),
@@ -156,7 +156,8 @@ only when something came in. The URL, --calendar, --addressbook and
             {QStringLiteral("--forget"),
              {},
              false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")}} +
+             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
+            CollectionAlarmOption()} +
             ServerLoginOptions(),
         {},
         CheckSync,

@@ -130,7 +130,7 @@ QStringList SyncRun::wantedBodies() const
             needOthers = true;
         if (there == members.constEnd())
             continue;
-        const bool entryChanged = entryOf[i] >= 0 && entries[entryOf[i]].record != item.record;
+        const bool entryChanged = entryChangedSince(entryOf[i], item);
         if (*there != item.etag || item.kind == StateItem::Kind::Gone ||
             (entryChanged && item.kind == StateItem::Kind::Own))
             wanted.append(item.name);
@@ -205,7 +205,8 @@ QString SyncRun::labelOf(const QString& name, qsizetype e) const
 
 QByteArray SyncRun::bodyFor(qsizetype e, const BirthdayRecord& r, const QString& uid)
 {
-    return ResourceBody(kind, entries[e].position, r, uid, stamp, notes).value_or(QByteArray());
+    return ResourceBody(kind, entries[e].position, r, uid, stamp, notes, request.alarmDays)
+        .value_or(QByteArray());
 }
 
 void SyncCollection(DavSession& session, CollectionKind kind, const SyncRequest& request,

@@ -30,7 +30,8 @@ struct SyncRequest
     QString dataFilePath;          // absolute, kept in the state
     bool takeIn = false;           // sync: the server's changes come into the entries
     Prefer prefer = Prefer::Neither;
-    bool prune = false; // deletes even more than half of natport's own resources
+    bool prune = false;           // deletes even more than half of natport's own resources
+    std::optional<int> alarmDays; // a calendar's events remind this many days before
     // With `takeIn`: gives the data file its entries as they are once what
     // came in is taken in, before anything is sent, and only when something
     // came in. Unless Written, nothing is sent.

@@ -44,12 +44,14 @@ QByteArray ResourceContentType(CollectionKind kind)
 
 std::optional<QByteArray> ResourceBody(CollectionKind kind, qint32 number, const BirthdayRecord& r,
                                        const QString& uid, const QDateTime& stamp,
-                                       QStringList& notes)
+                                       QStringList& notes, std::optional<int> alarmDays)
 {
     if (kind == CollectionKind::Calendar) {
         ExportSettings settings;
         settings.stamp = stamp.toUTC();
         settings.today = stamp.toLocalTime().date();
+        settings.alarmDays = alarmDays;
+        settings.alarmUid = true;
         return EntryAsCalendarObject(number, r, uid, settings, notes);
     }
     const QByteArray body = EntryAsVCard(number, r, uid, VCardVersion::V3, notes);

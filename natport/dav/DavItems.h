@@ -37,10 +37,12 @@ QList<LocalItem> LocalItems(const QList<BirthdayRecord>& records, CollectionKind
 // The resource name natport gives the entry of that UID.
 QString ResourceNameFor(const QString& uid, CollectionKind kind);
 // The body of one entry's resource under `uid`, as LocalItems() makes it;
-// nothing when the entry has none (its notes say why).
+// nothing when the entry has none (its notes say why). An event has natport's
+// own alarm `alarmDays` before it, under its alarm UID.
 std::optional<QByteArray> ResourceBody(CollectionKind kind, qint32 number,
                                        const BirthdayRecord& record, const QString& uid,
-                                       const QDateTime& stamp, QStringList& notes);
+                                       const QDateTime& stamp, QStringList& notes,
+                                       std::optional<int> alarmDays = std::nullopt);
 QByteArray ResourceContentType(CollectionKind kind);
 
 // Whether a resource of that name was made by natport: "korvane-" followed by

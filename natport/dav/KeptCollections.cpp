@@ -17,6 +17,7 @@ namespace {
 
 constexpr qint64 kLargest = 64 * 1024;
 constexpr int kFormat = 1;
+constexpr int kMostAlarmDays = 366;
 
 QString KindWord(CollectionKind kind)
 {
@@ -37,9 +38,14 @@ QString KeptSettingsPath(const QString& dataFile)
 QByteArray KeptSettingsText(const KeptSettings& settings)
 {
     QJsonArray collections;
-    for (const KeptCollection& c : settings.collections)
-        collections.append(QJsonObject{{QStringLiteral("kind"), KindWord(c.kind)},
-                                       {QStringLiteral("url"), c.url}});
+    for (const KeptCollection& c : settings.collections) {
+        QJsonObject o{{QStringLiteral("kind"), KindWord(c.kind)}, {QStringLiteral("url"), c.url}};
+        if (c.alarmDays)
+            o.insert(QStringLiteral("alarm"), *c.alarmDays);
+        if (!c.caFile.isEmpty())
+            o.insert(QStringLiteral("caFile"), c.caFile);
+        collections.append(o);
+    }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("dataFile"), settings.dataFile},
                            {QStringLiteral("user"), settings.user},
@@ -82,6 +88,17 @@ bool ReadKeptSettings(const QByteArray& text, KeptSettings& settings, QString& e
             return false;
         }
         c.kind = kind == u"calendar" ? CollectionKind::Calendar : CollectionKind::AddressBook;
+        const QJsonValue alarm = o.value(QStringLiteral("alarm"));
+        if (!alarm.isUndefined()) {
+            const int days = alarm.toInt(-1);
+            if (c.kind != CollectionKind::Calendar || days < 0 || days > kMostAlarmDays ||
+                alarm.toDouble() != days) {
+                error = QStringLiteral("it names an alarm natport cannot use");
+                return false;
+            }
+            c.alarmDays = days;
+        }
+        c.caFile = o.value(QStringLiteral("caFile")).toString();
         read.collections.append(c);
     }
     if (read.collections.isEmpty() || read.dataFile.isEmpty()) {

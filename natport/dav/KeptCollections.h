@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace natport {
 
 // One collection a data file was published to or synchronised with.
@@ -15,6 +17,8 @@ struct KeptCollection
 {
     CollectionKind kind = CollectionKind::Calendar;
     QString url;
+    std::optional<int> alarmDays = std::nullopt; // a calendar's: natport's alarm, days before
+    QString caFile = {};                         // certificates trusted for the server
 };
 
 // What natport keeps of the last run that reached its collections, for one
@@ -36,7 +40,9 @@ struct KeptSettings
             return false;
         for (qsizetype i = 0; i < collections.size(); ++i) {
             if (collections[i].kind != other.collections[i].kind ||
-                collections[i].url != other.collections[i].url)
+                collections[i].url != other.collections[i].url ||
+                collections[i].alarmDays != other.collections[i].alarmDays ||
+                collections[i].caFile != other.collections[i].caFile)
                 return false;
         }
         return true;
@@ -50,7 +56,8 @@ QString KeptSettingsPath(const QString& dataFile);
 
 // The text kept: JSON, {"format": 1, "dataFile": ..., "user": ...,
 // "asksBasic": true or false, "collections": [{"kind": "calendar" or
-// "addressbook", "url": ...}]}.
+// "addressbook", "url": ..., "alarm": days (a calendar with an alarm),
+// "caFile": path (when one was given)}]}.
 QByteArray KeptSettingsText(const KeptSettings& settings);
 // False, with `error`, when `text` is not such a text, names no collection,
 // or one whose URL is no http(s) URL.

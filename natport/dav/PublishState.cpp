@@ -45,6 +45,8 @@ QByteArray PublishStateText(const PublishState& state)
     QByteArray text = kFirstLine + '\n';
     text += "data-file\t" + Field(state.dataFile) + '\n';
     text += "sync-token\t" + Field(state.syncToken) + '\n';
+    if (state.alarmDays)
+        text += "alarm\t" + QByteArray::number(*state.alarmDays) + '\n';
     if (!state.settled.isEmpty()) {
         text += "settled\t" + Field(state.settled) + '\n';
         for (const QString& line : state.said)
@@ -113,8 +115,8 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         qsizetype n = 0;
         if (!SplitLine(line, word, v, 6, n))
             return {};
-        const bool headLine =
-            word == "data-file" || word == "sync-token" || word == "settled" || word == "said";
+        const bool headLine = word == "data-file" || word == "sync-token" || word == "alarm" ||
+                              word == "settled" || word == "said";
         // The first lines alone are read for a settled run: none of them
         // may come after an item or a member, where that reading misses it,
         // or twice.
@@ -125,6 +127,7 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
         const int once = word == "data-file"    ? 1
                          : word == "sync-token" ? 2
                          : word == "settled"    ? 4
+                         : word == "alarm"      ? 8
                                                 : 0;
         if (n == 1 && (seen & once) != 0)
             return {};
@@ -133,6 +136,12 @@ PublishState ReadState(const QByteArray& text, bool headOnly)
             state.dataFile = Utf8Text(v[0]);
         } else if (n == 1 && word == "sync-token") {
             state.syncToken = v[0];
+        } else if (n == 1 && word == "alarm") {
+            bool ok = false;
+            const int days = v[0].toInt(&ok);
+            if (!ok || days < 0)
+                return {};
+            state.alarmDays = days;
         } else if (n == 1 && word == "settled") {
             state.settled = v[0];
         } else if (n == 1 && word == "said" && !state.settled.isEmpty()) {

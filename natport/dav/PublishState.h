@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace natport {
 
 // What natport knows of one collection after its last publish or sync from
@@ -35,6 +37,7 @@ struct PublishState
     bool known = false; // false: there was no state, or it could not be read
     QString dataFile;   // the data file's absolute name
     QByteArray syncToken;
+    std::optional<int> alarmDays; // natport's alarm in the events it last wrote
     QList<StateItem> items;
     // The last listing of the collection: every member's name and ETag.
     QHash<QString, QByteArray> members;

@@ -1,5 +1,7 @@
 #include "dav/ResourceText.h"
 
+#include "formats/ICalendarExport.h"
+
 #include <QCryptographicHash>
 #include <QSet>
 
@@ -209,6 +211,28 @@ QByteArray MergedCard(const QList<ContentLine>& ourLines, const QList<ContentLin
            Join(theirLines, te, theirLines.size());
 }
 
+bool IsAlarm(const QByteArray& raw)
+{
+    const QList<ContentLine> lines = ContentLines(raw);
+    return !lines.isEmpty() && IsBegin(lines.first(), "VALARM");
+}
+
+// The UID right inside a VALARM's text; empty when it has none.
+QByteArray AlarmUid(const QByteArray& raw)
+{
+    const QList<ContentLine> lines = ContentLines(raw);
+    int depth = 0;
+    for (const ContentLine& line : lines) {
+        if (IsBegin(line))
+            ++depth;
+        else if (IsEnd(line))
+            --depth;
+        else if (depth == 1 && line.name() == "UID")
+            return line.value().trimmed();
+    }
+    return {};
+}
+
 QByteArray MergedEvent(const QList<ContentLine>& ourLines, const QList<ContentLine>& theirLines)
 {
     qsizetype ob = 0, oe = 0, tb = 0, te = 0;
@@ -218,15 +242,25 @@ QByteArray MergedEvent(const QList<ContentLine>& ourLines, const QList<ContentLi
     static const QSet<QByteArray> managedNames = {"UID",      "DTSTAMP", "DTSTART", "DTEND",
                                                   "DURATION", "RRULE",   "SUMMARY", "TRANSP"};
     QByteArray managed;
+    QByteArray ourAlarm;
+    QByteArray alarmUid;
     bool ourDescription = false;
     for (const Part& p : Parts(ourLines, ob, oe)) {
         if (p.property) {
             managed += WithLineBreak(p.raw);
             ourDescription = ourDescription || p.property->name() == "DESCRIPTION";
+            if (p.property->name() == "UID")
+                alarmUid = AlarmUidFor(p.property->value().trimmed());
+        } else if (IsAlarm(p.raw)) {
+            ourAlarm += WithLineBreak(p.raw);
         }
     }
     QByteArray kept;
     for (const Part& p : Parts(theirLines, tb, te)) {
+        // natport's own alarm, as it wrote it before: replaced by its alarm
+        // now, or gone with it.
+        if (!p.property && IsAlarm(p.raw) && AlarmUid(p.raw) == alarmUid)
+            continue;
         // A description is natport's only where natport writes one: another
         // client's stays while natport's event has none.
         if (p.property && (managedNames.contains(p.property->name()) ||
@@ -234,7 +268,8 @@ QByteArray MergedEvent(const QList<ContentLine>& ourLines, const QList<ContentLi
             continue;
         kept += WithLineBreak(p.raw);
     }
-    return Join(theirLines, 0, tb + 1) + managed + kept + Join(theirLines, te, theirLines.size());
+    return Join(theirLines, 0, tb + 1) + managed + kept + ourAlarm +
+           Join(theirLines, te, theirLines.size());
 }
 
 } // namespace

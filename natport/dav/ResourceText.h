@@ -33,8 +33,9 @@ QByteArray ContentFingerprint(const QByteArray& body);
 // byte. Managed in a vCard: UID, N, FN, BDAY, the first TEL of type HOME and
 // of type WORK, the first EMAIL; in an event: UID, DTSTAMP, DTSTART, DTEND,
 // DURATION, RRULE, SUMMARY, DESCRIPTION and TRANSP of the VEVENT without a
-// RECURRENCE-ID (natport's events carry no alarm, so every VALARM is
-// another client's). Gives `ours` when `theirs` has not the shape to merge
+// RECURRENCE-ID, and natport's own VALARM: the one whose UID is
+// AlarmUidFor() the event's (every other VALARM is another client's; the
+// alarm of `ours`, if any, comes after them). Gives `ours` when `theirs` has not the shape to merge
 // into (no VCARD, or no such VEVENT).
 QByteArray MergedBody(const QByteArray& ours, const QByteArray& theirs);
 

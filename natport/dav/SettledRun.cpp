@@ -30,6 +30,7 @@ QByteArray SettledDigest(const SyncRequest& request, CollectionKind kind, const 
     AddNumber(hash, request.takeIn);
     AddNumber(hash, double(request.prefer));
     AddNumber(hash, request.prune);
+    AddNumber(hash, request.alarmDays ? double(*request.alarmDays) : -1.0);
     AddNumber(hash, double(kind));
     AddText(hash, today.toString(Qt::ISODate));
     AddText(hash, shown);

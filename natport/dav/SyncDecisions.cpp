@@ -91,7 +91,7 @@ void SyncRun::decideItem(qsizetype i)
     const qsizetype e = entryOf[i];
     const auto there = members.constFind(item.name);
     const bool present = there != members.constEnd();
-    const bool entryChanged = e >= 0 && entries[e].record != item.record;
+    const bool entryChanged = entryChangedSince(e, item);
 
     // As natport wrote it (or last took it in), changed, or deleted there.
     bool asWritten = present && item.kind == StateItem::Kind::Own && *there == item.etag;

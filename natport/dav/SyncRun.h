@@ -125,6 +125,14 @@ private:
     // Small acts the decisions share.
     QByteArray bodyOf(const QString& name) const;
     QString labelOf(const QString& name, qsizetype e) const;
+    // Whether natport's resource for entry `e`, last written from `item`,
+    // is to be written again: the entry changed, or the alarm natport gives
+    // a calendar's events.
+    bool entryChangedSince(qsizetype e, const StateItem& item) const
+    {
+        return e >= 0 && (entries[e].record != item.record ||
+                          (calendar && last.known && last.alarmDays != request.alarmDays));
+    }
     QByteArray bodyFor(qsizetype e, const BirthdayRecord& r, const QString& uid);
     void keep(StateItem item, qsizetype e);
     void update(qsizetype e, const StateItem& base, const QByteArray& theirs,

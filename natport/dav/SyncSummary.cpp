@@ -72,6 +72,7 @@ void SyncRun::writeState()
             ++goneKept;
     }
     next.members = members;
+    next.alarmDays = calendar ? request.alarmDays : std::nullopt;
     result.state = next;
     // What a settled run left is the caller's to keep or drop.
     PublishState before = lastState;

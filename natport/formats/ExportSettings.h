@@ -18,6 +18,9 @@ struct ExportSettings
     qint64 entries = 0;           // about how many entries there are
     std::optional<int> alarmDays; // a reminder this many days before (iCalendar)
     std::optional<int> warnDays;  // warn this many days before (remind, birthdays)
+    // The alarm carries its own UID (AlarmUidFor() the event's), so that a
+    // later run tells it apart from the alarms other clients add.
+    bool alarmUid = false;
 };
 
 } // namespace natport

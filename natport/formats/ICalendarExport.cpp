@@ -249,6 +249,12 @@ public:
             out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
             AppendEscapedLine(out, line, "DESCRIPTION", summary);
             out += m_trigger;
+            if (m_settings.alarmUid) {
+                line.resize(0);
+                line += "UID:";
+                AppendEscaped(line, AlarmUidFor(uid));
+                AppendLine(out, line);
+            }
             out += "END:VALARM\r\n";
         }
         out += "END:VEVENT\r\n";
@@ -260,6 +266,11 @@ private:
     QByteArray m_stamp;
     QByteArray m_trigger;
 };
+
+QByteArray AlarmUidFor(QByteArrayView eventUid)
+{
+    return "alarm-" + eventUid.toByteArray();
+}
 
 ICalendarWriter::ICalendarWriter(const ExportSettings& settings)
     : m_text(std::make_unique<CalendarEventText>(settings)), m_uids(settings.entries)

@@ -24,7 +24,8 @@ class CalendarEventText;
 // still occurs every year from now on). A 29 February birthday recurs on the
 // last day of February (BYMONTH=2;BYMONTHDAY=-1): the 29th in leap years and
 // the 28th in the others. DTSTAMP is the moment of the export. With
-// `alarmDays` each event has a VALARM (DISPLAY) that many days before it.
+// `alarmDays` each event has a VALARM (DISPLAY) that many days before it,
+// with `alarmUid` under its own UID.
 // The text is written directly, line by line, as the calendar library that
 // reads it back would serialise the same event.
 class ICalendarWriter final : public EntryWriter
@@ -51,6 +52,9 @@ private:
 std::optional<QByteArray> EntryAsCalendarObject(qint32 number, const BirthdayRecord& record,
                                                 const QString& uid, const ExportSettings& settings,
                                                 QStringList& notes);
+
+// The UID of the alarm natport gives the event with UID `eventUid`.
+QByteArray AlarmUidFor(QByteArrayView eventUid);
 
 // The year the events start in when the year of birth is not known: a leap
 // year, so that 29 February starts on its own day.

@@ -121,11 +121,16 @@ bool PhoneCopy::remove(const QString& name)
 
 QStringList PhoneCopy::khalList(const QString& from, const QString& span) const
 {
-    const ProgramRun r =
-        RunProgram("khal",
-                   {"-c", m_dir.filePath("khal.conf"), "list", "--day-format", "", "--format",
-                    "{start-date} {title} {repeat-symbol}", from, span},
-                   m_dir.path());
+    return khalList(from, span, "{start-date} {title} {repeat-symbol}");
+}
+
+QStringList PhoneCopy::khalList(const QString& from, const QString& span,
+                                const QString& format) const
+{
+    const ProgramRun r = RunProgram("khal",
+                                    {"-c", m_dir.filePath("khal.conf"), "list", "--day-format", "",
+                                     "--format", format, from, span},
+                                    m_dir.path());
     QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     for (QString& line : lines)
         line = line.simplified();

@@ -47,6 +47,8 @@ public:
     // khal list "{start-date} {title} {repeat-symbol}" from a day over a
     // span ("365d"), each line simplified.
     QStringList khalList(const QString& from, const QString& span) const;
+    // The same with khal's own format ("{title}{alarm-symbol}").
+    QStringList khalList(const QString& from, const QString& span, const QString& format) const;
     // khard with its configuration for the copy.
     ProgramRun khard(const QStringList& arguments) const;
 

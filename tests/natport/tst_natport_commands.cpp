@@ -431,6 +431,12 @@ void TestNatportCommands::usageErrors_data()
     QTest::newRow("warn below 0") << QStringList{"export", "--format", "remind", "--warn=-1"}
                                   << "--warn takes a whole number of days from 0 to 366, not "
                                      "\"-1\"";
+    QTest::newRow("publish alarm too far")
+        << QStringList{"publish", "http://127.0.0.1:1/c/", "--alarm", "367"}
+        << "--alarm takes a whole number of days from 0 to 366, not \"367\"";
+    QTest::newRow("sync alarm no number")
+        << QStringList{"sync", "http://127.0.0.1:1/c/", "--alarm", "never"}
+        << "--alarm takes a whole number of days from 0 to 366, not \"never\"";
     QTest::newRow("alarm on upcoming")
         << QStringList{"upcoming", "--alarm", "1"} << "option --alarm does not go with upcoming";
 }

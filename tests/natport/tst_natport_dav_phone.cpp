@@ -66,6 +66,8 @@ private Q_SLOTS:
     void bothChanged_data();
     void bothChanged();
     void phoneAdditionsSurviveAnUpdate();
+    void alarmChangesLeaveThePhonesAlarm();
+    void addressBookGetsNoAlarm();
     void correctedNameKeepsItsResource();
     void freshCacheSendsNothingUnchanged();
     void emptyFileDeletesNothingWithoutPrune();
@@ -390,6 +392,88 @@ void TestNatportDavPhone::phoneAdditionsSurviveAnUpdate()
         QVERIFY2(card.contains(line), card.constData());
     QVERIFY2(card.contains("555-7777") && card.contains("BDAY:1971-12-20"), card.constData());
     QVERIFY(!card.contains("555-1234"));
+}
+
+void TestNatportDavPhone::alarmChangesLeaveThePhonesAlarm()
+{
+    const QUrl url = collection(true);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    RunResult r = natport({"publish", url.toString(), "--user", "alice", "--alarm", "1"});
+    QCOMPARE(r.status, int(Success));
+    PhoneCopy phone(url, true);
+    QString error;
+    QVERIFY2(phone.sync(error), qPrintable(error));
+    // khal sees an alarm on each of the four birthdays (its alarm clock, or
+    // "(A)" where it writes ASCII).
+    const QStringList alarms = phone.khalList("2027-01-01", "365d", "{title}{alarm-symbol}");
+    QCOMPARE(alarms.size(), 4);
+    for (const QString& line : alarms)
+        QVERIFY2(line.startsWith("Birthday: ") &&
+                     (line.endsWith(u"\u23F0") || line.endsWith("(A)")),
+                 qPrintable(line));
+    const QString ann = phone.find("SUMMARY:Birthday: Ann Lee");
+    QVERIFY(!ann.isEmpty());
+    QVERIFY2(Unfolded(phone.read(ann)).contains("TRIGGER:-P1D"), phone.read(ann).constData());
+
+    // The phone's user adds an alarm of their own.
+    const QByteArray phoneAlarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Buy a present"
+                                  "\r\nTRIGGER:-PT9H\r\nEND:VALARM\r\n";
+    QVERIFY(phone.write(
+        ann, Unfolded(phone.read(ann)).replace("END:VEVENT", phoneAlarm + "END:VEVENT")));
+    QVERIFY2(phone.sync(error), qPrintable(error));
+    // A run from what is kept: the kept alarm, so nothing of natport's changes.
+    r = natport({"sync"});
+    QCOMPARE(r.status, int(Success));
+    QVERIFY2(r.messages().last().contains("0 created, 0 updated, 0 deleted"),
+             qPrintable(r.messages().join('\n')));
+    QVERIFY2(phone.sync(error), qPrintable(error));
+    QVERIFY(Unfolded(phone.read(ann)).contains("TRIGGER:-P1D"));
+
+    struct Step
+    {
+        QString alarm;
+        QByteArray trigger; // natport's; empty: none
+    };
+    for (const Step& step : {Step{"7", "TRIGGER:-P7D"}, Step{"none", {}}}) {
+        r = natport({"publish", "--alarm", step.alarm});
+        QCOMPARE(r.status, int(Success));
+        QVERIFY2(r.messages().last().contains("0 created, 4 updated, 0 deleted"),
+                 qPrintable(r.messages().join('\n')));
+        QVERIFY2(phone.sync(error), qPrintable(error));
+        // Line by line as the phone wrote it (the copy ends its lines in LF).
+        const QByteArray body = Unfolded(phone.read(ann)).replace("\r\n", "\n");
+        QVERIFY2(body.contains(QByteArray(phoneAlarm).replace("\r\n", "\n")), body.constData());
+        QVERIFY2(!body.contains("TRIGGER:-P1D"), body.constData());
+        QCOMPARE(body.count("BEGIN:VALARM"), step.trigger.isEmpty() ? 1 : 2);
+        if (!step.trigger.isEmpty())
+            QVERIFY2(body.contains(step.trigger), body.constData());
+        // The others have natport's alarm alone, or none.
+        const QString bob = phone.find("SUMMARY:Birthday: Bob Marsh");
+        QCOMPARE(phone.read(bob).count("BEGIN:VALARM"), step.trigger.isEmpty() ? 0 : 1);
+    }
+    // Nothing changed since: the settled run again sends nothing.
+    r = natport({"publish"});
+    QCOMPARE(r.status, int(Success));
+    QVERIFY2(r.messages().last().contains("0 created, 0 updated, 0 deleted"),
+             qPrintable(r.messages().join('\n')));
+}
+
+void TestNatportDavPhone::addressBookGetsNoAlarm()
+{
+    const QUrl url = collection(false);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", Fixture());
+    RunResult r = natport({"publish", url.toString(), "--user", "alice", "--alarm", "1"});
+    QCOMPARE(r.status, int(Success));
+    QCOMPARE(r.messages().filter("its cards get no alarm").size(), 1);
+    QVERIFY2(r.messages().last().contains("4 created"), qPrintable(r.messages().join('\n')));
+    for (const QByteArray& body : Members(url))
+        QVERIFY2(!body.contains("VALARM"), body.constData());
+    // Nothing of it is kept for the address book.
+    r = natport({"publish"});
+    QCOMPARE(r.status, int(Success));
+    QVERIFY2(r.messages().filter("alarm").isEmpty(), qPrintable(r.messages().join('\n')));
 }
 
 void TestNatportDavPhone::correctedNameKeepsItsResource()

@@ -11,6 +11,7 @@
 #include "dav/PublishStateFile.h"
 #include "dav/ResourceEntry.h"
 #include "dav/ResourceText.h"
+#include "dav/SettledRun.h"
 
 #include <QtTest>
 
@@ -59,6 +60,10 @@ private Q_SLOTS:
     void fingerprint();
     void mergeKeepsTheOtherClients_data();
     void mergeKeepsTheOtherClients();
+    void mergeReplacesOnlyNatportsAlarm_data();
+    void mergeReplacesOnlyNatportsAlarm();
+    void stateKeepsTheAlarm();
+    void settledDigestKnowsTheAlarm();
     void entryOfAnEvent_data();
     void entryOfAnEvent();
     void entryOfACard();
@@ -191,6 +196,99 @@ void TestNatportDavResources::mergeKeepsTheOtherClients()
     QCOMPARE(ContentFingerprint(MergedBody(ours, merged)), ContentFingerprint(merged));
     // Nothing to merge into: ours as it is.
     QCOMPARE(MergedBody(ours, "not a calendar or card"), ours);
+}
+
+namespace {
+
+// kEvent with natport's alarm `trigger` before it, as publish writes it.
+QByteArray WithNatportAlarm(const QByteArray& event, const QByteArray& trigger)
+{
+    if (trigger.isEmpty())
+        return event;
+    return QByteArray(event).replace("TRANSP:TRANSPARENT\r\n",
+                                     "TRANSP:TRANSPARENT\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                                     "DESCRIPTION:Birthday: Ann Lee\r\nTRIGGER:" +
+                                         trigger +
+                                         "\r\nUID:alarm-k-1@korvane-birthdays\r\nEND:VALARM\r\n");
+}
+
+} // namespace
+
+void TestNatportDavResources::mergeReplacesOnlyNatportsAlarm_data()
+{
+    QTest::addColumn<QByteArray>("before"); // natport's trigger on the server
+    QTest::addColumn<QByteArray>("now");    // natport's trigger in this run
+    QTest::newRow("one day, then seven") << QByteArray("-P1D") << QByteArray("-P7D");
+    QTest::newRow("one day, then none") << QByteArray("-P1D") << QByteArray();
+    QTest::newRow("none, then the day itself") << QByteArray() << QByteArray("PT0S");
+}
+
+void TestNatportDavResources::mergeReplacesOnlyNatportsAlarm()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, now);
+    // The phone's own alarms: one without a UID, one with a UID of its own
+    // (RFC 9074), folded and with a nested property natport never writes.
+    const QByteArray phoneAlarms =
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Call Ann\r\nTRIGGER:-PT9H\r\n"
+        "END:VALARM\r\n"
+        "BEGIN:VALARM\r\nUID:8B2C4E1A-phone-alarm\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:"
+        "-P1D\r\nX-WR-ALARMUID:8B2C4E1A\r\n ...\r\nACKNOWLEDGED:20261219T080000Z\r\n"
+        "END:VALARM\r\n";
+    const QByteArray theirs = QByteArray(WithNatportAlarm(kEvent, before))
+                                  .replace("END:VEVENT", phoneAlarms + "END:VEVENT");
+    const QByteArray ours = WithNatportAlarm(kEvent, now);
+    const QByteArray merged = MergedBody(ours, theirs);
+    QVERIFY2(merged.contains(phoneAlarms), merged.constData());
+    QCOMPARE(merged.count("BEGIN:VALARM"), now.isEmpty() ? 2 : 3);
+    QCOMPARE(merged.count("UID:alarm-k-1@korvane-birthdays"), now.isEmpty() ? 0 : 1);
+    if (!before.isEmpty() && before != now)
+        QVERIFY2(!merged.contains("TRIGGER:" + before + "\r\n"), merged.constData());
+    if (!now.isEmpty())
+        QVERIFY2(merged.contains("TRIGGER:" + now + "\r\nUID:alarm-k-1@korvane-birthdays\r\n"),
+                 merged.constData());
+    // Merging again changes nothing.
+    QCOMPARE(MergedBody(ours, merged), merged);
+}
+
+void TestNatportDavResources::stateKeepsTheAlarm()
+{
+    PublishState state = SmallState("t1");
+    state.alarmDays = 7;
+    const QByteArray text = PublishStateText(state);
+    QVERIFY(text.contains("\nalarm\t7\n"));
+    QVERIFY(ReadPublishState(text) == state);
+    QCOMPARE(ReadPublishStateHead(text).alarmDays, std::optional<int>(7));
+    state.alarmDays = 0;
+    QVERIFY(ReadPublishState(PublishStateText(state)) == state);
+    // A state written before alarms: natport wrote none.
+    state.alarmDays.reset();
+    const PublishState older = ReadPublishState(PublishStateText(state));
+    QVERIFY(older.known);
+    QVERIFY(!older.alarmDays);
+    // Twice, or no number: no state.
+    QByteArray twice = text;
+    twice.replace("alarm\t7\n", "alarm\t7\nalarm\t1\n");
+    QVERIFY(!ReadPublishState(twice).known);
+    QByteArray bad = text;
+    bad.replace("alarm\t7\n", "alarm\tseven\n");
+    QVERIFY(!ReadPublishState(bad).known);
+}
+
+void TestNatportDavResources::settledDigestKnowsTheAlarm()
+{
+    SyncRequest request;
+    request.records = {Entry("Ann", "Lee", 20, 12, 1970)};
+    const QDate today(2027, 1, 4);
+    QSet<QByteArray> digests;
+    for (const std::optional<int> alarm : {std::optional<int>(), std::optional<int>(0),
+                                           std::optional<int>(1), std::optional<int>(7)}) {
+        request.alarmDays = alarm;
+        digests.insert(SettledDigest(request, CollectionKind::Calendar, "h/c/", today));
+        QCOMPARE(SettledDigest(request, CollectionKind::Calendar, "h/c/", today),
+                 SettledDigest(request, CollectionKind::Calendar, "h/c/", today));
+    }
+    QCOMPARE(digests.size(), 4);
 }
 
 void TestNatportDavResources::entryOfAnEvent_data()

@@ -312,9 +312,17 @@ void TestNatportDiscovery::keptTextRoundTrip()
     QString error;
     QVERIFY2(ReadKeptSettings(KeptSettingsText(settings), read, error), qPrintable(error));
     QVERIFY(read == settings);
+    // The alarm and the certificate file of each collection.
+    KeptSettings chosen = settings;
+    chosen.collections[0].alarmDays = 0;
+    chosen.collections[0].caFile = "/home/ann/ca.pem";
+    chosen.collections[1].caFile = "/home/ann/ca.pem";
+    QVERIFY2(ReadKeptSettings(KeptSettingsText(chosen), read, error), qPrintable(error));
+    QVERIFY(read == chosen);
+    QVERIFY(!(chosen == settings));
     // What a later version adds beside a collection does not stop this one.
     QByteArray text = KeptSettingsText(settings);
-    text.replace("\"kind\": \"calendar\"", "\"kind\": \"calendar\", \"alarm\": 1");
+    text.replace("\"kind\": \"calendar\"", "\"kind\": \"calendar\", \"colour\": 1");
     QVERIFY2(ReadKeptSettings(text, read, error), qPrintable(error));
     QVERIFY(read == settings);
 }
@@ -334,6 +342,15 @@ void TestNatportDiscovery::keptTextRefused_data()
     QTest::newRow("a URL with a password in it")
         << QByteArray(R"({"format": 1, "dataFile": "/a", "collections": [{"kind": "calendar",)"
                       R"( "url": "https://ann:pw@h/c/"}]})");
+    QTest::newRow("an alarm beyond a year")
+        << QByteArray(R"({"format": 1, "dataFile": "/a", "collections": [{"kind": "calendar",)"
+                      R"( "url": "https://h/c/", "alarm": 367}]})");
+    QTest::newRow("an alarm that is no whole number")
+        << QByteArray(R"({"format": 1, "dataFile": "/a", "collections": [{"kind": "calendar",)"
+                      R"( "url": "https://h/c/", "alarm": "1"}]})");
+    QTest::newRow("an alarm for an address book")
+        << QByteArray(R"({"format": 1, "dataFile": "/a", "collections": [{"kind": )"
+                      R"("addressbook", "url": "https://h/c/", "alarm": 1}]})");
     QTest::newRow("a kind natport does not know")
         << QByteArray(R"({"format": 1, "dataFile": "/a", "collections": [{"kind": "todo",)"
                       R"( "url": "https://h/c/"}]})");

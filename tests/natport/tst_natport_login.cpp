@@ -285,6 +285,12 @@ void TestNatportLogin::ownCertificate()
         env, folder.path());
     QVERIFY2(trusted.status == Success, qPrintable(trusted.err));
     QVERIFY2(trusted.err.contains("1 created"), qPrintable(trusted.err));
+    // The certificate file is kept with the calendar: a run from what is
+    // kept trusts it again.
+    const ProgramRun kept = RunProgram({"publish"}, env, folder.path());
+    QVERIFY2(kept.status == Success, qPrintable(kept.err));
+    QVERIFY2(kept.err.contains("using what is kept") && kept.err.contains("0 created"),
+             qPrintable(kept.err));
 
     const ProgramRun noPem = RunProgram(
         {"publish", calendar.toString(), "--user", "alice", "--ca-file", dir.filePath("key.pem")},
