@@ -50,10 +50,10 @@ QString FolderPath(const QUrl& url)
 
 } // namespace
 
-DavSeams& DavSessionSeams()
+const DavSeams& DavSeamsOf(const Console& console)
 {
-    static DavSeams seams;
-    return seams;
+    static const DavSeams program;
+    return console.davSeams() ? *console.davSeams() : program;
 }
 
 int DavSession::open(const QString& url, const QString& user, Console& console)
@@ -63,9 +63,9 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
         console.message(error);
         return UsageError;
     }
-    const CredentialSources sources = DavSessionSeams().credentialSources
-                                          ? DavSessionSeams().credentialSources()
-                                          : SystemCredentialSources();
+    seams = DavSeamsOf(console);
+    const CredentialSources sources =
+        seams.credentialSources ? seams.credentialSources() : SystemCredentialSources();
     // A password given for plain http to another machine would travel
     // readable by anyone on the way: refused before anything is sent.
     if (!target.mayCarryPassword() && !user.isEmpty()) {
@@ -81,7 +81,8 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
         // run without a terminal, is a login that could not be made.
         return sources.netrcRefusal.isEmpty() ? ServerFailure : UsageError;
     }
-    client = std::make_unique<DavClient>(credentials, target.mayCarryPassword());
+    client = std::make_unique<DavClient>(credentials, target.mayCarryPassword(), seams.tuning,
+                                         seams.requestSent);
     if (!caFile.isEmpty()) {
         QList<QSslCertificate> trusted;
         if (!ReadCertificates(console.calls(), caFile, trusted, error)) {
@@ -115,8 +116,7 @@ void DavSession::keepPassword(Console& console) const
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
                             const MultistatusReader::Each& each, DavReply* refused)
 {
-    return multistatus(console, std::move(request), what, each, refused,
-                       DavClientTuning().listingBytes);
+    return multistatus(console, std::move(request), what, each, refused, seams.tuning.listingBytes);
 }
 
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
@@ -124,7 +124,7 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
                             qint64 answerBytes)
 {
     MultistatusLimits limits;
-    limits.itemBytes = DavClientTuning().itemBytes;
+    limits.itemBytes = seams.tuning.itemBytes;
     limits.keptBytes = answerBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
@@ -159,7 +159,7 @@ int DavSession::propfind(Console& console, const QByteArray& query, const char* 
 {
     // What the members take in memory, counted high: half what the answer
     // itself may hold.
-    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    const qint64 keptLimit = seams.tuning.listingBytes / 2;
     qint64 kept = 0;
     found.clear();
     return multistatus(
@@ -330,9 +330,9 @@ void DavSession::syncCollection(const QByteArray& token, bool& supported,
     removed.clear();
     newToken.clear();
     MultistatusLimits limits;
-    limits.itemBytes = DavClientTuning().itemBytes;
+    limits.itemBytes = seams.tuning.itemBytes;
     QList<DavResource> found;
-    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    const qint64 keptLimit = seams.tuning.listingBytes / 2;
     qint64 kept = 0;
     MultistatusReader reader(limits, [&](DavResource& r) {
         kept += 256 + 2 * r.href.size() + r.etag.size();
@@ -381,7 +381,7 @@ bool DavSession::fetchAllBodies(Console& console, CollectionKind kind, const QSt
 </C:addressbook-query>
 )";
     const QSet<QString> wanted(names.cbegin(), names.cend());
-    const qint64 keptLimit = DavClientTuning().listingBytes;
+    const qint64 keptLimit = seams.tuning.listingBytes;
     qint64 kept = 0;
     QHash<QString, DavResource> found;
     DavReply refused;
@@ -429,7 +429,7 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
     // Some servers spend long on one large multiget before its first byte:
     // in batches, each answer comes well within the stall limit. What is
     // kept of them all stays within the listing bound.
-    const qsizetype kBatch = DavClientTuning().namesAtOnce;
+    const qsizetype kBatch = seams.tuning.namesAtOnce;
     if (names.size() > kBatch) {
         // What one query of the whole collection did not bring (a server may
         // cut its answer short) is asked for by name.
@@ -452,11 +452,10 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
                 kept += 256 + 2 * (it->href.size() + it->data.size()) + it->etag.size();
                 bodies.insert(it.key(), *it);
             }
-            if (kept > DavClientTuning().listingBytes) {
-                console.message(
-                    QStringLiteral("the server's copies of the members of %1 are more "
-                                   "than natport reads: more than %2")
-                        .arg(target.shown(), DataSizeText(DavClientTuning().listingBytes)));
+            if (kept > seams.tuning.listingBytes) {
+                console.message(QStringLiteral("the server's copies of the members of %1 are more "
+                                               "than natport reads: more than %2")
+                                    .arg(target.shown(), DataSizeText(seams.tuning.listingBytes)));
                 return ServerFailure;
             }
         }
@@ -475,7 +474,7 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
         query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
                  "</D:href>\n";
     query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
-    const qint64 keptLimit = DavClientTuning().listingBytes;
+    const qint64 keptLimit = seams.tuning.listingBytes;
     qint64 kept = 0;
     DavReply refused;
     const int status = multistatus(

@@ -18,6 +18,20 @@
 
 namespace natport {
 
+// How the server work is tuned and watched: the program's own tuning and
+// credentials unless a test gives others, through the Console.
+struct DavSeams
+{
+    DavTuning tuning;
+    // Where credentials come from; empty: the system's.
+    std::function<CredentialSources()> credentialSources;
+    // A step between the listing and the first change.
+    std::function<void()> afterListing;
+    DavRequestSent requestSent;
+};
+// The seams `console` carries, or the program's own.
+const DavSeams& DavSeamsOf(const Console& console);
+
 // A conversation with one calendar or address book: where it is, who asks,
 // and the client. The steps tell the user what went wrong and return the
 // exit status (Success when they went well).
@@ -32,6 +46,8 @@ struct DavSession
     // A PEM file of certificates trusted for this server beside the
     // system's; empty for none. Read by open().
     QString caFile;
+    // The tuning and the watchers of this run: the console's, from open().
+    DavSeams seams;
 
     // The URL and the user from the command line; the password from where
     // credentials come from.
@@ -96,14 +112,5 @@ struct DavSession
     // The URL of a member by its name.
     QUrl memberUrl(const QString& name) const;
 };
-
-// Seams for the tests: where credentials come from, and a step between the
-// listing and the first change.
-struct DavSeams
-{
-    std::function<CredentialSources()> credentialSources;
-    std::function<void()> afterListing;
-};
-DavSeams& DavSessionSeams();
 
 } // namespace natport
