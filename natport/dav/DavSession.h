@@ -111,6 +111,18 @@ struct DavSession
                         QHash<QString, DavResource>& bodies, QSet<QString>& answered, int& status);
     // The URL of a member by its name.
     QUrl memberUrl(const QString& name) const;
+
+    // The steps of fetchBodies(): more names than one multiget holds, first
+    // with one query of the whole collection, then in multigets; a few names
+    // by multiget, or one GET each where the server refuses it (`refused`
+    // gets that answer).
+    int fetchInBatches(Console& console, CollectionKind kind, const QStringList& names,
+                       QHash<QString, DavResource>& bodies);
+    int fetchNamed(Console& console, CollectionKind kind, const QStringList& names,
+                   QHash<QString, DavResource>& bodies);
+    int multiget(Console& console, CollectionKind kind, const QStringList& names,
+                 QHash<QString, DavResource>& bodies, DavReply& refused);
+    int fetchEach(Console& console, const QStringList& names, QHash<QString, DavResource>& bodies);
 };
 
 } // namespace natport
