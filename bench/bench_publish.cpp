@@ -33,14 +33,26 @@
 
 namespace {
 
-// One natport run in this process; its status.
-int Natport(const QStringList& arguments, QByteArray* messages = nullptr)
+// One natport run in this process; its status. The password is the test
+// servers'; `sent` counts the requests by method.
+int Natport(const QStringList& arguments, QByteArray* messages = nullptr,
+            QHash<QByteArray, int>* sent = nullptr)
 {
+    natport::DavSeams seams;
+    seams.credentialSources = []() {
+        natport::CredentialSources s;
+        s.environmentSet = true;
+        s.environmentPassword = "secret";
+        return s;
+    };
+    if (sent)
+        seams.requestSent = [sent](const QByteArray& method) { ++(*sent)[method]; };
     QBuffer out;
     QBuffer err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     natport::Console console(nullptr, out, err, SystemClock());
+    console.setDavSeams(&seams);
     const int status = natport::RunNatport(arguments, console);
     if (messages)
         *messages = err.data();
@@ -116,15 +128,15 @@ double CurlFloor(const QUrl& calendar, const QList<natport::LocalItem>& items)
 QString Requests(const QStringList& arguments, double& ms)
 {
     QByteArray messages;
-    natport::DavRequestsSent().clear();
+    QHash<QByteArray, int> sent;
     QElapsedTimer timer;
     timer.start();
-    if (Natport(arguments, &messages) != 0 || !messages.contains("sent 0 created, 0 updated"))
+    if (Natport(arguments, &messages, &sent) != 0 ||
+        !messages.contains("sent 0 created, 0 updated"))
         qFatal("sync failed: %s", messages.constData());
     ms = bench::ElapsedMs(timer);
     QStringList counts;
-    for (auto it = natport::DavRequestsSent().cbegin(); it != natport::DavRequestsSent().cend();
-         ++it)
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
         counts.append(QString("%1 %2").arg(it.value()).arg(QString::fromLatin1(it.key())));
     counts.sort();
     return counts.join(", ");
@@ -276,12 +288,6 @@ int main(int argc, char* argv[])
         std::printf("bench_publish: curl is not installed\n");
         return 0;
     }
-    natport::DavSessionSeams().credentialSources = []() {
-        natport::CredentialSources s;
-        s.environmentSet = true;
-        s.environmentPassword = "secret";
-        return s;
-    };
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const DavServerKind kind : DavTestServer::kinds()) {
         if (only.isEmpty() || only == DavTestServer::name(kind))

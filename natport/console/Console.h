@@ -10,9 +10,12 @@
 
 namespace natport {
 
+struct DavSeams; // dav/DavSession.h
+
 // What a command works with: its standard streams, the clock and the file
-// calls. Standard output carries only the data asked for; every message goes
-// to standard error, one line each, behind the program's name.
+// calls, and where a test gives them, the seams of the server work. Standard
+// output carries only the data asked for; every message goes to standard
+// error, one line each, behind the program's name.
 class Console
 {
 public:
@@ -34,6 +37,9 @@ public:
     void setMessagesOnTerminal(bool terminal) { m_errIsTerminal = terminal; }
     // While set, every message's text is also added to `lines`.
     void setTranscript(QStringList* lines) { m_transcript = lines; }
+    // How the server work is tuned and watched; none: the program's own way.
+    void setDavSeams(const DavSeams* seams) { m_davSeams = seams; }
+    const DavSeams* davSeams() const { return m_davSeams; }
 
     // Standard input, or nullptr when there is none.
     QIODevice* in() { return m_in; }
@@ -50,6 +56,7 @@ private:
     bool m_errIsTerminal = false;
     bool m_progressShown = false;
     QStringList* m_transcript = nullptr;
+    const DavSeams* m_davSeams = nullptr;
 };
 
 } // namespace natport

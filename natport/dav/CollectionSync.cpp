@@ -64,8 +64,8 @@ int SyncRun::listChanges()
     } else if (const int status = listMembersSince(delta)) {
         return status;
     }
-    if (DavSessionSeams().afterListing)
-        DavSessionSeams().afterListing();
+    if (session.seams.afterListing)
+        session.seams.afterListing();
     return 0;
 }
 

@@ -35,7 +35,8 @@ QString Seconds(int milliseconds)
     return QString::number(milliseconds / 1000.0);
 }
 
-QString NoAnswerText(const QUrl& url, QNetworkReply::NetworkError error, const QString& detail)
+QString NoAnswerText(const QUrl& url, QNetworkReply::NetworkError error, const QString& detail,
+                     int stallMilliseconds)
 {
     const QString where = Where(url);
     switch (error) {
@@ -48,7 +49,7 @@ QString NoAnswerText(const QUrl& url, QNetworkReply::NetworkError error, const Q
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         return QStringLiteral("the server at %1 gave no answer for %2 seconds")
-            .arg(where, Seconds(DavClientTuning().stallMilliseconds));
+            .arg(where, Seconds(stallMilliseconds));
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("the server at %1 closed the connection without an answer")
             .arg(where);
@@ -147,7 +148,7 @@ QTimer* StartDeadline(QNetworkReply* reply, const std::shared_ptr<Intake>& intak
 
 // The answer of a finished reply.
 DavReply AnswerOf(QNetworkReply* reply, const Intake& intake, const QStringList& sslProblems,
-                  const QUrl& url)
+                  const QUrl& url, int stallMilliseconds)
 {
     DavReply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -169,7 +170,8 @@ DavReply AnswerOf(QNetworkReply* reply, const Intake& intake, const QStringList&
                                                       ? reply->errorString()
                                                       : sslProblems.join(QStringLiteral("; ")));
         } else {
-            answer.failure = NoAnswerText(url, reply->error(), reply->errorString());
+            answer.failure =
+                NoAnswerText(url, reply->error(), reply->errorString(), stallMilliseconds);
         }
     }
     return answer;
@@ -188,43 +190,10 @@ bool OffersBasic(const QByteArray& header)
 
 } // namespace
 
-DavTuning DavTuningFrom(const QString& text)
-{
-    DavTuning tuning;
-    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
-        const QString name = part.section(u'=', 0, 0).trimmed();
-        bool ok = false;
-        const qint64 value = part.section(u'=', 1).trimmed().toLongLong(&ok);
-        if (!ok || value <= 0)
-            continue;
-        if (name == u"stall")
-            tuning.stallMilliseconds = int(qMin<qint64>(value, 1 << 30));
-        else if (name == u"deadline")
-            tuning.deadlineMilliseconds = int(qMin<qint64>(value, 1 << 30));
-        else if (name == u"listing")
-            tuning.listingBytes = value;
-        else if (name == u"item")
-            tuning.itemBytes = value;
-        else if (name == u"names")
-            tuning.namesAtOnce = int(qMin<qint64>(value, 1 << 30));
-    }
-    return tuning;
-}
-
-DavTuning& DavClientTuning()
-{
-    static DavTuning tuning = DavTuningFrom(qEnvironmentVariable("NATPORT_DAV_TUNING"));
-    return tuning;
-}
-
-QHash<QByteArray, int>& DavRequestsSent()
-{
-    static QHash<QByteArray, int> sent;
-    return sent;
-}
-
-DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword)
-    : m_credentials(credentials), m_mayCarryPassword(mayCarryPassword)
+DavClient::DavClient(const Credentials& credentials, bool mayCarryPassword, const DavTuning& tuning,
+                     DavRequestSent sent)
+    : m_credentials(credentials), m_mayCarryPassword(mayCarryPassword), m_tuning(tuning),
+      m_sent(std::move(sent))
 {
     QObject::connect(&m_nam, &QNetworkAccessManager::authenticationRequired, &m_nam,
                      [this](QNetworkReply* reply, QAuthenticator* authenticator) {
@@ -256,12 +225,12 @@ void DavClient::trustAlso(const QList<QSslCertificate>& certificates)
     m_tls = tls;
 }
 
-QNetworkReply* DavClient::send(const DavRequest& r, const DavTuning& tuning)
+QNetworkReply* DavClient::send(const DavRequest& r)
 {
     QNetworkRequest request(r.url);
     if (m_tls)
         request.setSslConfiguration(*m_tls);
-    request.setTransferTimeout(tuning.stallMilliseconds);
+    request.setTransferTimeout(m_tuning.stallMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -316,14 +285,14 @@ void DavClient::run(const QList<DavRequest>& requests,
     QEventLoop loop;
     qsizetype next = 0;
     qsizetype running = 0;
-    const DavTuning& tuning = DavClientTuning();
+    const DavTuning& tuning = m_tuning;
 
     std::function<void()> startNext;
     std::function<void(qsizetype)> launch = [&](qsizetype index) {
         const DavRequest& r = requests[index];
         {
             const bool beforeChallenge = !m_challenged;
-            QNetworkReply* reply = send(r, tuning);
+            QNetworkReply* reply = send(r);
             auto intake = std::make_shared<Intake>();
             intake->limit = IntakeLimit(r, tuning);
             QTimer* deadline = StartDeadline(reply, intake, r, tuning);
@@ -352,7 +321,8 @@ void DavClient::run(const QList<DavRequest>& requests,
                                  deadline->stop();
                                  Drain(reply, requests[index], *intake);
                                  const DavReply answer =
-                                     AnswerOf(reply, *intake, *sslProblems, requests[index].url);
+                                     AnswerOf(reply, *intake, *sslProblems, requests[index].url,
+                                              tuning.stallMilliseconds);
                                  m_answered.remove(reply);
                                  reply->deleteLater();
                                  --running;
@@ -385,7 +355,8 @@ void DavClient::run(const QList<DavRequest>& requests,
                 done(index, answer);
                 continue;
             }
-            ++DavRequestsSent()[requests[index].method];
+            if (m_sent)
+                m_sent(requests[index].method);
             ++running;
             launch(index);
         }

@@ -43,9 +43,8 @@ struct DavReply
     bool certificateRefused = false;
 };
 
-// How the client works, and the bounds of what it reads. The tests shorten
-// them, in the program through the variable NATPORT_DAV_TUNING (for tests
-// only: "stall=MS,deadline=MS,listing=BYTES,item=BYTES").
+// How the client works, and the bounds of what it reads; the program keeps
+// these, tests give shorter ones through the session's seams.
 struct DavTuning
 {
     int stallMilliseconds = 30000;     // no byte moving for this long ends a request
@@ -59,9 +58,9 @@ struct DavTuning
     // wanted, one query of the whole collection is tried first.
     int namesAtOnce = 200;
 };
-DavTuning& DavClientTuning();
-// The tuning the variable NATPORT_DAV_TUNING gives, over the defaults.
-DavTuning DavTuningFrom(const QString& text);
+// Told the method of each request sent: once, however often it was asked
+// for credentials.
+using DavRequestSent = std::function<void(const QByteArray& method)>;
 
 // A WebDAV client: requests run several at a time over kept-alive
 // connections; HTTP Basic and Digest are answered with the credentials when
@@ -74,7 +73,8 @@ DavTuning DavTuningFrom(const QString& text);
 class DavClient
 {
 public:
-    DavClient(const Credentials& credentials, bool mayCarryPassword);
+    DavClient(const Credentials& credentials, bool mayCarryPassword,
+              const DavTuning& tuning = DavTuning(), DavRequestSent sent = {});
     DavClient(const DavClient&) = delete;
     DavClient& operator=(const DavClient&) = delete;
 
@@ -102,20 +102,18 @@ public:
 
 private:
     // Sends one request, its answer read ahead in bounded pieces.
-    QNetworkReply* send(const DavRequest& r, const DavTuning& tuning);
+    QNetworkReply* send(const DavRequest& r);
 
     QNetworkAccessManager m_nam;
     Credentials m_credentials;
     bool m_mayCarryPassword;
+    DavTuning m_tuning;
+    DavRequestSent m_sent;
     QSet<QNetworkReply*> m_answered;
     bool m_refusedPlain = false;
     std::optional<QSslConfiguration> m_tls; // the system's, and --ca-file's
     bool m_basicFirst = false;
     bool m_challenged = false; // a 401 has been read
 };
-
-// Counts of the requests sent, by method, for the tests: each request
-// once, however often it was asked for credentials.
-QHash<QByteArray, int>& DavRequestsSent();
 
 } // namespace natport

@@ -40,6 +40,12 @@ const QByteArray kListingQuery = R"(<?xml version="1.0" encoding="utf-8"?>
 <propfind xmlns="DAV:"><prop><resourcetype/><getetag/></prop></propfind>
 )";
 
+// What a member read takes in memory, counted high.
+qint64 KeptBytes(const DavResource& r)
+{
+    return 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+}
+
 QString FolderPath(const QUrl& url)
 {
     QString path = url.path(QUrl::FullyDecoded);
@@ -50,10 +56,10 @@ QString FolderPath(const QUrl& url)
 
 } // namespace
 
-DavSeams& DavSessionSeams()
+const DavSeams& DavSeamsOf(const Console& console)
 {
-    static DavSeams seams;
-    return seams;
+    static const DavSeams program;
+    return console.davSeams() ? *console.davSeams() : program;
 }
 
 int DavSession::open(const QString& url, const QString& user, Console& console)
@@ -63,9 +69,9 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
         console.message(error);
         return UsageError;
     }
-    const CredentialSources sources = DavSessionSeams().credentialSources
-                                          ? DavSessionSeams().credentialSources()
-                                          : SystemCredentialSources();
+    seams = DavSeamsOf(console);
+    const CredentialSources sources =
+        seams.credentialSources ? seams.credentialSources() : SystemCredentialSources();
     // A password given for plain http to another machine would travel
     // readable by anyone on the way: refused before anything is sent.
     if (!target.mayCarryPassword() && !user.isEmpty()) {
@@ -81,7 +87,8 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
         // run without a terminal, is a login that could not be made.
         return sources.netrcRefusal.isEmpty() ? ServerFailure : UsageError;
     }
-    client = std::make_unique<DavClient>(credentials, target.mayCarryPassword());
+    client = std::make_unique<DavClient>(credentials, target.mayCarryPassword(), seams.tuning,
+                                         seams.requestSent);
     if (!caFile.isEmpty()) {
         QList<QSslCertificate> trusted;
         if (!ReadCertificates(console.calls(), caFile, trusted, error)) {
@@ -115,8 +122,7 @@ void DavSession::keepPassword(Console& console) const
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
                             const MultistatusReader::Each& each, DavReply* refused)
 {
-    return multistatus(console, std::move(request), what, each, refused,
-                       DavClientTuning().listingBytes);
+    return multistatus(console, std::move(request), what, each, refused, seams.tuning.listingBytes);
 }
 
 int DavSession::multistatus(Console& console, DavRequest request, const QString& what,
@@ -124,7 +130,7 @@ int DavSession::multistatus(Console& console, DavRequest request, const QString&
                             qint64 answerBytes)
 {
     MultistatusLimits limits;
-    limits.itemBytes = DavClientTuning().itemBytes;
+    limits.itemBytes = seams.tuning.itemBytes;
     limits.keptBytes = answerBytes;
     MultistatusReader reader(limits, each);
     bool readingFailed = false;
@@ -159,14 +165,14 @@ int DavSession::propfind(Console& console, const QByteArray& query, const char* 
 {
     // What the members take in memory, counted high: half what the answer
     // itself may hold.
-    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    const qint64 keptLimit = seams.tuning.listingBytes / 2;
     qint64 kept = 0;
     found.clear();
     return multistatus(
         console,
         {"PROPFIND", target.url, query, "application/xml; charset=utf-8", {{"Depth", depth}}}, what,
         [&](DavResource& r) {
-            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            kept += KeptBytes(r);
             if (kept > keptLimit)
                 return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
             found.append(std::move(r));
@@ -330,12 +336,12 @@ void DavSession::syncCollection(const QByteArray& token, bool& supported,
     removed.clear();
     newToken.clear();
     MultistatusLimits limits;
-    limits.itemBytes = DavClientTuning().itemBytes;
+    limits.itemBytes = seams.tuning.itemBytes;
     QList<DavResource> found;
-    const qint64 keptLimit = DavClientTuning().listingBytes / 2;
+    const qint64 keptLimit = seams.tuning.listingBytes / 2;
     qint64 kept = 0;
     MultistatusReader reader(limits, [&](DavResource& r) {
-        kept += 256 + 2 * r.href.size() + r.etag.size();
+        kept += KeptBytes(r);
         if (kept > keptLimit)
             return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
         found.append(std::move(r));
@@ -381,7 +387,7 @@ bool DavSession::fetchAllBodies(Console& console, CollectionKind kind, const QSt
 </C:addressbook-query>
 )";
     const QSet<QString> wanted(names.cbegin(), names.cend());
-    const qint64 keptLimit = DavClientTuning().listingBytes;
+    const qint64 keptLimit = seams.tuning.listingBytes;
     qint64 kept = 0;
     QHash<QString, DavResource> found;
     DavReply refused;
@@ -393,7 +399,7 @@ bool DavSession::fetchAllBodies(Console& console, CollectionKind kind, const QSt
         [&](DavResource& r) {
             if (!isMember(r.href) || !wanted.contains(ResourceName(r.href)))
                 return QString();
-            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            kept += KeptBytes(r);
             if (kept > keptLimit)
                 return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
             // Answered: its body, its refusal or its absence; anything else
@@ -426,42 +432,63 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
 {
     if (names.isEmpty())
         return Success;
+    if (names.size() > seams.tuning.namesAtOnce)
+        return fetchInBatches(console, kind, names, bodies);
+    return fetchNamed(console, kind, names, bodies);
+}
+
+int DavSession::fetchInBatches(Console& console, CollectionKind kind, const QStringList& names,
+                               QHash<QString, DavResource>& bodies)
+{
     // Some servers spend long on one large multiget before its first byte:
     // in batches, each answer comes well within the stall limit. What is
     // kept of them all stays within the listing bound.
-    const qsizetype kBatch = DavClientTuning().namesAtOnce;
-    if (names.size() > kBatch) {
-        // What one query of the whole collection did not bring (a server may
-        // cut its answer short) is asked for by name.
-        QStringList rest = names;
-        QSet<QString> answered;
-        int whole = Success;
-        if (fetchAllBodies(console, kind, names, bodies, answered, whole)) {
-            if (whole != Success)
-                return whole;
-            rest.removeIf([&](const QString& name) { return answered.contains(name); });
-        }
-        qint64 kept = 0;
-        for (const DavResource& r : std::as_const(bodies))
-            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
-        for (qsizetype at = 0; at < rest.size(); at += kBatch) {
-            QHash<QString, DavResource> batch;
-            if (const int status = fetchBodies(console, kind, rest.mid(at, kBatch), batch))
-                return status;
-            for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
-                kept += 256 + 2 * (it->href.size() + it->data.size()) + it->etag.size();
-                bodies.insert(it.key(), *it);
-            }
-            if (kept > DavClientTuning().listingBytes) {
-                console.message(
-                    QStringLiteral("the server's copies of the members of %1 are more "
-                                   "than natport reads: more than %2")
-                        .arg(target.shown(), DataSizeText(DavClientTuning().listingBytes)));
-                return ServerFailure;
-            }
-        }
-        return Success;
+    const qsizetype kBatch = seams.tuning.namesAtOnce;
+    // What one query of the whole collection did not bring (a server may
+    // cut its answer short) is asked for by name.
+    QStringList rest = names;
+    QSet<QString> answered;
+    int whole = Success;
+    if (fetchAllBodies(console, kind, names, bodies, answered, whole)) {
+        if (whole != Success)
+            return whole;
+        rest.removeIf([&](const QString& name) { return answered.contains(name); });
     }
+    qint64 kept = 0;
+    for (const DavResource& r : std::as_const(bodies))
+        kept += KeptBytes(r);
+    for (qsizetype at = 0; at < rest.size(); at += kBatch) {
+        QHash<QString, DavResource> batch;
+        if (const int status = fetchNamed(console, kind, rest.mid(at, kBatch), batch))
+            return status;
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+            kept += KeptBytes(*it);
+            bodies.insert(it.key(), *it);
+        }
+        if (kept > seams.tuning.listingBytes) {
+            console.message(QStringLiteral("the server's copies of the members of %1 are more "
+                                           "than natport reads: more than %2")
+                                .arg(target.shown(), DataSizeText(seams.tuning.listingBytes)));
+            return ServerFailure;
+        }
+    }
+    return Success;
+}
+
+int DavSession::fetchNamed(Console& console, CollectionKind kind, const QStringList& names,
+                           QHash<QString, DavResource>& bodies)
+{
+    DavReply refused;
+    const int status = multiget(console, kind, names, bodies, refused);
+    if (status == Success || refused.status == 0)
+        return status;
+    // No multiget here: one GET each.
+    return fetchEach(console, names, bodies);
+}
+
+int DavSession::multiget(Console& console, CollectionKind kind, const QStringList& names,
+                         QHash<QString, DavResource>& bodies, DavReply& refused)
+{
     const bool calendar = kind == CollectionKind::Calendar;
     QByteArray query = calendar ? R"(<?xml version="1.0" encoding="utf-8"?>
 <C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
@@ -475,14 +502,13 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
         query += "<D:href>" + memberUrl(name).path(QUrl::FullyEncoded).toHtmlEscaped().toUtf8() +
                  "</D:href>\n";
     query += calendar ? "</C:calendar-multiget>\n" : "</C:addressbook-multiget>\n";
-    const qint64 keptLimit = DavClientTuning().listingBytes;
+    const qint64 keptLimit = seams.tuning.listingBytes;
     qint64 kept = 0;
-    DavReply refused;
-    const int status = multistatus(
+    return multistatus(
         console, {"REPORT", target.url, query, "application/xml; charset=utf-8", {{"Depth", "1"}}},
         QStringLiteral("copies of the members of %1 are"),
         [&](DavResource& r) {
-            kept += 256 + 2 * (r.href.size() + r.data.size()) + r.etag.size();
+            kept += KeptBytes(r);
             if (kept > keptLimit)
                 return QStringLiteral("more than %1 of members").arg(DataSizeText(keptLimit));
             if (r.refused.isEmpty() && r.status == 200 && !r.data.isEmpty() && isMember(r.href))
@@ -493,9 +519,11 @@ int DavSession::fetchBodies(Console& console, CollectionKind kind, const QString
             return QString();
         },
         &refused);
-    if (status == Success || refused.status == 0)
-        return status;
-    // No multiget here: one GET each.
+}
+
+int DavSession::fetchEach(Console& console, const QStringList& names,
+                          QHash<QString, DavResource>& bodies)
+{
     QList<DavRequest> gets;
     for (const QString& name : names)
         gets.append({"GET", memberUrl(name), {}, {}, {}});

@@ -18,6 +18,20 @@
 
 namespace natport {
 
+// How the server work is tuned and watched: the program's own tuning and
+// credentials unless a test gives others, through the Console.
+struct DavSeams
+{
+    DavTuning tuning;
+    // Where credentials come from; empty: the system's.
+    std::function<CredentialSources()> credentialSources;
+    // A step between the listing and the first change.
+    std::function<void()> afterListing;
+    DavRequestSent requestSent;
+};
+// The seams `console` carries, or the program's own.
+const DavSeams& DavSeamsOf(const Console& console);
+
 // A conversation with one calendar or address book: where it is, who asks,
 // and the client. The steps tell the user what went wrong and return the
 // exit status (Success when they went well).
@@ -32,6 +46,8 @@ struct DavSession
     // A PEM file of certificates trusted for this server beside the
     // system's; empty for none. Read by open().
     QString caFile;
+    // The tuning and the watchers of this run: the console's, from open().
+    DavSeams seams;
 
     // The URL and the user from the command line; the password from where
     // credentials come from.
@@ -95,15 +111,18 @@ struct DavSession
                         QHash<QString, DavResource>& bodies, QSet<QString>& answered, int& status);
     // The URL of a member by its name.
     QUrl memberUrl(const QString& name) const;
-};
 
-// Seams for the tests: where credentials come from, and a step between the
-// listing and the first change.
-struct DavSeams
-{
-    std::function<CredentialSources()> credentialSources;
-    std::function<void()> afterListing;
+    // The steps of fetchBodies(): more names than one multiget holds, first
+    // with one query of the whole collection, then in multigets; a few names
+    // by multiget, or one GET each where the server refuses it (`refused`
+    // gets that answer).
+    int fetchInBatches(Console& console, CollectionKind kind, const QStringList& names,
+                       QHash<QString, DavResource>& bodies);
+    int fetchNamed(Console& console, CollectionKind kind, const QStringList& names,
+                   QHash<QString, DavResource>& bodies);
+    int multiget(Console& console, CollectionKind kind, const QStringList& names,
+                 QHash<QString, DavResource>& bodies, DavReply& refused);
+    int fetchEach(Console& console, const QStringList& names, QHash<QString, DavResource>& bodies);
 };
-DavSeams& DavSessionSeams();
 
 } // namespace natport

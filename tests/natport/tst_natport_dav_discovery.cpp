@@ -60,6 +60,9 @@ private Q_SLOTS:
     void uidConflictNamesTheOtherCalendar();
 
 private:
+    // How the runs of natport here reach the servers, and the requests they sent by method.
+    DavSeams m_seams;
+    QHash<QByteArray, int> m_sent;
     DavTestServer& server();
     QString address() { return server().url("/").toString(); }
     // The calendars a case made, to go after it (Cyrus keeps an event's UID
@@ -84,6 +87,7 @@ void TestNatportDavDiscovery::initTestCase_data()
 
 void TestNatportDavDiscovery::initTestCase()
 {
+    m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
     for (const DavServerKind kind : DavTestServer::kinds()) {
         if (!DavTestServer::available(kind))
             QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
@@ -95,7 +99,7 @@ void TestNatportDavDiscovery::initTestCase()
     QVERIFY2(m_cyrus.start(error), qPrintable(error));
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    DavSessionSeams().credentialSources = []() {
+    m_seams.credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = "secret";
@@ -118,7 +122,7 @@ DavTestServer& TestNatportDavDiscovery::server()
 
 void TestNatportDavDiscovery::init()
 {
-    DavRequestsSent().clear();
+    m_sent.clear();
 }
 
 void TestNatportDavDiscovery::cleanup()
@@ -166,7 +170,8 @@ void TestNatportDavDiscovery::madeByNameAndFoundAgain()
     folder.writeRecords("Birthday.bdy", Fixture());
     // One run names both: each is made, then published, as two runs would.
     RunResult r = RunNatportOn(
-        {"publish", from, "--user", "alice", "--calendar", name, "--addressbook", name + " Cards"});
+        {"publish", from, "--user", "alice", "--calendar", name, "--addressbook", name + " Cards"},
+        m_seams);
     QCOMPARE(r.status, int(Success));
     const QString calendar = MadeAt(r.messages(), "calendar");
     const QString book = MadeAt(r.messages(), "address book");
@@ -179,8 +184,8 @@ void TestNatportDavDiscovery::madeByNameAndFoundAgain()
     QVERIFY2(r.messages().contains(book + ": 4 created, 0 updated, 0 deleted, 0 left alone, 0 "
                                           "failed; 0 unchanged"),
              r.err.constData());
-    QCOMPARE(DavRequestsSent().value("MKCALENDAR"), 1);
-    QCOMPARE(DavRequestsSent().value("MKCOL"), 1);
+    QCOMPARE(m_sent.value("MKCALENDAR"), 1);
+    QCOMPARE(m_sent.value("MKCOL"), 1);
     // Made with their display names, in the user's home sets.
     const HttpAnswer shown =
         HttpCall("PROPFIND", QUrl(calendar),
@@ -189,12 +194,13 @@ void TestNatportDavDiscovery::madeByNameAndFoundAgain()
     QVERIFY2(shown.body.contains(name.toUtf8()), shown.body.constData());
 
     // Found again by name from the server's address: nothing made, nothing sent.
-    DavRequestsSent().clear();
+    m_sent.clear();
     r = RunNatportOn({"sync", address(), "--user", "alice", "--calendar", name.toUpper(),
-                      "--addressbook", name + " Cards"});
+                      "--addressbook", name + " Cards"},
+                     m_seams);
     QCOMPARE(r.status, int(Success));
-    QCOMPARE(DavRequestsSent().value("MKCALENDAR") + DavRequestsSent().value("MKCOL"), 0);
-    QCOMPARE(DavRequestsSent().value("PUT") + DavRequestsSent().value("DELETE"), 0);
+    QCOMPARE(m_sent.value("MKCALENDAR") + m_sent.value("MKCOL"), 0);
+    QCOMPARE(m_sent.value("PUT") + m_sent.value("DELETE"), 0);
     QCOMPARE(MadeAt(r.messages(), "calendar"), QString());
     QVERIFY2(r.messages().contains(calendar + " is a calendar; publishing 4 entries as yearly "
                                               "events"),
@@ -207,14 +213,15 @@ void TestNatportDavDiscovery::listWithoutAChoice()
 {
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    RunResult r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Listed"});
+    RunResult r =
+        RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Listed"}, m_seams);
     QCOMPARE(r.status, int(Success));
     const QString listed = MadeAt(r.messages(), "calendar");
     madeInThisCase(listed);
     folder.writeRecords("Other.bdy", Fixture());
     const QByteArray before = folder.read("Other.bdy");
-    DavRequestsSent().clear();
-    r = RunNatportOn({"publish", address(), "--user", "alice", "--file", "Other.bdy"});
+    m_sent.clear();
+    r = RunNatportOn({"publish", address(), "--user", "alice", "--file", "Other.bdy"}, m_seams);
     QCOMPARE(r.status, int(UsageError));
     QCOMPARE(r.messages().last(), "choose with --calendar NAME or --addressbook NAME (a display "
                                   "name or the last part of the URL; a name that is not there is "
@@ -223,7 +230,7 @@ void TestNatportDavDiscovery::listWithoutAChoice()
     for (const QString& line : r.text().split('\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith("calendar ") || line.startsWith("address book "),
                  qPrintable(line));
-    for (const QByteArray& method : DavRequestsSent().keys())
+    for (const QByteArray& method : m_sent.keys())
         QCOMPARE(method, QByteArray("PROPFIND"));
     QCOMPARE(folder.read("Other.bdy"), before);
     QVERIFY(!QFileInfo::exists(KeptSettingsPath(DataFileKey(folder.file("Other.bdy")))));
@@ -234,7 +241,8 @@ void TestNatportDavDiscovery::secondRunFromWhatIsKept()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     RunResult r = RunNatportOn(
-        {"publish", address(), "--user", "alice", "--calendar", "Kept", "--addressbook", "Kept"});
+        {"publish", address(), "--user", "alice", "--calendar", "Kept", "--addressbook", "Kept"},
+        m_seams);
     QCOMPARE(r.status, int(Success));
     const QString calendar = MadeAt(r.messages(), "calendar");
     const QString book = MadeAt(r.messages(), "address book");
@@ -265,15 +273,15 @@ void TestNatportDavDiscovery::secondRunFromWhatIsKept()
                              " and the address "
                              "book " +
                              book;
-    r = RunNatportOn({"sync"});
+    r = RunNatportOn({"sync"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().first(), usedLine);
-    DavRequestsSent().clear();
-    r = RunNatportOn({"sync"});
+    m_sent.clear();
+    r = RunNatportOn({"sync"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().first(), usedLine);
-    QCOMPARE(DavRequestsSent().value("PROPFIND"), 2);
-    QCOMPARE(DavRequestsSent().size(), 1);
+    QCOMPARE(m_sent.value("PROPFIND"), 2);
+    QCOMPARE(m_sent.size(), 1);
     QVERIFY2(r.messages().last().startsWith(book + ": sent 0 created, 0 updated, 0 deleted"),
              r.err.constData());
     QCOMPARE(keptFile.fileName(), keptPath);
@@ -283,31 +291,32 @@ void TestNatportDavDiscovery::secondRunFromWhatIsKept()
     keptFile.close();
 
     // A URL given replaces what is kept.
-    r = RunNatportOn({"publish", calendar, "--user", "alice"});
+    r = RunNatportOn({"publish", calendar, "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(LoadKeptSettings(keptPath, dataFile, kept, error), KeptLoad::Loaded);
     QCOMPARE(kept.collections.size(), 1);
     QCOMPARE(kept.collections[0].url, calendar);
 
     // --forget removes it; then there is nothing to go by.
-    r = RunNatportOn({"sync", "--forget"});
+    r = RunNatportOn({"sync", "--forget"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(), QStringList{"forgot the collections kept for " + dataFile});
     QVERIFY(!QFileInfo::exists(keptPath));
-    DavRequestsSent().clear();
-    r = RunNatportOn({"sync"});
+    m_sent.clear();
+    r = RunNatportOn({"sync"}, m_seams);
     QCOMPARE(r.status, int(UsageError));
     QCOMPARE(r.messages(), QStringList{"sync needs the URL of a calendar, an address book or the "
                                        "server: nothing is kept for " +
                                        dataFile});
-    QVERIFY(DavRequestsSent().isEmpty());
+    QVERIFY(m_sent.isEmpty());
 }
 
 void TestNatportDavDiscovery::keptCollectionMoved()
 {
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    RunResult r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Moving"});
+    RunResult r =
+        RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Moving"}, m_seams);
     QCOMPARE(r.status, int(Success));
     const QString calendar = MadeAt(r.messages(), "calendar");
     madeInThisCase(calendar);
@@ -320,15 +329,15 @@ void TestNatportDavDiscovery::keptCollectionMoved()
     // and keeps what it had.
     const int deleted = HttpCall("DELETE", QUrl(calendar)).status;
     QVERIFY(deleted == 204 || deleted == 200);
-    DavRequestsSent().clear();
-    r = RunNatportOn({"publish"});
+    m_sent.clear();
+    r = RunNatportOn({"publish"}, m_seams);
     QCOMPARE(r.status, int(ServerFailure));
     QVERIFY2(r.messages().contains("there is no collection at " + calendar + " (404 Not Found)"),
              r.err.constData());
     QCOMPARE(r.messages().last(),
              "the calendar kept for this data file is not there any more; give the server's "
              "address with --calendar NAME to choose or make one, or --forget");
-    QCOMPARE(DavRequestsSent().keys(), QList<QByteArray>{"PROPFIND"});
+    QCOMPARE(m_sent.keys(), QList<QByteArray>{"PROPFIND"});
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), keptText);
 }
@@ -340,7 +349,8 @@ void TestNatportDavDiscovery::phoneFindsWhatNatportMade()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     const QString name = "Phone Sees";
-    RunResult r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", name});
+    RunResult r =
+        RunNatportOn({"publish", address(), "--user", "alice", "--calendar", name}, m_seams);
     QCOMPARE(r.status, int(Success));
     const QString calendar = MadeAt(r.messages(), "calendar");
     madeInThisCase(calendar);
@@ -385,11 +395,12 @@ void TestNatportDavDiscovery::uidConflictNamesTheOtherCalendar()
         QSKIP("only Cyrus keeps an event's UID unique among a user's calendars");
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    RunResult r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "First"});
+    RunResult r =
+        RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "First"}, m_seams);
     QCOMPARE(r.status, int(Success));
     const QString first = MadeAt(r.messages(), "calendar");
     madeInThisCase(first);
-    r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Second"});
+    r = RunNatportOn({"publish", address(), "--user", "alice", "--calendar", "Second"}, m_seams);
     madeInThisCase(MadeAt(r.messages(), "calendar"));
     QCOMPARE(r.status, int(ServerFailure));
     const QString said = r.messages().join('\n');

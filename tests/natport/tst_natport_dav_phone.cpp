@@ -76,11 +76,14 @@ private Q_SLOTS:
     void killedSyncConverges();
 
 private:
+    // How the runs of natport here reach the servers, and the requests they sent by method.
+    DavSeams m_seams;
+    QHash<QByteArray, int> m_sent;
     DavTestServer& server();
     QUrl collection(bool calendar);
     // A new cache folder: natport remembers nothing.
     void freshCache();
-    RunResult natport(const QStringList& arguments) { return RunNatportOn(arguments); }
+    RunResult natport(const QStringList& arguments) { return RunNatportOn(arguments, m_seams); }
 
     DavTestServer m_radicale{DavServerKind::Radicale};
     DavTestServer m_xandikos{DavServerKind::Xandikos};
@@ -100,6 +103,7 @@ void TestNatportDavPhone::initTestCase_data()
 
 void TestNatportDavPhone::initTestCase()
 {
+    m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
     for (const DavServerKind kind : DavTestServer::kinds()) {
         if (!DavTestServer::available(kind))
             QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
@@ -111,7 +115,7 @@ void TestNatportDavPhone::initTestCase()
     QVERIFY2(m_radicale.start(error), qPrintable(error));
     QVERIFY2(m_xandikos.start(error), qPrintable(error));
     QVERIFY2(m_cyrus.start(error), qPrintable(error));
-    DavSessionSeams().credentialSources = []() {
+    m_seams.credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = "secret";
@@ -135,7 +139,7 @@ void TestNatportDavPhone::cleanup()
 void TestNatportDavPhone::init()
 {
     freshCache();
-    DavRequestsSent().clear();
+    m_sent.clear();
 }
 
 void TestNatportDavPhone::freshCache()
@@ -200,7 +204,7 @@ void TestNatportDavPhone::phoneEditsArePublishedAroundAndTakenIn()
 
     // publish leaves the phone's change and names it.
     const QByteArray bytes = folder.read("Birthday.bdy");
-    DavRequestsSent().clear();
+    m_sent.clear();
     RunResult r = natport({"publish", url.toString(), "--user", "alice"});
     QCOMPARE(r.status, int(ChangesLeft));
     const QStringList named = r.messages().filter("was changed on the server by another client");
@@ -209,7 +213,7 @@ void TestNatportDavPhone::phoneEditsArePublishedAroundAndTakenIn()
                  named[0].endsWith("(natport sync takes it in)"),
              qPrintable(named[0]));
     QVERIFY(r.messages().last().contains("; 1 changed on the server left as it is"));
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(m_sent.value("PUT"), 0);
     bool phoneVersion = false;
     for (const QByteArray& body : Members(url))
         phoneVersion |= Unfolded(body).contains(after);
@@ -217,12 +221,12 @@ void TestNatportDavPhone::phoneEditsArePublishedAroundAndTakenIn()
     QCOMPARE(folder.read("Birthday.bdy"), bytes);
 
     // sync takes it in: the entry reads as the phone wrote it.
-    DavRequestsSent().clear();
+    m_sent.clear();
     r = natport({"sync", url.toString(), "--user", "alice"});
     QCOMPARE(r.status, int(Success));
     QVERIFY2(r.messages().last().contains("taken in 1 updated, 0 deleted"),
              qPrintable(r.messages().last()));
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(m_sent.value("PUT"), 0);
     QList<BirthdayRecord> expected = Fixture();
     expected[0] = taken;
     QCOMPARE(folder.readRecords("Birthday.bdy"), expected);
@@ -247,11 +251,11 @@ void TestNatportDavPhone::phoneDeletesAndSyncTakesItIn()
     QVERIFY2(phone.sync(error), qPrintable(error));
 
     // publish does not make it again.
-    DavRequestsSent().clear();
+    m_sent.clear();
     RunResult r = natport({"publish", url.toString(), "--user", "alice"});
     QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
     QVERIFY(!r.messages().filter("(entry 2 (Bob Marsh)) was deleted on the server").isEmpty());
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(m_sent.value("PUT"), 0);
     QCOMPARE(Members(url).size(), 3);
 
     r = natport({"sync", url.toString(), "--user", "alice"});
@@ -284,7 +288,7 @@ void TestNatportDavPhone::phoneDeletesWhatWasEditedHere()
         folder.writeRecords("Birthday.bdy", edited);
 
         for (int run = 0; run < 2; ++run) {
-            DavRequestsSent().clear();
+            m_sent.clear();
             const RunResult r = natport({"publish", url.toString(), "--user", "alice"});
             QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
             QVERIFY2(!r.messages()
@@ -293,7 +297,7 @@ void TestNatportDavPhone::phoneDeletesWhatWasEditedHere()
                           .isEmpty(),
                      qPrintable(r.messages().join('\n')));
             QVERIFY2(r.messages().last().contains("0 created"), qPrintable(r.messages().last()));
-            QCOMPARE(DavRequestsSent().value("PUT"), 0);
+            QCOMPARE(m_sent.value("PUT"), 0);
             QCOMPARE(Members(url).size(), 3);
         }
         RunResult r = natport({"sync", url.toString(), "--user", "alice"});
@@ -339,12 +343,12 @@ void TestNatportDavPhone::bothChanged()
     const QByteArray bytes = folder.read("Birthday.bdy");
 
     // Nothing overwritten on either side, the conflict named.
-    DavRequestsSent().clear();
+    m_sent.clear();
     RunResult r = natport({"sync", url.toString(), "--user", "alice"});
     QCOMPARE(r.status, int(ChangesLeft));
     QCOMPARE(r.messages().filter("was changed both here and on the server").size(), 1);
     QCOMPARE(folder.read("Birthday.bdy"), bytes);
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(m_sent.value("PUT"), 0);
     QVERIFY2(phone.sync(error), qPrintable(error));
     QVERIFY(phone.read(ann).contains("555-0002"));
 
@@ -516,24 +520,24 @@ void TestNatportDavPhone::freshCacheSendsNothingUnchanged()
             folder.writeRecords("Birthday.bdy", Fixture());
             QCOMPARE(natport({"publish", url.toString(), "--user", "alice"}).status, int(Success));
             freshCache();
-            DavClientTuning().namesAtOnce = namesAtOnce;
-            DavRequestsSent().clear();
+            m_seams.tuning.namesAtOnce = namesAtOnce;
+            m_sent.clear();
             RunResult r = natport({"publish", url.toString(), "--user", "alice"});
-            DavClientTuning().namesAtOnce = DavTuning().namesAtOnce;
+            m_seams.tuning.namesAtOnce = DavTuning().namesAtOnce;
             QCOMPARE(r.status, int(Success));
             QVERIFY2(r.messages().last().endsWith(
                          "0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; 4 unchanged"),
                      qPrintable(r.messages().last()));
-            QCOMPARE(DavRequestsSent().value("PUT"), 0);
-            QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+            QCOMPARE(m_sent.value("PUT"), 0);
+            QCOMPARE(m_sent.value("DELETE"), 0);
             // What changed since nothing, and the bodies in one report.
-            QCOMPARE(DavRequestsSent().value("REPORT"), 2);
+            QCOMPARE(m_sent.value("REPORT"), 2);
             // The state is back, its token too: the next run asks that alone.
-            DavRequestsSent().clear();
+            m_sent.clear();
             r = natport({"publish", url.toString(), "--user", "alice"});
-            QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
-            QCOMPARE(DavRequestsSent().value("REPORT"), 0);
-            QCOMPARE(DavRequestsSent().value("PUT"), 0);
+            QCOMPARE(m_sent.value("PROPFIND"), 1);
+            QCOMPARE(m_sent.value("REPORT"), 0);
+            QCOMPARE(m_sent.value("PUT"), 0);
             // The next round publishes the same events again (see cleanup()).
             if (calendar && server().kind() == DavServerKind::Cyrus)
                 HttpCall("DELETE", url);
@@ -559,9 +563,9 @@ void TestNatportDavPhone::emptyFileDeletesNothingWithoutPrune()
             r.messages().last().contains(
                 "4 resources named like natport's but not written from Empty.bdy left as they are"),
         qPrintable(r.messages().last()));
-    DavRequestsSent().clear();
+    m_sent.clear();
     r = natport({"publish", url.toString(), "--user", "alice", "--file", "Empty.bdy", "--prune"});
-    QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+    QCOMPARE(m_sent.value("DELETE"), 0);
     QCOMPARE(Members(url).size(), 4);
 
     // Its own data file emptied: held back, and --prune deletes them.
@@ -623,7 +627,8 @@ void TestNatportDavPhone::sameContactsAreNotDoubled()
     DataFolder other;
     other.writeRecords("Birthday.bdy", {});
     const RunResult imported = RunNatportOn({"import", "--from", url.toString(), "--user", "alice",
-                                             "--file", other.file("Birthday.bdy")});
+                                             "--file", other.file("Birthday.bdy")},
+                                            m_seams);
     QVERIFY2(imported.status == Success, qPrintable(imported.messages().join('\n')));
     QCOMPARE(other.readRecords("Birthday.bdy").size(), 4);
     r = natport(

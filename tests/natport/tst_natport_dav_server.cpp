@@ -88,6 +88,9 @@ private Q_SLOTS:
     void syncSendsNothingWhenItsWriteFails();
 
 private:
+    // How the runs of natport here reach the servers, and the requests they sent by method.
+    DavSeams m_seams;
+    QHash<QByteArray, int> m_sent;
     // Publishes the fixture, publishes again unchanged, changes two entries
     // and deletes one, publishes once more. The collection holds a resource
     // of another program throughout; its ETag is returned in `foreignEtag`.
@@ -116,6 +119,7 @@ void TestNatportDavServer::initTestCase_data()
 
 void TestNatportDavServer::initTestCase()
 {
+    m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
     for (const DavServerKind kind : DavTestServer::kinds()) {
         if (!DavTestServer::available(kind))
             QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
@@ -135,7 +139,7 @@ void TestNatportDavServer::initTestCase()
     }
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    DavSessionSeams().credentialSources = [this]() {
+    m_seams.credentialSources = [this]() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = m_password;
@@ -159,12 +163,12 @@ DavTestServer& TestNatportDavServer::server()
 void TestNatportDavServer::init()
 {
     m_password = "secret";
-    DavRequestsSent().clear();
+    m_sent.clear();
 }
 
 void TestNatportDavServer::cleanup()
 {
-    DavSessionSeams().afterListing = nullptr;
+    m_seams.afterListing = nullptr;
     // Cyrus keeps an event's UID unique among all of a user's calendars:
     // what one case published goes before the next publishes the same
     // entries elsewhere.
@@ -195,7 +199,7 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
                                  ? url + " is a calendar; publishing 4 entries as yearly events"
                                  : url + " is an address book; publishing 4 entries as cards";
 
-    RunResult r = RunNatportOn({"publish", url, "--user", "alice"});
+    RunResult r = RunNatportOn({"publish", url, "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(),
              QStringList({kindLine, summaryStart + "4 created, 0 updated, 0 deleted, 0 left alone, "
@@ -212,14 +216,14 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
                                                  "resource made by other programs not "
                                                  "touched"};
     for (int round = 0; round < 2; ++round) {
-        DavRequestsSent().clear();
-        r = RunNatportOn({"publish", url, "--user", "alice"});
+        m_sent.clear();
+        r = RunNatportOn({"publish", url, "--user", "alice"}, m_seams);
         QCOMPARE(r.status, int(Success));
         QCOMPARE(r.messages(), unchanged);
-        QCOMPARE(DavRequestsSent().value("PROPFIND"), 1);
-        QCOMPARE(DavRequestsSent().value("REPORT"), 0);
-        QCOMPARE(DavRequestsSent().value("PUT"), 0);
-        QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+        QCOMPARE(m_sent.value("PROPFIND"), 1);
+        QCOMPARE(m_sent.value("REPORT"), 0);
+        QCOMPARE(m_sent.value("PUT"), 0);
+        QCOMPARE(m_sent.value("DELETE"), 0);
     }
     // Another client's change moves the token: what changed is asked.
     const HttpAnswer again =
@@ -228,12 +232,12 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
                  {{"Content-Type", calendar ? "text/calendar" : "text/vcard"}});
     QVERIFY2(again.status == 204 || again.status == 201, qPrintable(QString::number(again.status)));
     foreignEtag = again.etag;
-    DavRequestsSent().clear();
-    r = RunNatportOn({"publish", url, "--user", "alice"});
+    m_sent.clear();
+    r = RunNatportOn({"publish", url, "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages(), unchanged);
-    QCOMPARE(DavRequestsSent().value("REPORT"), 1);
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
+    QCOMPARE(m_sent.value("REPORT"), 1);
+    QCOMPARE(m_sent.value("PUT"), 0);
 
     // Two entries changed (years learnt, a telephone added), one deleted.
     QList<BirthdayRecord> changed = Fixture();
@@ -243,14 +247,14 @@ void TestNatportDavServer::publishRounds(const QUrl& collection, const QByteArra
     changed.removeAt(3);
     folder.writeRecords("Birthday.bdy", changed);
     const QByteArray changedBytes = folder.read("Birthday.bdy");
-    DavRequestsSent().clear();
-    r = RunNatportOn({"publish", url, "--user", "alice"});
+    m_sent.clear();
+    r = RunNatportOn({"publish", url, "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().last(), summaryStart + "0 created, 2 updated, 1 deleted, 0 left alone, "
                                                  "0 failed; 1 unchanged; 1 resource made by other "
                                                  "programs not touched");
-    QCOMPARE(DavRequestsSent().value("PUT"), 2);
-    QCOMPARE(DavRequestsSent().value("DELETE"), 1);
+    QCOMPARE(m_sent.value("PUT"), 2);
+    QCOMPARE(m_sent.value("DELETE"), 1);
     // The data file is only read.
     QCOMPARE(folder.read("Birthday.bdy"), changedBytes);
     QVERIFY(before != changedBytes);
@@ -321,7 +325,7 @@ void TestNatportDavServer::changedOnTheServerMeanwhile()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     const QString url = collection.toString();
-    QCOMPARE(RunNatportOn({"publish", url, "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", url, "--user", "alice"}, m_seams).status, int(Success));
 
     // Ann and Bob change here and Dora is deleted; someone changes Ann's and
     // Dora's events on the server between natport's listing and its changes.
@@ -334,7 +338,7 @@ void TestNatportDavServer::changedOnTheServerMeanwhile()
     changed.removeAt(3);
     folder.writeRecords("Birthday.bdy", changed);
     const QByteArray elsewhere = QByteArray(kForeignEvent).replace("Dentist", "Changed elsewhere");
-    DavSessionSeams().afterListing = [&]() {
+    m_seams.afterListing = [&]() {
         for (const int i : {0, 3}) {
             QByteArray body = elsewhere;
             body.replace("UID:phone-1", "UID:" + published[i].name.mid(8).chopped(4).toUtf8() +
@@ -345,7 +349,7 @@ void TestNatportDavServer::changedOnTheServerMeanwhile()
             QVERIFY(status == 201 || status == 204);
         }
     };
-    const RunResult r = RunNatportOn({"publish", url, "--user", "alice"});
+    const RunResult r = RunNatportOn({"publish", url, "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(ServerFailure));
     QStringList messages = r.messages();
     QCOMPARE(messages.size(), 4);
@@ -475,7 +479,7 @@ void TestNatportDavServer::failures()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
     const QByteArray before = folder.read("Birthday.bdy");
-    const RunResult r = RunNatportOn(arguments);
+    const RunResult r = RunNatportOn(arguments, m_seams);
     QCOMPARE(r.status, status);
     QCOMPARE(r.messages().last(), message);
     QVERIFY(!r.err.contains(password.toUtf8()));
@@ -501,7 +505,8 @@ void TestNatportDavServer::importFromAddressBook()
                  201);
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    const RunResult r = RunNatportOn({"import", "--from", book.toString(), "--user", "alice"});
+    const RunResult r =
+        RunNatportOn({"import", "--from", book.toString(), "--user", "alice"}, m_seams);
     QVERIFY2(r.status == int(Success), r.err.constData());
     // Only the cards with a birthday are taken; Ann is there already. Where
     // the server refuses to pick them out, natport does.
@@ -533,14 +538,14 @@ void TestNatportDavServer::importRefusedWhileHeld()
     // This process stands for the editor.
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
-    const RunResult r =
-        RunNatportOn({"import", "--from", server().collectionUrl(false, "book-f").toString(),
-                      "--user", "alice"});
+    const RunResult r = RunNatportOn(
+        {"import", "--from", server().collectionUrl(false, "book-f").toString(), "--user", "alice"},
+        m_seams);
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing imported. Close the editor and import "
                                        "again."});
-    QVERIFY(DavRequestsSent().isEmpty());
+    QVERIFY(m_sent.isEmpty());
     QCOMPARE(folder.read("Birthday.bdy"), before);
 }
 
@@ -551,13 +556,13 @@ void TestNatportDavServer::syncRefusedWhileHeld()
     const QByteArray before = folder.read("Birthday.bdy");
     DataFileHold editor;
     QCOMPARE(editor.take(folder.file("Birthday.bdy")), FileError::None);
-    const RunResult r =
-        RunNatportOn({"sync", server().collectionUrl(true, "plain").toString(), "--user", "alice"});
+    const RunResult r = RunNatportOn(
+        {"sync", server().collectionUrl(true, "plain").toString(), "--user", "alice"}, m_seams);
     QCOMPARE(r.status, int(FileHeld));
     QCOMPARE(r.messages(), QStringList{"Birthday.bdy is in use by the editor (Natdesk) or another "
                                        "import; nothing synchronised. Close the editor and sync "
                                        "again."});
-    QVERIFY(DavRequestsSent().isEmpty());
+    QVERIFY(m_sent.isEmpty());
     QCOMPARE(folder.read("Birthday.bdy"), before);
 }
 
@@ -603,7 +608,8 @@ void TestNatportDavServer::syncSendsNothingWhenItsWriteFails()
     m_made.append(url);
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    QCOMPARE(RunNatportOn({"sync", url.toString(), "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"sync", url.toString(), "--user", "alice"}, m_seams).status,
+             int(Success));
 
     // Another client renames Ann; here Bob becomes Robert.
     const auto bodies = Bodies(url);
@@ -638,12 +644,13 @@ void TestNatportDavServer::syncSendsNothingWhenItsWriteFails()
         calls.failFor(Op::SyncFolder, "Birthday.bdy", FileError::DeviceIO);
         break;
     }
-    DavRequestsSent().clear();
+    m_sent.clear();
     const FixedClock clock(QDate(2026, 12, 20));
-    const RunResult r = RunNatportWith({"sync", url.toString(), "--user", "alice"}, clock, calls);
+    const RunResult r =
+        RunNatportWith({"sync", url.toString(), "--user", "alice"}, clock, calls, {}, &m_seams);
     QCOMPARE(r.status, int(FileFailure));
-    QCOMPARE(DavRequestsSent().value("PUT"), 0);
-    QCOMPARE(DavRequestsSent().value("DELETE"), 0);
+    QCOMPARE(m_sent.value("PUT"), 0);
+    QCOMPARE(m_sent.value("DELETE"), 0);
     const QStringList messages = r.messages();
     for (const QString& line : told)
         QVERIFY2(messages.contains(line), qPrintable(messages.join(u'\n')));
@@ -667,7 +674,7 @@ void TestNatportDavServer::syncSendsNothingWhenItsWriteFails()
         QCOMPARE(folder.read("Birthday.bdy"), before);
 
     // Once the fault is gone, one sync takes the change in and sends the other.
-    const RunResult again = RunNatportOn({"sync", url.toString(), "--user", "alice"});
+    const RunResult again = RunNatportOn({"sync", url.toString(), "--user", "alice"}, m_seams);
     QCOMPARE(again.status, int(Success));
     QCOMPARE(folder.readRecords("Birthday.bdy"), both);
     QVERIFY(ServerHolds(url, "Robert Marsh"));

@@ -417,8 +417,8 @@ class TestNatportDavStandIn : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanup();
     void cleanupTestCase();
+    void cleanup();
     void failures_data();
     void failures();
     void someUploadsFail();
@@ -449,6 +449,8 @@ private Q_SLOTS:
     void oneQuestionARun();
 
 private:
+    // How the runs of natport here reach the servers.
+    DavSeams m_seams;
     QTemporaryDir m_config;
     // Functions point XDG_CACHE_HOME at folders of their own, gone when
     // they end; the next function starts from the value the suite began with.
@@ -462,7 +464,7 @@ void TestNatportDavStandIn::initTestCase()
     m_cacheHomeSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
     m_cacheHome = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    DavSessionSeams().credentialSources = []() {
+    m_seams.credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = "Pa55:word";
@@ -472,7 +474,7 @@ void TestNatportDavStandIn::initTestCase()
 
 void TestNatportDavStandIn::init()
 {
-    DavClientTuning() = DavTuning();
+    m_seams.tuning = DavTuning();
 }
 
 void TestNatportDavStandIn::cleanup()
@@ -486,8 +488,6 @@ void TestNatportDavStandIn::cleanup()
 void TestNatportDavStandIn::cleanupTestCase()
 {
     m_configHome.restore();
-    DavClientTuning() = DavTuning();
-    DavSessionSeams() = DavSeams();
 }
 
 void TestNatportDavStandIn::failures_data()
@@ -547,7 +547,7 @@ void TestNatportDavStandIn::failures()
     QFETCH(QByteArray, listingAnswer);
     QFETCH(QString, message);
     QFETCH(QString, importMessage);
-    DavClientTuning().stallMilliseconds = 250;
+    m_seams.tuning.stallMilliseconds = 250;
     bool addressBook = false;
     StandIn server(Collection(typeAnswer, listingAnswer, addressBook));
     DataFolder folder;
@@ -559,7 +559,7 @@ void TestNatportDavStandIn::failures()
                                          QStringList{"import", "--from", url, "--user", "ann"}}) {
         server.seen.clear();
         addressBook = arguments.first() == "import";
-        const RunResult r = RunNatportOn(arguments);
+        const RunResult r = RunNatportOn(arguments, m_seams);
         QCOMPARE(r.status, int(ServerFailure));
         const QString expected = addressBook && !importMessage.isEmpty() ? importMessage : message;
         QCOMPARE(r.messages().last(), QString(expected).replace("%1", url).replace("%2", port));
@@ -586,7 +586,7 @@ void TestNatportDavStandIn::someUploadsFail()
     folder.writeRecords("Birthday.bdy",
                         {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992),
                          Entry("Cara", "Noon", 1, 1, 0), Entry("Dora", "Vale", 15, 6, 1985)});
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     QCOMPARE(r.status, int(ServerFailure));
     const QStringList messages = r.messages();
     QCOMPARE(messages.size(), 4);
@@ -639,10 +639,12 @@ void TestNatportDavStandIn::uploadsWithoutEtag()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy",
                         {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992)});
-    QCOMPARE(RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams).status,
+             int(Success));
     QCOMPARE(calendar.puts, 2);
     // The ETags came from a listing after the uploads: nothing to send now.
-    const RunResult again = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    const RunResult again =
+        RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     QCOMPARE(again.status, int(Success));
     QCOMPARE(calendar.puts, 2);
     QVERIFY2(again.messages().last().endsWith("0 failed; 2 unchanged"), again.err.constData());
@@ -656,7 +658,7 @@ void TestNatportDavStandIn::stateThatCannotBeKept()
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     folder.write("not-a-folder", "x");
     qputenv("XDG_CACHE_HOME", folder.file("not-a-folder").toUtf8());
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     // Published all the same; the user learns what the next run will cost.
     QCOMPARE(r.status, int(Success));
     QCOMPARE(calendar.puts, 1);
@@ -701,7 +703,7 @@ void TestNatportDavStandIn::digest()
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().last(), server.url("/cal/") + ": 1 created, 0 updated, 0 deleted, 0 "
                                                         "left alone, 0 failed; 0 unchanged");
@@ -724,7 +726,7 @@ void TestNatportDavStandIn::basicOnlyWhenAsked()
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QVERIFY(!server.seen.isEmpty());
     QVERIFY(server.seen.first().header("Authorization").isEmpty());
@@ -762,7 +764,7 @@ void TestNatportDavStandIn::certificateRefused()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const QString url = QString("https://127.0.0.1:%1/cal/").arg(server.serverPort());
-    const RunResult r = RunNatportOn({"publish", url, "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", url, "--user", "ann"}, m_seams);
     QCOMPARE(r.status, int(ServerFailure));
     QCOMPARE(r.messages().size(), 1);
     const QString message = r.messages().first();
@@ -991,7 +993,7 @@ void TestNatportDavStandIn::importWhereTheFilterIsRefused()
 {
     QFETCH(QByteArray, filterRefusal);
     QFETCH(QByteArray, allRefusal);
-    DavClientTuning().itemBytes = 4096;
+    m_seams.tuning.itemBytes = 4096;
     const QList<BookCard> cards = {
         {"/book/ann.vcf", "\"a\"", Card("Ann", "Lee", "1970-12-20")},
         {"/book/none.vcf", "\"n\"", Card("No", "Birthday", {})},
@@ -1010,7 +1012,7 @@ void TestNatportDavStandIn::importWhereTheFilterIsRefused()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Cara", "Noon", 1, 1, 0)});
     const QString url = server.url("/book/");
-    const RunResult r = RunNatportOn({"import", "--from", url});
+    const RunResult r = RunNatportOn({"import", "--from", url}, m_seams);
     const QString err = QString::fromUtf8(r.err);
     const QStringList messages = r.messages();
     if (!filterRefusal.isEmpty())
@@ -1108,7 +1110,7 @@ void TestNatportDavStandIn::answersBeyondBounds()
     QFETCH(int, interval);
     QFETCH(QString, publishMessage);
     QFETCH(QString, importMessage);
-    DavTuning& tuning = DavClientTuning();
+    DavTuning& tuning = m_seams.tuning;
     tuning.listingBytes = 1024 * 1024;
     tuning.itemBytes = 4096;
     // The slow answers meet a deadline longer than each pause, shorter than
@@ -1138,7 +1140,8 @@ void TestNatportDavStandIn::answersBeyondBounds()
     for (const QString command : {"publish", "import"}) {
         addressBook = command == "import";
         const RunResult r = RunNatportOn(addressBook ? QStringList{"import", "--from", url}
-                                                     : QStringList{"publish", url});
+                                                     : QStringList{"publish", url},
+                                         m_seams);
         QCOMPARE(r.status, int(ServerFailure));
         QCOMPARE(r.messages().last(), QString(addressBook ? importMessage : publishMessage)
                                           .replace("%1", url)
@@ -1192,7 +1195,7 @@ void TestNatportDavStandIn::publishLeavesAloneWhatItCannotName()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", entries);
     const QString url = server.url("/cal/");
-    const RunResult r = RunNatportOn({"publish", url});
+    const RunResult r = RunNatportOn({"publish", url}, m_seams);
     const QStringList messages = r.messages();
     QVERIFY2(messages.contains("/cal/" + ann + " in " + url +
                                " is left alone: its ETag holds control characters"),
@@ -1232,14 +1235,14 @@ struct MeasuredRun
     QByteArray err;
 };
 
-MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
+MeasuredRun RunMeasured(const QString& program, const QStringList& arguments, const QString& folder,
                         const QMap<QString, QString>& variables, int waitMilliseconds)
 {
     MeasuredRun run;
 #ifdef PEAK_MEMORY_PROGRAM
     QTemporaryDir dir;
     const QString report = dir.filePath("peak");
-    ProgramRunner measured(PEAK_MEMORY_PROGRAM, QStringList{report, NATPORT_PROGRAM} + arguments +
+    ProgramRunner measured(PEAK_MEMORY_PROGRAM, QStringList{report, program} + arguments +
                                                     QStringList{"--file", "Birthday.bdy"});
     measured.folder(folder).nullInput();
     for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
@@ -1266,6 +1269,7 @@ MeasuredRun RunMeasured(const QStringList& arguments, const QString& folder,
         run.peakKiB = fields.value(1).toLong();
     }
 #else
+    Q_UNUSED(program);
     Q_UNUSED(arguments);
     Q_UNUSED(folder);
     Q_UNUSED(variables);
@@ -1287,8 +1291,10 @@ QByteArray CardMember(const QByteArray& href, const QByteArray& card)
 void TestNatportDavStandIn::programStaysBounded_data()
 {
     QTest::addColumn<bool>("import");
-    QTest::addColumn<QString>("tuning"); // NATPORT_DAV_TUNING
-    QTest::addColumn<int>("pieces");     // 0: endless
+    // Shorter timeouts, for natport_tuned: "stall=MS,deadline=MS"; none:
+    // the installed program.
+    QTest::addColumn<QString>("tuning");
+    QTest::addColumn<int>("pieces"); // 0: endless
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message"); // of the last line; %1 the URL, %2 the port
@@ -1382,12 +1388,12 @@ void TestNatportDavStandIn::programStaysBounded()
         folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     QTemporaryDir home;
     const QString url = server.url("/cal/");
-    const MeasuredRun run = RunMeasured(
-        import ? QStringList{"import", "--from", url} : QStringList{"publish", url}, folder.path(),
-        {{"HOME", home.path()},
-         {"XDG_CACHE_HOME", home.filePath("cache")},
-         {"NATPORT_DAV_TUNING", tuning}},
-        120000);
+    const QStringList command =
+        import ? QStringList{"import", "--from", url} : QStringList{"publish", url};
+    const MeasuredRun run =
+        RunMeasured(tuning.isEmpty() ? NATPORT_PROGRAM : NATPORT_TUNED_PROGRAM,
+                    tuning.isEmpty() ? command : QStringList{tuning} + command, folder.path(),
+                    {{"HOME", home.path()}, {"XDG_CACHE_HOME", home.filePath("cache")}}, 120000);
     QVERIFY2(run.ended, run.err.constData());
     QVERIFY2(run.status == status, run.err.constData());
     const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
@@ -1454,7 +1460,7 @@ void TestNatportDavStandIn::reportCutShortIsNoListing()
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", entries);
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/")});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/")}, m_seams);
     QCOMPARE(r.status, int(Success));
     QVERIFY2(
         r.messages().last().endsWith("0 created, 0 updated, 0 deleted, 0 left alone, 0 failed; "
@@ -1541,7 +1547,7 @@ void TestNatportDavStandIn::redirectsOnTheWay()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const QByteArray before = folder.read("Birthday.bdy");
-    const RunResult r = RunNatportOn({"publish", server.url(path), "--user", "ann"});
+    const RunResult r = RunNatportOn({"publish", server.url(path), "--user", "ann"}, m_seams);
     QCOMPARE(r.status, status);
     QCOMPARE(r.messages().last(), QString(message).replace("%1", base));
     if (status == UsageError) {
@@ -1622,7 +1628,7 @@ void TestNatportDavStandIn::choosesByNameOrMakes()
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
     const RunResult r =
-        RunNatportOn(QStringList{"publish", server.url("/"), "--user", "ann"} + options);
+        RunNatportOn(QStringList{"publish", server.url("/"), "--user", "ann"} + options, m_seams);
     QCOMPARE(r.status, status);
     QVERIFY2(r.messages().contains(message.arg(server.url(""))),
              qPrintable(r.messages().join('\n')));
@@ -1670,7 +1676,7 @@ void TestNatportDavStandIn::refusalInWords()
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
-    const RunResult r = RunNatportOn({"publish", server.url("/cal/")});
+    const RunResult r = RunNatportOn({"publish", server.url("/cal/")}, m_seams);
     QCOMPARE(r.status, int(ServerFailure));
     const QString said = r.messages().join('\n');
     QVERIFY2(said.contains(": another of the user's calendars holds an event with the same UID: "
@@ -1711,7 +1717,7 @@ void TestNatportDavStandIn::oneQuestionARun()
     folder.writeRecords("Birthday.bdy",
                         {Entry("Ann", "Lee", 20, 12, 1970), Entry("Bob", "Marsh", 29, 2, 1992),
                          Entry("Cara", "Noon", 1, 1, 0)});
-    RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"});
+    RunResult r = RunNatportOn({"publish", server.url("/cal/"), "--user", "ann"}, m_seams);
     QCOMPARE(r.status, int(Success));
     // Once asked, the credentials go with every request of the run, over
     // every connection.
@@ -1721,7 +1727,7 @@ void TestNatportDavStandIn::oneQuestionARun()
 
     // The next run, from what is kept, knows the server asks: not one 401.
     server.seen.clear();
-    r = RunNatportOn({"publish"});
+    r = RunNatportOn({"publish"}, m_seams);
     QCOMPARE(r.status, int(Success));
     QCOMPARE(r.messages().first(), "using what is kept for " +
                                        DataFileKey(folder.file("Birthday.bdy")) +

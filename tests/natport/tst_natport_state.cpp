@@ -169,6 +169,8 @@ private Q_SLOTS:
     void unsurePairingMakesNothing();
 
 private:
+    // How the runs of natport here reach the servers.
+    DavSeams m_seams;
     void plantedTable();
     QUrl addressBook() { return m_server.makeAddressBook(QString("b%1").arg(++m_collections)); }
 
@@ -184,7 +186,7 @@ void TestNatportState::initTestCase()
         QSKIP("Radicale is not installed (scripts/setup.sh installs it)");
     QString error;
     QVERIFY2(m_server.start(error), qPrintable(error));
-    DavSessionSeams().credentialSources = []() {
+    m_seams.credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
         s.environmentPassword = "secret";
@@ -234,7 +236,8 @@ void TestNatportState::whatIsNotOursIsLeftAlone()
     const QUrl url = addressBook();
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams).status,
+             int(Success));
     const QString state = StateFileIn(m_cache->path());
     QVERIFY(!state.isEmpty());
     const QByteArray text = Read(state);
@@ -247,7 +250,7 @@ void TestNatportState::whatIsNotOursIsLeftAlone()
 
     folder.writeRecords("Birthday.bdy", Fixture().mid(0, 3));
     for (const QString& command : {QString("publish"), QString("sync")}) {
-        const RunResult r = RunNatportOn({command, url.toString(), "--user", "alice"});
+        const RunResult r = RunNatportOn({command, url.toString(), "--user", "alice"}, m_seams);
         QVERIFY2(r.status == Success, qPrintable(r.messages().join('\n')));
         const QString expected = Told(told, state) +
                                  "; natport leaves it as it is and goes on without what it knew "
@@ -341,7 +344,8 @@ void TestNatportState::stateLargerThanTheBoundIsNoState()
     const QUrl url = addressBook();
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams).status,
+             int(Success));
     const QString state = StateFileIn(m_cache->path());
     QVERIFY(!state.isEmpty());
     const QByteArray text = Read(state);
@@ -350,7 +354,7 @@ void TestNatportState::stateLargerThanTheBoundIsNoState()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(kStateBound + 1));
     }
-    const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"});
+    const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams);
     QVERIFY2(r.status == Success, qPrintable(r.messages().join('\n')));
     QVERIFY2(r.messages().contains(state + " is larger than 64 MiB; natport goes on without what "
                                            "it knew of the collection"),
@@ -395,7 +399,8 @@ void TestNatportState::correctedNameWithoutStateKeepsOneCard()
         calendar ? m_server.makeCalendar(QString("c%1").arg(++m_collections)) : addressBook();
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams).status,
+             int(Success));
     const QString state = StateFileIn(m_cache->path());
     QVERIFY(!state.isEmpty());
     QList<BirthdayRecord> corrected = Fixture();
@@ -414,7 +419,7 @@ void TestNatportState::correctedNameWithoutStateKeepsOneCard()
         QVERIFY(Write(QFileInfo(state).absolutePath(), "not a folder"));
         break;
     }
-    const RunResult r = RunNatportOn({command, url.toString(), "--user", "alice"});
+    const RunResult r = RunNatportOn({command, url.toString(), "--user", "alice"}, m_seams);
     QVERIFY2(r.status == Success, qPrintable(r.messages().join('\n')));
     QVERIFY2(r.messages().last().contains(command == "sync" ? "sent 0 created, 1 updated"
                                                             : ": 0 created, 1 updated"),
@@ -429,7 +434,7 @@ void TestNatportState::correctedNameWithoutStateKeepsOneCard()
     if (lost == Lost::CacheFolderTaken)
         return;
     // The state is back: nothing more to do.
-    const RunResult again = RunNatportOn({command, url.toString(), "--user", "alice"});
+    const RunResult again = RunNatportOn({command, url.toString(), "--user", "alice"}, m_seams);
     QVERIFY2(again.status == Success, qPrintable(again.messages().join('\n')));
     QVERIFY2(again.messages().last().contains("0 updated, 0 deleted"),
              qPrintable(again.messages().last()));
@@ -460,10 +465,11 @@ void TestNatportState::unsurePairingMakesNothing()
     const QUrl url = addressBook();
     DataFolder folder;
     folder.writeRecords("Birthday.bdy", Fixture());
-    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}).status, int(Success));
+    QCOMPARE(RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams).status,
+             int(Success));
     folder.writeRecords("Birthday.bdy", entries);
     QVERIFY(QFile::remove(StateFileIn(m_cache->path())));
-    const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"});
+    const RunResult r = RunNatportOn({"publish", url.toString(), "--user", "alice"}, m_seams);
     QVERIFY2(r.status == ChangesLeft, qPrintable(r.messages().join('\n')));
     const QStringList told = r.messages().filter(" may be the person of korvane-");
     QCOMPARE(told.size(), named.size());

@@ -32,8 +32,10 @@ struct RunResult
     QString text() const { return QString::fromUtf8(out); }
 };
 
+// `seams`: how the server work is tuned and watched; none: the program's way.
 inline RunResult RunNatportWith(const QStringList& arguments, const Clock& clock,
-                                FileCalls& calls = SystemFileCalls(), const QByteArray& input = {})
+                                FileCalls& calls = SystemFileCalls(), const QByteArray& input = {},
+                                const natport::DavSeams* seams = nullptr)
 {
     QBuffer in;
     in.setData(input);
@@ -43,6 +45,7 @@ inline RunResult RunNatportWith(const QStringList& arguments, const Clock& clock
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     natport::Console console(&in, out, err, clock, calls);
+    console.setDavSeams(seams);
     RunResult r;
     r.status = natport::RunNatport(arguments, console);
     r.out = out.data();
@@ -54,6 +57,13 @@ inline RunResult RunNatportOn(const QStringList& arguments, QDate today = QDate(
 {
     const FixedClock clock(today);
     return RunNatportWith(arguments, clock);
+}
+
+inline RunResult RunNatportOn(const QStringList& arguments, const natport::DavSeams& seams,
+                              QDate today = QDate(2026, 12, 20))
+{
+    const FixedClock clock(today);
+    return RunNatportWith(arguments, clock, SystemFileCalls(), {}, &seams);
 }
 
 inline BirthdayRecord Entry(const QString& first, const QString& last, double day, double month,
