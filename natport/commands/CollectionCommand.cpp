@@ -23,16 +23,30 @@ QList<OptionSpec> ServerLoginOptions()
                             "                   server, beside the system's (a server's own)\n")}};
 }
 
-OptionSpec CollectionAlarmOption()
+QList<OptionSpec> CollectionChoiceOptions()
 {
-    return {QStringLiteral("--alarm"),
-            {},
-            true,
-            QString::fromUtf16(
-                uR"(  --alarm N     (calendar) a reminder alarm N days before each birthday,
+    return {
+        {QStringLiteral("--calendar"),
+         {},
+         true,
+         QStringLiteral("  --calendar NAME     the calendar of that name; made when missing\n")},
+        {QStringLiteral("--addressbook"),
+         {},
+         true,
+         QStringLiteral("  --addressbook NAME  the address book of that name; made when "
+                        "missing\n")},
+        {QStringLiteral("--forget"),
+         {},
+         false,
+         QStringLiteral("  --forget      remove the collections kept for the data file\n")},
+        {QStringLiteral("--alarm"),
+         {},
+         true,
+         QString::fromUtf16(
+             uR"(  --alarm N     (calendar) a reminder alarm N days before each birthday,
                 0 to 366; 0 is at the start of the day; kept with the
                 calendar; "--alarm none" removes it
-)")};
+)")}};
 }
 
 bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error)

@@ -14,8 +14,9 @@ namespace natport {
 // import --from) beside --user: where the password is kept, which
 // certificates are trusted.
 QList<OptionSpec> ServerLoginOptions();
-// --alarm N|none, of publish and sync.
-OptionSpec CollectionAlarmOption();
+// The options publish and sync share beside --user, --prune and the login:
+// --calendar, --addressbook, --forget and --alarm.
+QList<OptionSpec> CollectionChoiceOptions();
 // Reads those options into `inv`; false, with `error`, on a bad value.
 bool CheckServerLogin(const GivenOptions& given, Invocation& inv, QString& error);
 

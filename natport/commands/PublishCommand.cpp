@@ -95,23 +95,8 @@ user, the alarm and the --ca-file for this data file (never a password):
             {QStringLiteral("--prune"),
              {},
              false,
-             QStringLiteral("  --prune       delete even most or all of natport's resources\n")},
-            {QStringLiteral("--calendar"),
-             {},
-             true,
-             QStringLiteral(
-                 "  --calendar NAME     the calendar of that name; made when missing\n")},
-            {QStringLiteral("--addressbook"),
-             {},
-             true,
-             QStringLiteral("  --addressbook NAME  the address book of that name; made when "
-                            "missing\n")},
-            {QStringLiteral("--forget"),
-             {},
-             false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
-            CollectionAlarmOption()} +
-            ServerLoginOptions(),
+             QStringLiteral("  --prune       delete even most or all of natport's resources\n")}} +
+            CollectionChoiceOptions() + ServerLoginOptions(),
         QString::fromUtf16(
             uR"(The password comes from ~/.netrc ("machine HOST login NAME password ..."),
 else from the variable NATPORT_PASSWORD, else from the desktop's keyring

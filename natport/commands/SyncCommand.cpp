@@ -142,23 +142,8 @@ and --forget, and what is kept between runs, are as for "natport publish".
              {},
              false,
              QStringLiteral(
-                 "  --prune       delete even most or all of the entries or resources\n")},
-            {QStringLiteral("--calendar"),
-             {},
-             true,
-             QStringLiteral(
-                 "  --calendar NAME     the calendar of that name; made when missing\n")},
-            {QStringLiteral("--addressbook"),
-             {},
-             true,
-             QStringLiteral("  --addressbook NAME  the address book of that name; made when "
-                            "missing\n")},
-            {QStringLiteral("--forget"),
-             {},
-             false,
-             QStringLiteral("  --forget      remove the collections kept for the data file\n")},
-            CollectionAlarmOption()} +
-            ServerLoginOptions(),
+                 "  --prune       delete even most or all of the entries or resources\n")}} +
+            CollectionChoiceOptions() + ServerLoginOptions(),
         {},
         CheckSync,
         RunSync,
