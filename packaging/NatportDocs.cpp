@@ -23,7 +23,7 @@ using natport::OptionSpec;
 namespace {
 
 // One entry of an option's help: "  --format ics  an iCalendar file ..."
-// gives the spec "--format ics" and the lines of its description.
+// gives the option as typed, "--format ics", and the lines of its description.
 struct HelpEntry
 {
     QString spec;
