@@ -439,10 +439,12 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
     // A name that an earlier column has too cannot be named in the option.
     QList<bool> nameable;
     QHash<QString, qsizetype> keys; // each name's first column
+    QHash<QString, int> sharing;    // and how many columns have it
     for (qsizetype i = 0; i < header.size(); ++i) {
         const QString key = OptionKey(header[i]);
         nameable.append(Writable(header[i]) && !keys.contains(key));
         keys.insert(key, keys.value(key, i));
+        ++sharing[key];
     }
     auto free = [&](qsizetype i) { return nameable[i] && !taken.contains(i); };
     auto take = [&](Field f, qsizetype i, bool byName, const QString& guess) {
@@ -482,6 +484,16 @@ CsvColumnsHint ColumnsHintFor(const QStringList& given, const QList<QStringList>
         if (found >= 0)
             take(f, found, place != Phone::None, guess);
     };
+
+    // Columns of natport's own name for a field, more than one: the option
+    // can name only the first, and the others are read as that field unless
+    // the option names the field. So the first is that field.
+    for (const auto& [field, name] : kOrder) {
+        const QString key = QString::fromUtf16(name).toLower();
+        const qsizetype at = keys.value(key, -1);
+        if (at >= 0 && sharing.value(key) > 1 && free(at) && !has(field))
+            take(field, at, true, {});
+    }
 
     byName(Field::First, Phone::None, {});
     byName(Field::Last, Phone::None, {});
