@@ -102,6 +102,7 @@ void SyncWithCollection(const Invocation& invocation, const CollectionRun& run, 
 {
     DavSession session;
     session.caFile = run.caFile;
+    session.savingPassword = invocation.savePassword;
     CollectionKind kind = CollectionKind::Calendar;
     if (const int status = ReachCollection(run, session, console, kind)) {
         result.status = status;

@@ -158,6 +158,7 @@ int RunImportFromServer(const Invocation& invocation, Console& console)
     }
     DavSession session;
     session.caFile = invocation.caFile;
+    session.savingPassword = invocation.savePassword;
     CollectionKind kind = CollectionKind::Calendar;
     if (const int status = session.openCollection(invocation.url, invocation.user, console, kind))
         return status;

@@ -102,8 +102,9 @@ bool ResolveCredentials(const QString& givenUser, const QString& host,
         c.password = netrc.password;
     } else if (sources.environmentSet) {
         c.password = sources.environmentPassword;
-    } else if (sources.keyring && sources.keyring(host, c.user, c.password, keyringProblem)) {
-        // kept there by an earlier run's --save-password
+    } else if (!sources.passingKeyring && sources.keyring &&
+               sources.keyring(host, c.user, c.password, keyringProblem)) {
+        c.fromKeyring = true; // kept there by an earlier run's --save-password
     } else if (!sources.ask ||
                !sources.ask(QStringLiteral("Password for %1 on %2: ").arg(c.user, host),
                             c.password)) {

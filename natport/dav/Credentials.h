@@ -24,6 +24,7 @@ struct Credentials
 {
     QString user; // empty: none known, the server is asked without
     QString password;
+    bool fromKeyring = false; // the password was kept there by an earlier run
 };
 
 // Where a password may come from, in this order: the .netrc entry for the
@@ -42,6 +43,9 @@ struct CredentialSources
     std::function<bool(const QString& host, const QString& user, QString& password,
                        QString& problem)>
         keyring;
+    // The run keeps its password (--save-password): the one kept before is
+    // not looked up, since it may be the one to replace.
+    bool passingKeyring = false;
     // Asks on the terminal without echo; false when there is no terminal.
     std::function<bool(const QString& prompt, QString& answer)> ask;
 };

@@ -70,8 +70,9 @@ int DavSession::open(const QString& url, const QString& user, Console& console)
         return UsageError;
     }
     seams = DavSeamsOf(console);
-    const CredentialSources sources =
+    CredentialSources sources =
         seams.credentialSources ? seams.credentialSources() : SystemCredentialSources();
+    sources.passingKeyring = savingPassword;
     // A password given for plain http to another machine would travel
     // readable by anyone on the way: refused before anything is sent.
     if (!target.mayCarryPassword() && !user.isEmpty()) {
@@ -289,6 +290,11 @@ QString DavSession::problem(const DavReply& reply, const QUrl& url) const
             return QStringLiteral("the server at %1 asks for a user name and password: give "
                                   "--user NAME (%2)")
                 .arg(target.host(), status);
+        if (credentials.fromKeyring)
+            return QStringLiteral("the server at %1 does not accept the user name %2 with the "
+                                  "password kept in the keyring (%3); give the new one with "
+                                  "--save-password on a terminal, or in NATPORT_PASSWORD")
+                .arg(target.host(), credentials.user, status);
         return QStringLiteral("the server at %1 does not accept the user name %2 with that "
                               "password (%3)")
             .arg(target.host(), credentials.user, status);

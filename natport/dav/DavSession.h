@@ -46,6 +46,9 @@ struct DavSession
     // A PEM file of certificates trusted for this server beside the
     // system's; empty for none. Read by open().
     QString caFile;
+    // The run keeps its password in the keyring: open() asks for it anew
+    // rather than taking the one kept there.
+    bool savingPassword = false;
     // The tuning and the watchers of this run: the console's, from open().
     DavSeams seams;
 

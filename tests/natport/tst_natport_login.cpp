@@ -69,6 +69,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void keptPasswordServesARunWithoutTerminal();
+    void stalePasswordInTheKeyring();
     void noPasswordWithoutTerminal_data();
     void noPasswordWithoutTerminal();
     void ownCertificate();
@@ -207,6 +208,48 @@ void TestNatportLogin::keptPasswordServesARunWithoutTerminal()
                                         userEnvironment(), folder.path());
     QVERIFY2(later.status == Success, qPrintable(later.err));
     QVERIFY2(later.err.contains("sent 1 created"), qPrintable(later.err));
+}
+
+// The password changed on the server since it was kept: the refusal says
+// where the password came from, and --save-password asks for the new one
+// rather than taking the old one again.
+void TestNatportLogin::stalePasswordInTheKeyring()
+{
+    QProcess store;
+    store.setProcessEnvironment(userEnvironment());
+    store.start("secret-tool",
+                {"store", "--label=old", "xdg:schema", "org.korvane_birthdays.Server", "server",
+                 "127.0.0.1", "user", "alice"});
+    QVERIFY(store.waitForStarted());
+    store.write("stale");
+    store.closeWriteChannel();
+    QVERIFY(store.waitForFinished(20000));
+    QCOMPARE(store.exitCode(), 0);
+    DataFolder folder;
+    folder.writeRecords("Birthday.bdy", {Entry("Ann", "Lee", 20, 12, 1970)});
+
+    const ProgramRun refused = RunProgram({"sync", m_calendar.toString(), "--user", "alice"},
+                                          userEnvironment(), folder.path());
+    QCOMPARE(refused.status, int(ServerFailure));
+    QVERIFY2(refused.err.contains("with the password kept in the keyring") &&
+                 refused.err.contains("--save-password"),
+             qPrintable(refused.err));
+
+    const ProgramRun notTakenAgain =
+        RunProgram({"sync", m_calendar.toString(), "--user", "alice", "--save-password"},
+                   userEnvironment(), folder.path());
+    QCOMPARE(notTakenAgain.status, int(ServerFailure));
+    QVERIFY2(notTakenAgain.err.contains("no password for alice on 127.0.0.1"),
+             qPrintable(notTakenAgain.err));
+
+    QProcessEnvironment env = userEnvironment();
+    env.insert("NATPORT_PASSWORD", "secret");
+    const ProgramRun renewed = RunProgram(
+        {"sync", m_calendar.toString(), "--user", "alice", "--save-password"}, env, folder.path());
+    QVERIFY2(renewed.status == Success, qPrintable(renewed.err));
+    const ProgramRun later = RunProgram({"sync", m_calendar.toString(), "--user", "alice"},
+                                        userEnvironment(), folder.path());
+    QVERIFY2(later.status == Success, qPrintable(later.err));
 }
 
 void TestNatportLogin::noPasswordWithoutTerminal_data()
