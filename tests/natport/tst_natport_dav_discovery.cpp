@@ -3,7 +3,7 @@
 // from any URL on the server; vdirsyncer, as a phone does, finds what
 // natport made from the server's address alone.
 
-#include "DavTestServer.h"
+#include "DavServers.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
 #include "SavedVariables.h"
@@ -72,31 +72,22 @@ private:
     QTemporaryDir m_cache;
     QTemporaryDir m_config;
     const SavedVariables m_environment{"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
-    DavTestServer m_radicale{DavServerKind::Radicale};
-    DavTestServer m_xandikos{DavServerKind::Xandikos};
-    DavTestServer m_cyrus{DavServerKind::Cyrus};
+    DavServers m_servers;
     QStringList m_made;
 };
 
 void TestNatportDavDiscovery::initTestCase_data()
 {
-    QTest::addColumn<DavServerKind>("server");
-    for (const DavServerKind kind : DavTestServer::kinds())
-        QTest::newRow(DavTestServer::name(kind)) << kind;
+    DavServers::addRows();
 }
 
 void TestNatportDavDiscovery::initTestCase()
 {
     m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
-    for (const DavServerKind kind : DavTestServer::kinds()) {
-        if (!DavTestServer::available(kind))
-            QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
-                                 .arg(DavTestServer::name(kind))));
-    }
+    if (const QString missing = DavServers::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QString error;
-    QVERIFY2(m_radicale.start(error), qPrintable(error));
-    QVERIFY2(m_xandikos.start(error), qPrintable(error));
-    QVERIFY2(m_cyrus.start(error), qPrintable(error));
+    QVERIFY2(m_servers.start(error), qPrintable(error));
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     m_seams.credentialSources = []() {
@@ -114,10 +105,7 @@ void TestNatportDavDiscovery::cleanupTestCase()
 
 DavTestServer& TestNatportDavDiscovery::server()
 {
-    QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos
-           : server == DavServerKind::Cyrus  ? m_cyrus
-                                             : m_radicale;
+    return m_servers.current();
 }
 
 void TestNatportDavDiscovery::init()

@@ -2,7 +2,7 @@
 // the same collection on Radicale and on Xandikos, edits and deletes there,
 // and natport never overwrites or deletes what the phone changed.
 
-#include "DavTestServer.h"
+#include "DavServers.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
 #include "ProgramRunner.h"
@@ -85,9 +85,7 @@ private:
     void freshCache();
     RunResult natport(const QStringList& arguments) { return RunNatportOn(arguments, m_seams); }
 
-    DavTestServer m_radicale{DavServerKind::Radicale};
-    DavTestServer m_xandikos{DavServerKind::Xandikos};
-    DavTestServer m_cyrus{DavServerKind::Cyrus};
+    DavServers m_servers;
     std::vector<std::unique_ptr<QTemporaryDir>> m_caches;
     int m_collections = 0;
     QList<QUrl> m_calendars; // made in the current case
@@ -96,25 +94,18 @@ private:
 
 void TestNatportDavPhone::initTestCase_data()
 {
-    QTest::addColumn<DavServerKind>("server");
-    for (const DavServerKind kind : DavTestServer::kinds())
-        QTest::newRow(DavTestServer::name(kind)) << kind;
+    DavServers::addRows();
 }
 
 void TestNatportDavPhone::initTestCase()
 {
     m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
-    for (const DavServerKind kind : DavTestServer::kinds()) {
-        if (!DavTestServer::available(kind))
-            QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
-                                 .arg(DavTestServer::name(kind))));
-    }
+    if (const QString missing = DavServers::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     if (!PhoneCopy::available(true) || !PhoneCopy::available(false))
         QSKIP("vdirsyncer, khal or khard is not installed (scripts/setup.sh installs them)");
     QString error;
-    QVERIFY2(m_radicale.start(error), qPrintable(error));
-    QVERIFY2(m_xandikos.start(error), qPrintable(error));
-    QVERIFY2(m_cyrus.start(error), qPrintable(error));
+    QVERIFY2(m_servers.start(error), qPrintable(error));
     m_seams.credentialSources = []() {
         CredentialSources s;
         s.environmentSet = true;
@@ -152,10 +143,7 @@ void TestNatportDavPhone::freshCache()
 
 DavTestServer& TestNatportDavPhone::server()
 {
-    QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos
-           : server == DavServerKind::Cyrus  ? m_cyrus
-                                             : m_radicale;
+    return m_servers.current();
 }
 
 QUrl TestNatportDavPhone::collection(bool calendar)

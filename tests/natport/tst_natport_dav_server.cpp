@@ -3,7 +3,7 @@
 // (vdirsyncer, then khal and khard) reads back.
 
 #include "DataFileHold.h"
-#include "DavTestServer.h"
+#include "DavServers.h"
 #include "NatportRun.h"
 #include "PhoneCopy.h"
 #include "SavedVariables.h"
@@ -102,9 +102,7 @@ private:
     QTemporaryDir m_cache;
     QTemporaryDir m_config;
     const SavedVariables m_environment{"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
-    DavTestServer m_radicale{DavServerKind::Radicale};
-    DavTestServer m_xandikos{DavServerKind::Xandikos};
-    DavTestServer m_cyrus{DavServerKind::Cyrus};
+    DavServers m_servers;
     QList<QUrl> m_made; // collections a case made besides the usual ones
     DavTestServer m_stopped;
     QString m_password = "secret";
@@ -112,28 +110,21 @@ private:
 
 void TestNatportDavServer::initTestCase_data()
 {
-    QTest::addColumn<DavServerKind>("server");
-    for (const DavServerKind kind : DavTestServer::kinds())
-        QTest::newRow(DavTestServer::name(kind)) << kind;
+    DavServers::addRows();
 }
 
 void TestNatportDavServer::initTestCase()
 {
     m_seams.requestSent = [this](const QByteArray& method) { ++m_sent[method]; };
-    for (const DavServerKind kind : DavTestServer::kinds()) {
-        if (!DavTestServer::available(kind))
-            QSKIP(qPrintable(QString("%1 is not installed (scripts/setup.sh installs it)")
-                                 .arg(DavTestServer::name(kind))));
-    }
+    if (const QString missing = DavServers::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QString error;
-    QVERIFY2(m_radicale.start(error), qPrintable(error));
-    QVERIFY2(m_xandikos.start(error), qPrintable(error));
-    QVERIFY2(m_cyrus.start(error), qPrintable(error));
+    QVERIFY2(m_servers.start(error), qPrintable(error));
     // A server that was there and has stopped.
     QVERIFY2(m_stopped.start(error), qPrintable(error));
     m_stopped.stop();
     // What the failure cases ask for, on both servers.
-    for (DavTestServer* s : {&m_radicale, &m_xandikos, &m_cyrus}) {
+    for (DavTestServer* s : m_servers.all()) {
         QVERIFY(s->makeCalendar("plain").isValid());
         QVERIFY(s->makeAddressBook("book-f").isValid());
     }
@@ -154,10 +145,7 @@ void TestNatportDavServer::cleanupTestCase()
 
 DavTestServer& TestNatportDavServer::server()
 {
-    QFETCH_GLOBAL(DavServerKind, server);
-    return server == DavServerKind::Xandikos ? m_xandikos
-           : server == DavServerKind::Cyrus  ? m_cyrus
-                                             : m_radicale;
+    return m_servers.current();
 }
 
 void TestNatportDavServer::init()
